@@ -1,0 +1,82 @@
+#include "app/logging.h"
+#include "app/mainconfigwindow.h"
+#include "app/runmode.h"
+#include "app/startoptions.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QTranslator>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <shellapi.h>
+#include <vector>
+#endif
+
+namespace {
+void applyLocale(const QString &locale, QTranslator &translator)
+{
+    QLocale::setDefault(QLocale(locale));
+    if (locale == QLatin1String("en_US")) {
+        // A missing file leaves the Polish source texts in effect; not reported.
+        translator.load(translationFileName());
+        QCoreApplication::installTranslator(&translator);
+    }
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qCDebug(lcApp) << "Entering main()";
+    QApplication app(argc, argv);
+    qCDebug(lcApp) << "Application created";
+
+    QTranslator translator;
+    QCoreApplication::setApplicationName(QStringLiteral("Kvarel Device Config"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Kvarel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.00.016"));
+
+    setRunMode(0);
+    const StartOptions options = parseStartOptions(QCoreApplication::arguments());
+    if (QCoreApplication::arguments().size() >= 2) {
+        setRunMode(options.runMode);
+        setVideoEnabled(options.videoEnabled);
+        for (const QString &locale : options.localeActions)
+            applyLocale(locale, translator);
+    }
+    if (!options.languageChosen())
+        applyLocale(localeForSystemLanguage(QLocale::languageToString(QLocale::system().language())), translator);
+
+    int result = 0;
+    {
+        MainConfigWindow window;
+        qCDebug(lcApp) << "MainWindow created";
+        window.show();
+        qCDebug(lcApp) << "MainWindow shown";
+        result = app.exec();
+    }
+    return result;
+}
+
+#ifdef Q_OS_WIN
+// GUI entry: split the wide command line, convert every argument to the ANSI code page
+// and hand them to main.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    int argc = 0;
+    LPWSTR *wideArgv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!wideArgv)
+        return -1;
+    std::vector<std::vector<char>> storage(argc);
+    std::vector<char *> argv(argc + 1, nullptr);
+    for (int i = 0; i < argc; ++i) {
+        const int size = WideCharToMultiByte(CP_ACP, 0, wideArgv[i], -1, nullptr, 0, nullptr, nullptr);
+        storage[i].resize(size > 0 ? size : 1, '\0');
+        if (size > 0)
+            WideCharToMultiByte(CP_ACP, 0, wideArgv[i], -1, storage[i].data(), size, nullptr, nullptr);
+        argv[i] = storage[i].data();
+    }
+    LocalFree(wideArgv);
+    return main(argc, argv.data());
+}
+#endif

@@ -1,0 +1,41 @@
+#include "app/runmode.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+int g_runMode = 0;
+bool g_videoEnabled = true;
+QMutex g_runModeLock;
+} // namespace
+
+void setRunMode(const int &mode)
+{
+    QMutexLocker locker(&g_runModeLock);
+    g_runMode = mode;
+}
+
+bool isNormalMode()
+{
+    return g_runMode == 0;
+}
+
+bool isServiceMode()
+{
+    return g_runMode == 1;
+}
+
+int runMode()
+{
+    return g_runMode;
+}
+
+void setVideoEnabled(bool enabled)
+{
+    g_videoEnabled = enabled;
+}
+
+bool isVideoEnabled()
+{
+    return g_videoEnabled;
+}

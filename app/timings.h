@@ -1,0 +1,29 @@
+#pragma once
+
+// Every user-visible wait of the tool in one place. The defaults are the product's;
+// tests assign shorter values before they build the objects under test, and
+// KDC_TIME_SCALE (for example 0.1) scales all of them for a whole process, which the
+// end-to-end tests and benchmarks use to run the real flows quickly.
+struct Timings
+{
+    int enableActionsMs = 1000;            // main window: connect and search actions enabled
+    int ukdcpAnswerMs = 2000;              // SETCONF_RESP awaited
+    int ukdcpFirstCheckMs = 10000;         // from a confirmed write to the first re-search
+    int ukdcpCheckIntervalMs = 3000;       // from a re-search to the look in the list
+    int ukdcpRefreshAfterErrorMs = 10;     // re-search after an error answer
+    int probeAfterSearchMs = 10;           // camera search datagram, then the probe
+    int cameraResearchAfterRebootMs = 2500;
+    int cameraResearchAfterDefaultMs = 5000;
+    int cameraLookupShortMs = 500;
+    int cameraLookupLongMs = 1000;
+    int accountsRebootDelayMs = 2000;      // accepted display change to reboot
+    int playerReopenMs = 2000;             // ended stream reopened
+    int playerOpenLimitMs = 10000;         // stream that never plays is stopped
+    int playerStallMs = 4000;              // live stream without frames counts as ended
+
+    // Applies a scale factor to every interval (never below 1 ms).
+    void scale(double factor);
+};
+
+// The process-wide timings; KDC_TIME_SCALE is applied on first use.
+Timings &timings();

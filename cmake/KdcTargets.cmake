@@ -1,0 +1,75 @@
+# Helpers that let every subsystem folder add its files to the right library, and every
+# test folder register its tests, without touching the top-level list.
+
+set(KDC_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+
+# kdc_core_sources(files...): sources without widgets.
+function(kdc_core_sources)
+  foreach(f IN LISTS ARGN)
+    get_filename_component(abs "${f}" ABSOLUTE)
+    target_sources(kdc_core PRIVATE "${abs}")
+    set_property(GLOBAL APPEND PROPERTY KDC_CORE_SOURCE_LIST "${abs}")
+  endforeach()
+endfunction()
+
+# kdc_gui_sources(files...): panels, dialogs, delegates, windows, video widgets.
+function(kdc_gui_sources)
+  foreach(f IN LISTS ARGN)
+    get_filename_component(abs "${f}" ABSOLUTE)
+    target_sources(kdc_gui PRIVATE "${abs}")
+  endforeach()
+endfunction()
+
+# The protocol tests link a second copy of the core built with AddressSanitizer and
+# UBSan (and Qt's bounds asserts forced on), so a read past the end of a datagram fails.
+function(kdc_finish_core_libraries)
+  if(NOT KDC_SANITIZED_CORE)
+    return()
+  endif()
+  get_property(srcs GLOBAL PROPERTY KDC_CORE_SOURCE_LIST)
+  add_library(kdc_core_asan STATIC ${srcs})
+  target_include_directories(kdc_core_asan PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(kdc_core_asan PUBLIC Qt5::Core Qt5::Network Qt5::Xml Qt5::XmlPatterns)
+  target_compile_options(kdc_core_asan PUBLIC ${KDC_SANITIZE_FLAGS})
+  target_compile_definitions(kdc_core_asan PUBLIC QT_FORCE_ASSERTS)
+  target_link_options(kdc_core_asan PUBLIC ${KDC_SANITIZE_FLAGS})
+endfunction()
+
+# kdc_add_test(name SOURCES a.cpp ... [GUI] [SANITIZED] [XVFB] [LABELS l...] [TIMEOUT s] [LIBS ...])
+#   GUI        links kdc_gui and runs on the offscreen platform
+#   SANITIZED  links the sanitized core (protocol-level tests)
+#   XVFB       runs under xvfb-run (screenshots, video)
+# Tests that need network namespaces use tests/support/netnssite.h and skip without root.
+function(kdc_add_test name)
+  cmake_parse_arguments(T "GUI;SANITIZED;XVFB" "TIMEOUT" "SOURCES;LABELS;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(T_SANITIZED AND TARGET kdc_core_asan)
+    target_link_libraries(${name} PRIVATE kdc_core_asan Qt5::Test)
+  elseif(T_GUI)
+    target_link_libraries(${name} PRIVATE kdc_gui Qt5::Test)
+  else()
+    target_link_libraries(${name} PRIVATE kdc_core Qt5::Test)
+  endif()
+  target_link_libraries(${name} PRIVATE kdc_testsupport ${T_LIBS})
+  if(T_XVFB)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tools/xvfb-run-test $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set(env "KDC_BIN_DIR=${CMAKE_BINARY_DIR}/bin" "KDC_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+          "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1")
+  if(T_GUI AND NOT T_XVFB)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+  if(T_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  else()
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120)
+  endif()
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()

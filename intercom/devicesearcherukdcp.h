@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QNetworkAddressEntry>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QUdpSocket;
+
+// The one object that speaks UKDCP: sends WHO to every local IPv4 subnet, turns answers
+// into device records, runs the configuration write and the look-for-device loop.
+class DeviceSearcherUKDCP : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DeviceSearcherUKDCP(QObject *parent);
+    ~DeviceSearcherUKDCP() override;
+
+    void sendWhoBroadcast(quint8 mask);
+
+    // Where the local IPv4 entries come from; by default every entry of every interface.
+    // Tests replace it to check the target list without sending anywhere real.
+    using EntrySource = std::function<QList<QNetworkAddressEntry>()>;
+    void setEntrySource(EntrySource source);
+    // The broadcast addresses a WHO goes to, in sending order.
+    QList<QHostAddress> whoTargets() const;
+
+signals:
+    void receivedData(QHash<QString, QString> data);
+    void receivedDataAllCams(QHash<QString, QString> data);
+    void showWaitDialog();
+    void hideWaitDialog();
+    void showErrorDialog(int error, QString paramStr);
+    void refreshListDevicesUKDCP();
+    void checkForLastChangedUKDCP();
+
+public slots:
+    void sendNewConfig(QString ip2send, QByteArray mac, char dhcp, QByteArray ip, QByteArray netmask,
+                       QByteArray gateway, QByteArray dns, char usrp, QString server);
+    void sendNewConfigCheckResult();
+    void abortCheckResult();
+
+private slots:
+    void readPendingDatagrams();
+
+private:
+    void onConfigAnswerTimeout();
+    void handleDatagram(const QByteArray &datagram, const QHostAddress &sender);
+
+    QUdpSocket *socket = nullptr;
+    quint8 deviceTypeMask = 0;
+    bool waitingForConfigAnswer = false;
+    int checkCounter = 0;
+    QHostAddress configTarget;
+    EntrySource entrySource;
+};

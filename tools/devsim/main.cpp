@@ -1,0 +1,121 @@
+// kvarel-devsim: simulated intercoms and cameras for the demo, the end-to-end tests and
+// the benchmarks. Run it inside the site namespace made by tools/netns/kdc-netns; with
+// --iface it puts every device's address on that interface itself.
+
+#include "addressmanager.h"
+#include "simcamera.h"
+#include "simlog.h"
+#include "sitespec.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+void raiseFileLimit()
+{
+    // One socket per simulated service and client; large sites need more than 1024.
+    rlimit rl{};
+    if (getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur < rl.rlim_max) {
+        rl.rlim_cur = rl.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &rl);
+    }
+}
+
+QJsonValue parseFaultValue(const QString &text)
+{
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (ok)
+        return number;
+    if (text == QLatin1String("true") || text == QLatin1String("false"))
+        return text == QLatin1String("true");
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kvarel-devsim"));
+    std::signal(SIGPIPE, SIG_IGN);
+    raiseFileLimit();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated Kvarel intercoms and IP cameras."));
+    parser.addHelpOption();
+    const QCommandLineOption siteOpt(QStringLiteral("site"), QStringLiteral("Site description (JSON)."), QStringLiteral("file"));
+    const QCommandLineOption ifaceOpt(QStringLiteral("iface"), QStringLiteral("Interface that gets the devices' addresses."), QStringLiteral("name"));
+    const QCommandLineOption networkOpt(QStringLiteral("network"), QStringLiteral("Network of the devices (default 192.0.2.0/24)."), QStringLiteral("cidr"));
+    const QCommandLineOption intercomsOpt(QStringLiteral("intercoms"), QStringLiteral("Generate N intercoms."), QStringLiteral("N"));
+    const QCommandLineOption intercomBaseOpt(QStringLiteral("intercom-base"), QStringLiteral("First generated intercom address."), QStringLiteral("ip"));
+    const QCommandLineOption camerasOpt(QStringLiteral("cameras"), QStringLiteral("Generate N cameras."), QStringLiteral("N"));
+    const QCommandLineOption cameraBaseOpt(QStringLiteral("camera-base"), QStringLiteral("First generated camera address."), QStringLiteral("ip"));
+    const QCommandLineOption restartOpt(QStringLiteral("restart-seconds"), QStringLiteral("Silence after a restart."), QStringLiteral("s"));
+    const QCommandLineOption faultOpt(QStringLiteral("fault"), QStringLiteral("Site-wide fault option key=value (repeatable; see the modules)."), QStringLiteral("key=value"));
+    parser.addOptions({siteOpt, ifaceOpt, networkOpt, intercomsOpt, intercomBaseOpt, camerasOpt, cameraBaseOpt, restartOpt, faultOpt});
+    parser.process(app);
+
+    SiteSpec site;
+    site.networkAddress = QHostAddress(QStringLiteral("192.0.2.0"));
+    QString error;
+    if (!loadSiteSpec(parser.value(siteOpt), &site, &error)) {
+        SimLog::info(QStringLiteral("kvarel-devsim: ") + error);
+        return 2;
+    }
+    if (parser.isSet(networkOpt)) {
+        const auto subnet = QHostAddress::parseSubnet(parser.value(networkOpt));
+        site.networkAddress = subnet.first;
+        site.prefixLength = subnet.second;
+    }
+    if (parser.isSet(restartOpt))
+        site.restartMs = int(parser.value(restartOpt).toDouble() * 1000);
+    if (site.dhcpPoolStart.isNull())
+        site.dhcpPoolStart = QHostAddress(site.networkAddress.toIPv4Address() + 200);
+    QJsonObject faults = site.json.value(QStringLiteral("faults")).toObject();
+    for (const QString &kv : parser.values(faultOpt)) {
+        const int eq = kv.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            SimLog::info(QStringLiteral("kvarel-devsim: --fault wants key=value, got ") + kv);
+            return 2;
+        }
+        faults.insert(kv.left(eq), parseFaultValue(kv.mid(eq + 1)));
+    }
+    site.json.insert(QStringLiteral("faults"), faults);
+    const quint32 net = site.networkAddress.toIPv4Address();
+    if (parser.isSet(intercomsOpt)) {
+        const QHostAddress base = parser.isSet(intercomBaseOpt) ? QHostAddress(parser.value(intercomBaseOpt)) : QHostAddress(net + 10);
+        generateDevices(&site.intercoms, parser.value(intercomsOpt).toInt(), base, QByteArray::fromHex("001a2b"), site, {});
+    }
+    if (parser.isSet(camerasOpt)) {
+        const QHostAddress base = parser.isSet(cameraBaseOpt) ? QHostAddress(parser.value(cameraBaseOpt)) : QHostAddress(net + 100);
+        generateDevices(&site.cameras, parser.value(camerasOpt).toInt(), base, QByteArray::fromHex("001241"), site, {});
+    }
+
+    AddressManager addresses(parser.value(ifaceOpt), site.prefixLength);
+    QList<QHostAddress> all;
+    for (const DeviceSpec &d : qAsConst(site.intercoms))
+        all << d.ip;
+    for (const DeviceSpec &d : qAsConst(site.cameras))
+        all << d.ip;
+    if (!addresses.add(all)) {
+        SimLog::info(QStringLiteral("kvarel-devsim: cannot add the device addresses"));
+        return 3;
+    }
+
+    // Intercoms (UKDCP).
+    // Cameras: the shared state, then each camera module on top of it.
+    QList<SimCamera *> cameras;
+    for (const DeviceSpec &d : qAsConst(site.cameras))
+        cameras << new SimCamera(d, &app);
+
+    SimLog::event(QStringLiteral("ready"), {QStringLiteral("intercoms=%1").arg(site.intercoms.size()),
+                                            QStringLiteral("cameras=%1").arg(site.cameras.size())});
+    return app.exec();
+}
