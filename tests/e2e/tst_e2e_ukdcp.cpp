@@ -219,10 +219,13 @@ void TestE2eUkdcp::whoGoesToEverySubnet()
 void TestE2eUkdcp::everyOneOfManyIntercomsReported()
 {
     const int count = 200;
+    // Fifteen debug lines per record would bury the test's own output.
+    QLoggingCategory::setFilterRules(QStringLiteral("kdc.intercom.debug=false"));
+    const auto restoreLogging = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     QVERIFY(startSite({QStringLiteral("--intercoms"), QString::number(count)}));
     searcher->sendWhoBroadcast(3);
     QVERIFY(!site->waitForEvent(QStringLiteral("who"), {QStringLiteral("answers=200 ")}).isEmpty());
-    QTest::qWaitFor([&] { return window->records.size() >= count; }, 10000);
+    (void)QTest::qWaitFor([&] { return window->records.size() >= count; }, 10000);
 
     QCOMPARE(window->records.size(), count);
     QCOMPARE(window->macs().size(), count);
@@ -402,35 +405,41 @@ void TestE2eUkdcp::writeWithoutAnswer_data()
 {
     QTest::addColumn<QStringList>("simArgs");
     QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("reachesDevice");
+    QTest::addColumn<bool>("deviceRestarts");
 
+    const QStringList one{QStringLiteral("--intercoms"), QStringLiteral("1")};
     QTest::newRow("device ignores the request")
-        << QStringList{QStringLiteral("--intercoms"), QStringLiteral("1"), QStringLiteral("--fault"), QStringLiteral("ignoreSetconf=true")}
-        << QStringLiteral("192.0.2.10");
-    QTest::newRow("every answer lost")
-        << QStringList{QStringLiteral("--intercoms"), QStringLiteral("1"), QStringLiteral("--fault"), QStringLiteral("dropPercent=100")}
-        << QStringLiteral("192.0.2.10");
-    QTest::newRow("nobody at the address")
-        << QStringList{QStringLiteral("--intercoms"), QStringLiteral("1")} << QStringLiteral("192.0.2.99");
+        << one + QStringList{QStringLiteral("--fault"), QStringLiteral("ignoreSetconf=true")} << QStringLiteral("192.0.2.10")
+        << true << false;
+    // The device takes the settings, but its answer never arrives.
+    QTest::newRow("answer lost")
+        << one + QStringList{QStringLiteral("--fault"), QStringLiteral("dropPercent=100")} << QStringLiteral("192.0.2.10")
+        << true << true;
+    QTest::newRow("nobody at the address") << one << QStringLiteral("192.0.2.99") << false << false;
 }
 
 void TestE2eUkdcp::writeWithoutAnswer()
 {
     QFETCH(QStringList, simArgs);
     QFETCH(QString, target);
+    QFETCH(bool, reachesDevice);
+    QFETCH(bool, deviceRestarts);
 
     QVERIFY(startSite(simArgs));
     QElapsedTimer clock;
     clock.start();
     searcher->sendNewConfig(target, QByteArray::fromHex("001a2b000001"), 0, ip4("192.0.2.77"), ip4("255.255.255.0"),
                             ip4("192.0.2.1"), ip4("192.0.2.1"), 0, QStringLiteral("pbx.example.net"));
-    QVERIFY(!site->waitForEvent(QStringLiteral("setconf-req"), {QStringLiteral("to=") + target + QLatin1Char(' ')}).isEmpty());
     const QStringList expected{QStringLiteral("showWaitDialog"), QStringLiteral("hideWaitDialog"),
                                QStringLiteral("showErrorDialog(1,)"), QStringLiteral("refreshListDevicesUKDCP")};
     QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 5000),
              qPrintable(window->steps.join(QLatin1Char(' '))));
     QVERIFY(clock.elapsed() >= timings().ukdcpAnswerMs - 50);
     QCOMPARE(window->steps, expected);
-    QVERIFY(site->waitForEvent(QStringLiteral("intercom-restart"), {}, 0).isEmpty());
+    QCOMPARE(!site->waitForEvent(QStringLiteral("setconf-req"), {QStringLiteral("to=") + target + QLatin1Char(' ')}, 0).isEmpty(),
+             reachesDevice);
+    QCOMPARE(!site->waitForEvent(QStringLiteral("intercom-restart"), {}, 0).isEmpty(), deviceRestarts);
 }
 
 void TestE2eUkdcp::answerNotFromTheDeviceIgnored_data()

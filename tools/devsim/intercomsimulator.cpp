@@ -9,6 +9,11 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace {
 
 QString hex(const QByteArray &bytes)
@@ -76,6 +81,37 @@ bool boolValue(const QJsonValue &v, bool fallback)
     if (v.isUndefined() || v.isNull())
         return fallback;
     return intValue(v, fallback ? 1 : 0) != 0;
+}
+
+// Sends one datagram with the given local source address (IP_PKTINFO's ipi_spec_dst).
+// QNetworkDatagram::setSender cannot be used for this: Qt 5 puts the sender into
+// ipi_addr, which Linux ignores on sending, so every answer would leave from the site
+// interface's own address. Returns 0 or the errno of the failed send.
+int sendFrom(int fd, const QByteArray &data, const QHostAddress &from, const QHostAddress &to, quint16 port)
+{
+    sockaddr_in dst{};
+    dst.sin_family = AF_INET;
+    dst.sin_port = htons(port);
+    dst.sin_addr.s_addr = htonl(to.toIPv4Address());
+    iovec iov{const_cast<char *>(data.constData()), size_t(data.size())};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+    std::memset(control, 0, sizeof control);
+    msghdr msg{};
+    msg.msg_name = &dst;
+    msg.msg_namelen = sizeof dst;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr *c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    auto *info = reinterpret_cast<in_pktinfo *>(CMSG_DATA(c));
+    info->ipi_spec_dst.s_addr = htonl(from.toIPv4Address());
+    if (::sendmsg(fd, &msg, 0) >= 0)
+        return 0;
+    return errno;
 }
 
 } // namespace
@@ -366,16 +402,15 @@ void IntercomSimulator::flush()
 {
     while (!m_outgoing.isEmpty()) {
         const Outgoing &o = m_outgoing.first();
-        QNetworkDatagram datagram(o.data, o.to, o.port);
-        datagram.setSender(o.from, Ukdcp::Port);
-        if (m_socket->writeDatagram(datagram) < 0) {
-            if (m_socket->error() == QAbstractSocket::TemporaryError) {
-                // Send buffer full: the rest goes out a moment later, in order.
-                m_retry->start();
-                return;
-            }
+        const int error = sendFrom(int(m_socket->socketDescriptor()), o.data, o.from, o.to, o.port);
+        if (error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS || error == EINTR) {
+            // Send buffer full: the rest goes out a moment later, in order.
+            m_retry->start();
+            return;
+        }
+        if (error != 0) {
             SimLog::info(QStringLiteral("devsim: intercom %1 cannot send to %2: %3")
-                             .arg(o.from.toString(), endpoint(o.to, o.port), m_socket->errorString()));
+                             .arg(o.from.toString(), endpoint(o.to, o.port), QString::fromLocal8Bit(std::strerror(error))));
         }
         m_outgoing.removeFirst();
     }
