@@ -41,8 +41,8 @@ QHostAddress ipv4FromBytes(const QByteArray &b)
 {
     if (b.size() != 4)
         return QHostAddress(quint32(0));
-    return QHostAddress((quint32(quint8(b[0])) << 24) | (quint32(quint8(b[1])) << 16) | (quint32(quint8(b[2])) << 8)
-                        | quint32(quint8(b[3])));
+    return QHostAddress((quint32(quint8(b[0])) << 24) | (quint32(quint8(b[1])) << 16) | (quint32(quint8(b[2])) << 8) |
+                        quint32(quint8(b[3])));
 }
 
 // A device only ever takes addresses of the documentation and benchmarking ranges; one
@@ -315,8 +315,9 @@ void IntercomSimulator::handleWho(const QNetworkDatagram &datagram)
             sendAnswer(d, applyFrameFaults(whoResp(d), d.faults, Ukdcp::WhoRespSize - 1), from, port);
         }
     }
-    const QString iface = datagram.interfaceIndex() ? QNetworkInterface::interfaceNameFromIndex(int(datagram.interfaceIndex()))
-                                                    : QStringLiteral("-");
+    const QString iface = datagram.interfaceIndex()
+                              ? QNetworkInterface::interfaceNameFromIndex(int(datagram.interfaceIndex()))
+                              : QStringLiteral("-");
     SimLog::event(QStringLiteral("who"),
                   {QStringLiteral("from=") + endpoint(from, port),
                    QStringLiteral("to=") + datagram.destinationAddress().toString(), QStringLiteral("iface=") + iface,
@@ -330,17 +331,19 @@ void IntercomSimulator::handleSetConfReq(const QNetworkDatagram &datagram)
     const QHostAddress to = datagram.destinationAddress();
     const QHostAddress from = datagram.senderAddress();
     const quint16 port = quint16(datagram.senderPort());
-    SimLog::event(QStringLiteral("setconf-req"), {QStringLiteral("to=") + to.toString(),
-                                                  QStringLiteral("from=") + endpoint(from, port),
-                                                  QStringLiteral("bytes=") + hex(data)});
+    SimLog::event(QStringLiteral("setconf-req"),
+                  {QStringLiteral("to=") + to.toString(), QStringLiteral("from=") + endpoint(from, port),
+                   QStringLiteral("bytes=") + hex(data)});
     const int index = deviceAt(to);
     if (index < 0) {
-        SimLog::event(QStringLiteral("setconf-ignored"), {QStringLiteral("to=") + to.toString(), QStringLiteral("reason=no-device")});
+        SimLog::event(QStringLiteral("setconf-ignored"),
+                      {QStringLiteral("to=") + to.toString(), QStringLiteral("reason=no-device")});
         return;
     }
     const std::optional<Ukdcp::SetConfRequest> request = Ukdcp::decodeSetConfReq(data);
     if (!request) {
-        SimLog::event(QStringLiteral("setconf-ignored"), {QStringLiteral("to=") + to.toString(), QStringLiteral("reason=bad-frame")});
+        SimLog::event(QStringLiteral("setconf-ignored"),
+                      {QStringLiteral("to=") + to.toString(), QStringLiteral("reason=bad-frame")});
         return;
     }
     const Device &d = m_devices[size_t(index)];
@@ -355,7 +358,8 @@ void IntercomSimulator::handleSetConfReq(const QNetworkDatagram &datagram)
                                                        QStringLiteral("result=1"), QStringLiteral("forged=1")});
     }
     if (d.faults.ignoreSetconf) {
-        SimLog::event(QStringLiteral("setconf-ignored"), {QStringLiteral("to=") + to.toString(), QStringLiteral("reason=fault")});
+        SimLog::event(QStringLiteral("setconf-ignored"),
+                      {QStringLiteral("to=") + to.toString(), QStringLiteral("reason=fault")});
         return;
     }
     int result = 1;
@@ -370,7 +374,8 @@ void IntercomSimulator::handleSetConfReq(const QNetworkDatagram &datagram)
     if (dropped(d.faults))
         fields << QStringLiteral("dropped=1");
     else
-        sendAnswer(d, applyFrameFaults(Ukdcp::encodeSetConfResp(qint8(result)), d.faults, Ukdcp::HeaderSize), from, port);
+        sendAnswer(d, applyFrameFaults(Ukdcp::encodeSetConfResp(qint8(result)), d.faults, Ukdcp::HeaderSize), from,
+                   port);
     SimLog::event(QStringLiteral("setconf-resp"), fields);
     if (result == 1)
         restart(index, *request);
@@ -383,8 +388,8 @@ void IntercomSimulator::sendAnswer(const Device &d, const QByteArray &frame, con
     o.from = d.ip;
     o.to = to;
     o.port = port;
-    const int wait = d.faults.delayMs
-                     + (d.faults.jitterMs > 0 ? int(QRandomGenerator::global()->bounded(d.faults.jitterMs + 1)) : 0);
+    const int wait = d.faults.delayMs +
+                     (d.faults.jitterMs > 0 ? int(QRandomGenerator::global()->bounded(d.faults.jitterMs + 1)) : 0);
     if (wait > 0)
         QTimer::singleShot(wait, this, [this, o] { queue(o); });
     else
@@ -409,8 +414,9 @@ void IntercomSimulator::flush()
             return;
         }
         if (error != 0) {
-            SimLog::info(QStringLiteral("devsim: intercom %1 cannot send to %2: %3")
-                             .arg(o.from.toString(), endpoint(o.to, o.port), QString::fromLocal8Bit(std::strerror(error))));
+            SimLog::info(
+                QStringLiteral("devsim: intercom %1 cannot send to %2: %3")
+                    .arg(o.from.toString(), endpoint(o.to, o.port), QString::fromLocal8Bit(std::strerror(error))));
         }
         m_outgoing.removeFirst();
     }
@@ -429,7 +435,8 @@ void IntercomSimulator::restart(int index, const Ukdcp::SetConfRequest &settings
 {
     Device &d = m_devices[size_t(index)];
     d.online = false;
-    SimLog::event(QStringLiteral("intercom-restart"), {QStringLiteral("mac=") + macToText(d.mac), QStringLiteral("ip=") + d.ip.toString()});
+    SimLog::event(QStringLiteral("intercom-restart"),
+                  {QStringLiteral("mac=") + macToText(d.mac), QStringLiteral("ip=") + d.ip.toString()});
     QTimer::singleShot(d.restartMs, this, [this, index, settings] {
         Device &d = m_devices[size_t(index)];
         QHostAddress ip, mask, gateway, dns;
@@ -452,7 +459,8 @@ void IntercomSimulator::restart(int index, const Ukdcp::SetConfRequest &settings
             // Off to a network we do not simulate: the device never answers here again.
             if (m_addresses)
                 m_addresses->remove({d.ip});
-            SimLog::event(QStringLiteral("intercom-lost"), {QStringLiteral("mac=") + macToText(d.mac), QStringLiteral("ip=") + ip.toString()});
+            SimLog::event(QStringLiteral("intercom-lost"),
+                          {QStringLiteral("mac=") + macToText(d.mac), QStringLiteral("ip=") + ip.toString()});
             d.ip = ip;
             return;
         }
@@ -463,7 +471,8 @@ void IntercomSimulator::restart(int index, const Ukdcp::SetConfRequest &settings
         d.gateway = gateway;
         d.dns = dns;
         d.online = true;
-        SimLog::event(QStringLiteral("intercom-back"), {QStringLiteral("mac=") + macToText(d.mac), QStringLiteral("ip=") + d.ip.toString(),
-                                                        QStringLiteral("dhcp=%1").arg(d.dhcp ? 1 : 0)});
+        SimLog::event(QStringLiteral("intercom-back"),
+                      {QStringLiteral("mac=") + macToText(d.mac), QStringLiteral("ip=") + d.ip.toString(),
+                       QStringLiteral("dhcp=%1").arg(d.dhcp ? 1 : 0)});
     });
 }

@@ -84,12 +84,12 @@ private:
         int dropPercent = 0;
         int delayMs = 0;
         int jitterMs = 0;
-        int shortFrame = 0;         // bytes to keep; 0 means whole, -1 the default cut
+        int shortFrame = 0; // bytes to keep; 0 means whole, -1 the default cut
         bool badTag = false;
-        int badVersion = 0;         // 0: the right version
+        int badVersion = 0; // 0: the right version
         bool ignoreMask = false;
         bool ignoreSetconf = false;
-        int setconfResult = 0;      // 0: the real result
+        int setconfResult = 0; // 0: the real result
         QHostAddress forgeFrom;
     };
 
