@@ -1,5 +1,6 @@
 #include "intercomsimulator.h"
 #include "addressmanager.h"
+#include "sendfrom.h"
 #include "simlog.h"
 
 #include <QJsonValue>
@@ -11,8 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -81,37 +80,6 @@ bool boolValue(const QJsonValue &v, bool fallback)
     if (v.isUndefined() || v.isNull())
         return fallback;
     return intValue(v, fallback ? 1 : 0) != 0;
-}
-
-// Sends one datagram with the given local source address (IP_PKTINFO's ipi_spec_dst).
-// QNetworkDatagram::setSender cannot be used for this: Qt 5 puts the sender into
-// ipi_addr, which Linux ignores on sending, so every answer would leave from the site
-// interface's own address. Returns 0 or the errno of the failed send.
-int sendFrom(int fd, const QByteArray &data, const QHostAddress &from, const QHostAddress &to, quint16 port)
-{
-    sockaddr_in dst{};
-    dst.sin_family = AF_INET;
-    dst.sin_port = htons(port);
-    dst.sin_addr.s_addr = htonl(to.toIPv4Address());
-    iovec iov{const_cast<char *>(data.constData()), size_t(data.size())};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
-    std::memset(control, 0, sizeof control);
-    msghdr msg{};
-    msg.msg_name = &dst;
-    msg.msg_namelen = sizeof dst;
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    cmsghdr *c = CMSG_FIRSTHDR(&msg);
-    c->cmsg_level = IPPROTO_IP;
-    c->cmsg_type = IP_PKTINFO;
-    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-    auto *info = reinterpret_cast<in_pktinfo *>(CMSG_DATA(c));
-    info->ipi_spec_dst.s_addr = htonl(from.toIPv4Address());
-    if (::sendmsg(fd, &msg, 0) >= 0)
-        return 0;
-    return errno;
 }
 
 } // namespace
@@ -407,7 +375,7 @@ void IntercomSimulator::flush()
 {
     while (!m_outgoing.isEmpty()) {
         const Outgoing &o = m_outgoing.first();
-        const int error = sendFrom(int(m_socket->socketDescriptor()), o.data, o.from, o.to, o.port);
+        const int error = sendDatagramFrom(int(m_socket->socketDescriptor()), o.data, o.from, o.to, o.port);
         if (error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS || error == EINTR) {
             // Send buffer full: the rest goes out a moment later, in order.
             m_retry->start();
