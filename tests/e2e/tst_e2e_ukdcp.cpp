@@ -131,6 +131,7 @@ private slots:
     void badAnswerSkippedOthersReported();
     void writeSucceedsAndDeviceReappears_data();
     void writeSucceedsAndDeviceReappears();
+    void writtenIntoAnotherNetwork();
     void writeRefusedByDevice_data();
     void writeRefusedByDevice();
     void writeWithoutAnswer_data();
@@ -373,6 +374,30 @@ void TestE2eUkdcp::writeSucceedsAndDeviceReappears()
     // The other device is untouched.
     QVERIFY(window->find(genMac(2)));
     QCOMPARE(window->find(genMac(2))->value(QStringLiteral("device_ip")), QStringLiteral("192.0.2.11"));
+}
+
+void TestE2eUkdcp::writtenIntoAnotherNetwork()
+{
+    QVERIFY(startSite({QStringLiteral("--intercoms"), QStringLiteral("2")}));
+    window->configuredMac = genMac(1);
+    searcher->sendNewConfig(QStringLiteral("192.0.2.10"), QByteArray::fromHex("001a2b000001"), 0, ip4("198.51.100.20"),
+                            ip4("255.255.255.0"), ip4("198.51.100.1"), ip4("198.51.100.1"), 0,
+                            QStringLiteral("pbx.example.net"));
+    // Accepted, then three searches that do not find it, then the last message.
+    const QStringList expected{
+        QStringLiteral("showWaitDialog"),          QStringLiteral("hideWaitDialog"),
+        QStringLiteral("showErrorDialog(3,)"),     QStringLiteral("showWaitDialog"),
+        QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("checkForLastChangedUKDCP"),
+        QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("checkForLastChangedUKDCP"),
+        QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("checkForLastChangedUKDCP"),
+        QStringLiteral("hideWaitDialog"),          QStringLiteral("showErrorDialog(4,)"),
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 10000),
+             qPrintable(window->steps.join(QLatin1Char(' '))));
+    QCOMPARE(window->steps, expected);
+    QVERIFY(!site->waitForEvent(QStringLiteral("intercom-back"), {QStringLiteral("ip=198.51.100.20 ")}, 0).isEmpty());
+    // The searches themselves worked: the other device answered the last one.
+    QCOMPARE(window->macs(), QSet<QString>{genMac(2)});
 }
 
 void TestE2eUkdcp::writeRefusedByDevice_data()

@@ -216,6 +216,16 @@ void IntercomSimulator::readPending()
     }
 }
 
+bool IntercomSimulator::hearsWho(const Device &d, const QHostAddress &destination)
+{
+    // Like a device's IP stack: the limited broadcast, its own subnet's broadcast or its
+    // own address. One that was moved into another subnet no longer hears the tool's WHO.
+    const quint32 to = destination.toIPv4Address();
+    const quint32 ip = d.ip.toIPv4Address();
+    const quint32 mask = d.mask.toIPv4Address();
+    return to == 0xFFFFFFFFu || to == ip || (mask != 0xFFFFFFFFu && to == (ip | ~mask));
+}
+
 bool IntercomSimulator::dropped(const Faults &f) const
 {
     return f.dropPercent > 0 && int(QRandomGenerator::global()->bounded(100)) < f.dropPercent;
@@ -273,7 +283,7 @@ void IntercomSimulator::handleWho(const QNetworkDatagram &datagram)
     int lost = 0;
     if (onSegment) {
         for (const Device &d : m_devices) {
-            if (!d.online || (!(d.type & *mask) && !d.faults.ignoreMask))
+            if (!d.online || !hearsWho(d, datagram.destinationAddress()) || (!(d.type & *mask) && !d.faults.ignoreMask))
                 continue;
             if (dropped(d.faults)) {
                 ++lost;
