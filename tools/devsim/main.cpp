@@ -3,6 +3,7 @@
 // --iface it puts every device's address on that interface itself.
 
 #include "addressmanager.h"
+#include "intercomsimulator.h"
 #include "simcamera.h"
 #include "simlog.h"
 #include "sitespec.h"
@@ -110,6 +111,9 @@ int main(int argc, char *argv[])
     }
 
     // Intercoms (UKDCP).
+    auto *intercoms = new IntercomSimulator(site, &addresses, &app);
+    if (!intercoms->start())
+        return 4;
     // Cameras: the shared state, then each camera module on top of it.
     QList<SimCamera *> cameras;
     for (const DeviceSpec &d : qAsConst(site.cameras))
