@@ -107,6 +107,9 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     setMinimumSize(850, 500);
 
     setWindowToVKAconfiguration();
+    // In full-options mode the connection row and the log pane need more height than the
+    // form's initial size gives; start large enough that no panel is squeezed.
+    resize(size().expandedTo(sizeHint()));
 }
 
 MainConfigWindow::~MainConfigWindow()

@@ -323,6 +323,9 @@ void TestMainConfigWindow::runModes()
     QVERIFY(child<QToolBar>("mainToolBar")->isVisible());
     QVERIFY(child<QAction>("actionKamery")->isVisible());
     QVERIFY(child<QAction>("actionVKA_IP")->isVisible());
+    // Nothing starts squeezed below what its layout needs, also with the log pane shown.
+    QVERIFY(window->height() >= window->minimumSizeHint().height());
+    QVERIFY(window->width() >= 1010);
     QTEST(child<QLineEdit>("lineEdit_userName")->text(), "user");
     QTEST(child<QLineEdit>("lineEdit_pass")->text(), "password");
 }
