@@ -16,6 +16,7 @@
 #include <QRegExpValidator>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -440,7 +441,10 @@ void MainConfigWindow::reconnectToChosenCameraFromCombo()
     if (panelMode != 1 || listUpdating || reloginPending)
         return;
     onShowWaitDialog();
-    logoutFromCamera();
+    // One second between the end of the old session and the new login, whether or not a
+    // session was open.
+    if (!logoutFromCamera())
+        QThread::msleep(timings().cameraLogoutPauseMs);
     loginToCamera();
     onHideWaitDialog();
 }

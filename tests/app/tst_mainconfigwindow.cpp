@@ -129,6 +129,7 @@ void TestMainConfigWindow::initTestCase()
     QVERIFY2(site->up(), qPrintable(site->error()));
     QVERIFY2(site->enterApp(), qPrintable(site->error()));
     timings().enableActionsMs = 50;
+    timings().cameraLogoutPauseMs = 1;
     // Keep the searcher's look-for-device loop from running on its own during these tests.
     timings().ukdcpFirstCheckMs = 600000;
     timings().ukdcpCheckIntervalMs = 600000;
@@ -420,6 +421,8 @@ void TestMainConfigWindow::cameraRows()
     QVERIFY(!child<QWidget>("netConfigWidget")->isHidden());
     auto *log = child<QPlainTextEdit>("plainTextEdit_log");
     log->clear();
+    // Every switch of camera session starts with a logout, which closes the video.
+    QSignalSpy sessionSwitches(window, &MainConfigWindow::closeVideoTransmision);
 
     const Record first = probeRecord(u("192.0.2.101"), u("urn:uuid:2419d68a-2dd2-21b2-a205-001122334455"));
     invokeRecordSlot(window, "addDataFromSearchDevice", first);
@@ -429,6 +432,7 @@ void TestMainConfigWindow::cameraRows()
                                      + first.value(u("device_ip")));
     // The first row selects the combo entry without starting a login.
     QCOMPARE(child<QComboBox>("comboBox_ipAddress")->currentIndex(), 0);
+    QCOMPARE(sessionSwitches.count(), 0);
     QVERIFY(window->isEnabled());
     QVERIFY(window->findChild<DialogForWait *>()->isHidden());
 
@@ -451,6 +455,14 @@ void TestMainConfigWindow::cameraRows()
     QCOMPARE(list()->rowCount(), 3);
     QCOMPARE(list()->index(2, 0).data(Qt::UserRole).toString(), u("00-12-41-00-00-04"));
     QVERIFY(log->toPlainText().endsWith(u("Device nr 2 ip 192.0.2.104 : 34568 MAC 00-12-41-00-00-04")));
+
+    // Choosing a row switches the session to that camera and leaves the window usable.
+    child<QListView>("listView")->setCurrentIndex(list()->index(1, 0));
+    QVERIFY(sessionSwitches.count() >= 1);
+    QCOMPARE(child<QComboBox>("comboBox_ipAddress")->currentText(), u("192.0.2.103"));
+    QVERIFY(window->isEnabled());
+    QVERIFY(child<QListView>("listView")->isEnabled());
+    QVERIFY(window->findChild<DialogForWait *>()->isHidden());
 
     // The next search clears the list.
     child<QPushButton>("pushButton_refresh")->click();
