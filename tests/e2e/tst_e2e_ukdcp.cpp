@@ -34,8 +34,10 @@ struct Window
             records << r;
             allRecords << r;
         });
-        QObject::connect(s, &DeviceSearcherUKDCP::showWaitDialog, [this] { steps << QStringLiteral("showWaitDialog"); });
-        QObject::connect(s, &DeviceSearcherUKDCP::hideWaitDialog, [this] { steps << QStringLiteral("hideWaitDialog"); });
+        QObject::connect(s, &DeviceSearcherUKDCP::showWaitDialog,
+                         [this] { steps << QStringLiteral("showWaitDialog"); });
+        QObject::connect(s, &DeviceSearcherUKDCP::hideWaitDialog,
+                         [this] { steps << QStringLiteral("hideWaitDialog"); });
         QObject::connect(s, &DeviceSearcherUKDCP::showErrorDialog, [this](int error, const QString &text) {
             steps << QStringLiteral("showErrorDialog(%1,%2)").arg(error).arg(text);
         });
@@ -106,8 +108,7 @@ QString writeSite(const QTemporaryDir &dir, const QJsonArray &intercoms)
 
 QJsonObject intercom(int n, const QJsonObject &extra = {})
 {
-    QJsonObject o{{QStringLiteral("mac"), genMac(n)},
-                  {QStringLiteral("ip"), QStringLiteral("192.0.2.%1").arg(9 + n)}};
+    QJsonObject o{{QStringLiteral("mac"), genMac(n)}, {QStringLiteral("ip"), QStringLiteral("192.0.2.%1").arg(9 + n)}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         o.insert(it.key(), it.value());
     return o;
@@ -130,6 +131,7 @@ private slots:
     void badAnswerSkippedOthersReported();
     void writeSucceedsAndDeviceReappears_data();
     void writeSucceedsAndDeviceReappears();
+    void writtenIntoAnotherNetwork();
     void writeRefusedByDevice_data();
     void writeRefusedByDevice();
     void writeWithoutAnswer_data();
@@ -263,12 +265,21 @@ void TestE2eUkdcp::badAnswerSkippedOthersReported_data()
     QTest::addColumn<QJsonObject>("bad");
 
     const QJsonObject anyMask{{QStringLiteral("ignoreMask"), true}};
-    QTest::newRow("type 2 to mask 1") << 1 << QJsonObject{{QStringLiteral("type"), 2}, {QStringLiteral("faults"), anyMask}};
-    QTest::newRow("type 4 to mask 3") << 3 << QJsonObject{{QStringLiteral("type"), 4}, {QStringLiteral("faults"), anyMask}};
-    QTest::newRow("short frame") << 3 << QJsonObject{{QStringLiteral("faults"), QJsonObject{{QStringLiteral("shortFrame"), true}}}};
-    QTest::newRow("header only") << 3 << QJsonObject{{QStringLiteral("faults"), QJsonObject{{QStringLiteral("shortFrame"), 8}}}};
-    QTest::newRow("bad tag") << 3 << QJsonObject{{QStringLiteral("faults"), QJsonObject{{QStringLiteral("badTag"), true}}}};
-    QTest::newRow("bad version") << 3 << QJsonObject{{QStringLiteral("faults"), QJsonObject{{QStringLiteral("badVersion"), 2}}}};
+    QTest::newRow("type 2 to mask 1") << 1
+                                      << QJsonObject{{QStringLiteral("type"), 2}, {QStringLiteral("faults"), anyMask}};
+    QTest::newRow("type 4 to mask 3") << 3
+                                      << QJsonObject{{QStringLiteral("type"), 4}, {QStringLiteral("faults"), anyMask}};
+    QTest::newRow("short frame") << 3
+                                 << QJsonObject{
+                                        {QStringLiteral("faults"), QJsonObject{{QStringLiteral("shortFrame"), true}}}};
+    QTest::newRow("header only") << 3
+                                 << QJsonObject{
+                                        {QStringLiteral("faults"), QJsonObject{{QStringLiteral("shortFrame"), 8}}}};
+    QTest::newRow("bad tag") << 3
+                             << QJsonObject{{QStringLiteral("faults"), QJsonObject{{QStringLiteral("badTag"), true}}}};
+    QTest::newRow("bad version") << 3
+                                 << QJsonObject{
+                                        {QStringLiteral("faults"), QJsonObject{{QStringLiteral("badVersion"), 2}}}};
 }
 
 void TestE2eUkdcp::badAnswerSkippedOthersReported()
@@ -301,16 +312,17 @@ void TestE2eUkdcp::writeSucceedsAndDeviceReappears_data()
     QTest::addColumn<QString>("newIp");
 
     const QString header = QStringLiteral("554b444350013902") + QStringLiteral("001a2b000001");
-    QTest::newRow("static address")
-        << char(0) << ip4("192.0.2.77") << char(0) << QStringLiteral("pbx2.example.net")
-        << header + QStringLiteral("00") + QStringLiteral("c000024d") + QStringLiteral("ffffff00")
-               + QStringLiteral("c0000201") + QStringLiteral("c0000205") + QStringLiteral("00")
-               + QString::fromLatin1(QByteArray("pbx2.example.net").toHex()) + QString(32, QLatin1Char('0'))
-        << QStringLiteral("192.0.2.77");
-    QTest::newRow("dhcp and auto-search")
-        << char(1) << QByteArray(4, '\0') << char(1) << QString()
-        << header + QStringLiteral("01") + QString(32, QLatin1Char('0')) + QStringLiteral("01") + QString(64, QLatin1Char('0'))
-        << QStringLiteral("192.0.2.200");
+    QTest::newRow("static address") << char(0) << ip4("192.0.2.77") << char(0) << QStringLiteral("pbx2.example.net")
+                                    << header + QStringLiteral("00") + QStringLiteral("c000024d") +
+                                           QStringLiteral("ffffff00") + QStringLiteral("c0000201") +
+                                           QStringLiteral("c0000205") + QStringLiteral("00") +
+                                           QString::fromLatin1(QByteArray("pbx2.example.net").toHex()) +
+                                           QString(32, QLatin1Char('0'))
+                                    << QStringLiteral("192.0.2.77");
+    QTest::newRow("dhcp and auto-search") << char(1) << QByteArray(4, '\0') << char(1) << QString()
+                                          << header + QStringLiteral("01") + QString(32, QLatin1Char('0')) +
+                                                 QStringLiteral("01") + QString(64, QLatin1Char('0'))
+                                          << QStringLiteral("192.0.2.200");
 }
 
 void TestE2eUkdcp::writeSucceedsAndDeviceReappears()
@@ -347,7 +359,9 @@ void TestE2eUkdcp::writeSucceedsAndDeviceReappears()
     QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 10000),
              qPrintable(window->steps.join(QLatin1Char(' '))));
     QCOMPARE(window->steps, expected);
-    QVERIFY(!site->waitForEvent(QStringLiteral("intercom-back"), {QStringLiteral("ip=") + newIp + QLatin1Char(' ')}, 100).isEmpty());
+    QVERIFY(
+        !site->waitForEvent(QStringLiteral("intercom-back"), {QStringLiteral("ip=") + newIp + QLatin1Char(' ')}, 100)
+             .isEmpty());
 
     const auto *r = window->find(genMac(1));
     QVERIFY(r);
@@ -362,6 +376,30 @@ void TestE2eUkdcp::writeSucceedsAndDeviceReappears()
     QCOMPARE(window->find(genMac(2))->value(QStringLiteral("device_ip")), QStringLiteral("192.0.2.11"));
 }
 
+void TestE2eUkdcp::writtenIntoAnotherNetwork()
+{
+    QVERIFY(startSite({QStringLiteral("--intercoms"), QStringLiteral("2")}));
+    window->configuredMac = genMac(1);
+    searcher->sendNewConfig(QStringLiteral("192.0.2.10"), QByteArray::fromHex("001a2b000001"), 0, ip4("198.51.100.20"),
+                            ip4("255.255.255.0"), ip4("198.51.100.1"), ip4("198.51.100.1"), 0,
+                            QStringLiteral("pbx.example.net"));
+    // Accepted, then three searches that do not find it, then the last message.
+    const QStringList expected{
+        QStringLiteral("showWaitDialog"),          QStringLiteral("hideWaitDialog"),
+        QStringLiteral("showErrorDialog(3,)"),     QStringLiteral("showWaitDialog"),
+        QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("checkForLastChangedUKDCP"),
+        QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("checkForLastChangedUKDCP"),
+        QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("checkForLastChangedUKDCP"),
+        QStringLiteral("hideWaitDialog"),          QStringLiteral("showErrorDialog(4,)"),
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 10000),
+             qPrintable(window->steps.join(QLatin1Char(' '))));
+    QCOMPARE(window->steps, expected);
+    QVERIFY(!site->waitForEvent(QStringLiteral("intercom-back"), {QStringLiteral("ip=198.51.100.20 ")}, 0).isEmpty());
+    // The searches themselves worked: the other device answered the last one.
+    QCOMPARE(window->macs(), QSet<QString>{genMac(2)});
+}
+
 void TestE2eUkdcp::writeRefusedByDevice_data()
 {
     QTest::addColumn<QJsonObject>("device");
@@ -373,9 +411,9 @@ void TestE2eUkdcp::writeRefusedByDevice_data()
     QTest::newRow("other MAC") << QJsonObject() << QByteArray::fromHex("001a2b000002") << 2 << wrongMacMessage;
     QTest::newRow("write locked") << QJsonObject{{QStringLiteral("model"), 8}, {QStringLiteral("writeUnlock"), false}}
                                   << own << 3 << lockedMessage;
-    QTest::newRow("unknown result")
-        << QJsonObject{{QStringLiteral("faults"), QJsonObject{{QStringLiteral("setconfResult"), -5}}}} << own << -5
-        << QStringLiteral("Nieznany błąd.");
+    QTest::newRow("unknown result") << QJsonObject{{QStringLiteral("faults"),
+                                                    QJsonObject{{QStringLiteral("setconfResult"), -5}}}}
+                                    << own << -5 << QStringLiteral("Nieznany błąd.");
 }
 
 void TestE2eUkdcp::writeRefusedByDevice()
@@ -388,8 +426,9 @@ void TestE2eUkdcp::writeRefusedByDevice()
     QVERIFY(startSite({QStringLiteral("--site"), writeSite(dir, {intercom(1, device)})}));
     searcher->sendNewConfig(QStringLiteral("192.0.2.10"), mac, 0, ip4("192.0.2.77"), ip4("255.255.255.0"),
                             ip4("192.0.2.1"), ip4("192.0.2.1"), 0, QStringLiteral("pbx.example.net"));
-    QVERIFY(!site->waitForEvent(QStringLiteral("setconf-resp"), {QStringLiteral("ip=192.0.2.10 "),
-                                                                 QStringLiteral("result=%1").arg(result)}).isEmpty());
+    QVERIFY(!site->waitForEvent(QStringLiteral("setconf-resp"),
+                                {QStringLiteral("ip=192.0.2.10 "), QStringLiteral("result=%1").arg(result)})
+                 .isEmpty());
     const QStringList expected{QStringLiteral("showWaitDialog"), QStringLiteral("hideWaitDialog"),
                                QStringLiteral("showErrorDialog(2,%1)").arg(message),
                                QStringLiteral("refreshListDevicesUKDCP")};
@@ -410,12 +449,11 @@ void TestE2eUkdcp::writeWithoutAnswer_data()
 
     const QStringList one{QStringLiteral("--intercoms"), QStringLiteral("1")};
     QTest::newRow("device ignores the request")
-        << one + QStringList{QStringLiteral("--fault"), QStringLiteral("ignoreSetconf=true")} << QStringLiteral("192.0.2.10")
-        << true << false;
+        << one + QStringList{QStringLiteral("--fault"), QStringLiteral("ignoreSetconf=true")}
+        << QStringLiteral("192.0.2.10") << true << false;
     // The device takes the settings, but its answer never arrives.
-    QTest::newRow("answer lost")
-        << one + QStringList{QStringLiteral("--fault"), QStringLiteral("dropPercent=100")} << QStringLiteral("192.0.2.10")
-        << true << true;
+    QTest::newRow("answer lost") << one + QStringList{QStringLiteral("--fault"), QStringLiteral("dropPercent=100")}
+                                 << QStringLiteral("192.0.2.10") << true << true;
     QTest::newRow("nobody at the address") << one << QStringLiteral("192.0.2.99") << false << false;
 }
 
@@ -437,7 +475,8 @@ void TestE2eUkdcp::writeWithoutAnswer()
              qPrintable(window->steps.join(QLatin1Char(' '))));
     QVERIFY(clock.elapsed() >= timings().ukdcpAnswerMs - 50);
     QCOMPARE(window->steps, expected);
-    QCOMPARE(!site->waitForEvent(QStringLiteral("setconf-req"), {QStringLiteral("to=") + target + QLatin1Char(' ')}, 0).isEmpty(),
+    QCOMPARE(!site->waitForEvent(QStringLiteral("setconf-req"), {QStringLiteral("to=") + target + QLatin1Char(' ')}, 0)
+                  .isEmpty(),
              reachesDevice);
     QCOMPARE(!site->waitForEvent(QStringLiteral("intercom-restart"), {}, 0).isEmpty(), deviceRestarts);
 }
@@ -456,17 +495,19 @@ void TestE2eUkdcp::answerNotFromTheDeviceIgnored_data()
 
     // The forged success comes first; the device itself refuses.
     QTest::newRow("forged, device refuses")
-        << QJsonArray{intercom(1, {{QStringLiteral("writeUnlock"), false}, {QStringLiteral("faults"), forge}}), intercom(2)}
+        << QJsonArray{intercom(1, {{QStringLiteral("writeUnlock"), false}, {QStringLiteral("faults"), forge}}),
+                      intercom(2)}
         << QStringList{QStringLiteral("showWaitDialog"), QStringLiteral("hideWaitDialog"),
-                       QStringLiteral("showErrorDialog(2,%1)").arg(lockedMessage), QStringLiteral("refreshListDevicesUKDCP")};
+                       QStringLiteral("showErrorDialog(2,%1)").arg(lockedMessage),
+                       QStringLiteral("refreshListDevicesUKDCP")};
     // From another intercom's address while the device stays silent.
     QTest::newRow("forged, device silent")
         << QJsonArray{intercom(1, {{QStringLiteral("faults"), forgeAndIgnore}}), intercom(2)} << timedOut;
     // A success that comes after the answer time is over. The second device answers the
     // new search as late, so its record shows that the late answer has been read.
-    QTest::newRow("late answer")
-        << QJsonArray{intercom(1, {{QStringLiteral("faults"), late}}), intercom(2, {{QStringLiteral("faults"), late}})}
-        << timedOut;
+    QTest::newRow("late answer") << QJsonArray{intercom(1, {{QStringLiteral("faults"), late}}),
+                                               intercom(2, {{QStringLiteral("faults"), late}})}
+                                 << timedOut;
 }
 
 void TestE2eUkdcp::answerNotFromTheDeviceIgnored()
@@ -476,7 +517,8 @@ void TestE2eUkdcp::answerNotFromTheDeviceIgnored()
 
     QVERIFY(startSite({QStringLiteral("--site"), writeSite(dir, devices)}));
     searcher->sendNewConfig(QStringLiteral("192.0.2.10"), QByteArray::fromHex("001a2b000001"), 0, ip4("192.0.2.77"),
-                            ip4("255.255.255.0"), ip4("192.0.2.1"), ip4("192.0.2.1"), 0, QStringLiteral("pbx.example.net"));
+                            ip4("255.255.255.0"), ip4("192.0.2.1"), ip4("192.0.2.1"), 0,
+                            QStringLiteral("pbx.example.net"));
     QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 5000),
              qPrintable(window->steps.join(QLatin1Char(' '))));
     // Whatever was sent after the request has been read once the second device's record

@@ -3,12 +3,15 @@
 // app namespace and kvarel-devsim in a site namespace on the benchmarking range
 // 198.18.0.0/15 (devices from 198.18.1.0 upward); needs root for the namespaces.
 //
-//   kvarel-bench-ukdcp [--counts 250,1000] [--runs 5] [--rcvbuf BYTES] [--log]
+//   kvarel-bench-ukdcp [--counts 250,1000] [--runs 5] [--limits machine|stock|both]
+//                      [--rcvbuf BYTES] [--log]
 //
-// --rcvbuf sets the searcher socket's SO_RCVBUF request after the searcher has set its
-// own, to see what a machine with other limits would get: 212992 is what the searcher's
-// request yields on a kernel with the stock net.core.rmem_max, 106496 leaves the socket
-// at the stock net.core.rmem_default (as if the searcher asked for nothing).
+// The searcher asks for a large receive buffer; the kernel grants at most twice
+// net.core.rmem_max. "machine" measures with this machine's limit as it is; "stock" caps
+// the searcher's socket at what the kernel's default rmem_max (212992) would grant,
+// since a machine may have been tuned (the default runs both). --rcvbuf sets the
+// socket's SO_RCVBUF request after the searcher's own instead (106496 leaves it at the
+// default rmem_default, as if the searcher asked for nothing).
 
 #include "intercom/devicesearcherukdcp.h"
 #include "support/netnssite.h"
@@ -90,38 +93,36 @@ struct Run
     int sent = -1;
 };
 
-template<typename T>
-T median(QList<T> v)
+template <typename T> T median(QList<T> v)
 {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? T() : v.at(v.size() / 2);
 }
 
-bool benchCount(int count, int runs, int rcvbuf, QList<Run> *results)
+void benchCount(int count, int runs, int rcvbuf, QList<Run> *results)
 {
     NetnsSite site({QStringLiteral("198.18.0.0/15")});
     if (!site.up()) {
         out(QStringLiteral("cannot make the namespaces: ") + site.error());
-        return false;
+        return;
     }
     if (!site.startSimulator({QStringLiteral("--intercoms"), QString::number(count), QStringLiteral("--intercom-base"),
                               QStringLiteral("198.18.1.0")},
                              120000)) {
         out(QStringLiteral("simulator: ") + site.error());
-        return false;
+        return;
     }
     if (!site.enterApp()) {
         out(site.error());
-        return false;
+        return;
     }
 
-    bool ok = true;
     {
         DeviceSearcherUKDCP searcher(nullptr);
         auto *socket = searcher.findChild<QUdpSocket *>();
         if (!socket) {
             out(QStringLiteral("the searcher has no socket"));
-            return false;
+            return;
         }
         if (rcvbuf > 0)
             socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, rcvbuf);
@@ -170,7 +171,8 @@ bool benchCount(int count, int runs, int rcvbuf, QList<Run> *results)
             run.unique = macs.size();
             run.lastMs = lastNs / 1e6;
             const auto after = appCounters();
-            run.rcvbufErrors = after.value(QStringLiteral("RcvbufErrors")) - before.value(QStringLiteral("RcvbufErrors"));
+            run.rcvbufErrors =
+                after.value(QStringLiteral("RcvbufErrors")) - before.value(QStringLiteral("RcvbufErrors"));
             const QString who = site.waitForEvent(QStringLiteral("who"), {}, 2000);
             const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("answers=(\\d+)")).match(who);
             if (m.hasMatch())
@@ -184,11 +186,9 @@ bool benchCount(int count, int runs, int rcvbuf, QList<Run> *results)
                     .arg(run.lastMs, 0, 'f', 1)
                     .arg(run.rcvbufErrors));
             results->append(run);
-            ok = ok && run.unique == count;
         }
     }
     site.leaveApp();
-    return ok;
 }
 
 } // namespace
@@ -199,14 +199,18 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("UKDCP search benchmark against simulated intercoms."));
     parser.addHelpOption();
-    const QCommandLineOption countsOpt(QStringLiteral("counts"), QStringLiteral("Numbers of intercoms (comma-separated)."),
+    const QCommandLineOption countsOpt(QStringLiteral("counts"),
+                                       QStringLiteral("Numbers of intercoms (comma-separated)."),
                                        QStringLiteral("list"), QStringLiteral("250,1000"));
-    const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Searches per number."), QStringLiteral("n"),
-                                     QStringLiteral("5"));
-    const QCommandLineOption rcvbufOpt(QStringLiteral("rcvbuf"), QStringLiteral("SO_RCVBUF request after the searcher's own."),
+    const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Searches per number."),
+                                     QStringLiteral("n"), QStringLiteral("5"));
+    const QCommandLineOption rcvbufOpt(QStringLiteral("rcvbuf"),
+                                       QStringLiteral("SO_RCVBUF request after the searcher's own."),
                                        QStringLiteral("bytes"), QStringLiteral("0"));
+    const QCommandLineOption limitsOpt(QStringLiteral("limits"), QStringLiteral("machine, stock or both."),
+                                       QStringLiteral("which"), QStringLiteral("both"));
     const QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Print the searcher's debug lines."));
-    parser.addOptions({countsOpt, runsOpt, rcvbufOpt, logOpt});
+    parser.addOptions({countsOpt, runsOpt, limitsOpt, rcvbufOpt, logOpt});
     parser.process(app);
     g_log = parser.isSet(logOpt);
     qInstallMessageHandler(messageHandler);
@@ -217,48 +221,65 @@ int main(int argc, char *argv[])
         return 2;
     }
     const int runs = qMax(1, parser.value(runsOpt).toInt());
-    const int rcvbuf = parser.value(rcvbufOpt).toInt();
-    out(QStringLiteral("UKDCP search burst: kernel rmem_default=%1 rmem_max=%2 netdev_max_backlog=%3%4")
+    // The kernel's own default for net.core.rmem_max; the searcher's request yields twice it.
+    constexpr int StockRmemMax = 212992;
+    QList<QPair<QString, int>> configurations;
+    if (parser.isSet(rcvbufOpt)) {
+        configurations << qMakePair(
+            QStringLiteral("SO_RCVBUF request %1 after the searcher's").arg(parser.value(rcvbufOpt)),
+            parser.value(rcvbufOpt).toInt());
+    } else {
+        const QString limits = parser.value(limitsOpt);
+        if (limits == QLatin1String("machine") || limits == QLatin1String("both"))
+            configurations << qMakePair(QStringLiteral("this machine's limits"), 0);
+        if (limits == QLatin1String("stock") || limits == QLatin1String("both"))
+            configurations << qMakePair(QStringLiteral("stock limits (rmem_max %1)").arg(StockRmemMax), StockRmemMax);
+    }
+    out(QStringLiteral("UKDCP search burst: kernel rmem_default=%1 rmem_max=%2 netdev_max_backlog=%3")
             .arg(readTrimmed(QStringLiteral("/proc/sys/net/core/rmem_default")),
                  readTrimmed(QStringLiteral("/proc/sys/net/core/rmem_max")),
-                 readTrimmed(QStringLiteral("/proc/sys/net/core/netdev_max_backlog")),
-                 rcvbuf > 0 ? QStringLiteral(", SO_RCVBUF request %1 after the searcher's").arg(rcvbuf) : QString()));
+                 readTrimmed(QStringLiteral("/proc/sys/net/core/netdev_max_backlog"))));
 
-    bool allComplete = true;
+    bool allRan = true;
     QStringList summary;
     const QStringList counts = parser.value(countsOpt).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString &c : counts) {
-        const int count = c.toInt();
-        if (count <= 0)
-            continue;
-        QList<Run> results;
-        const bool complete = benchCount(count, runs, rcvbuf, &results);
-        allComplete = allComplete && complete;
-        QList<int> unique;
-        QList<double> times;
-        int full = 0;
-        for (const Run &r : qAsConst(results)) {
-            unique << r.unique;
-            times << r.lastMs;
-            full += r.unique == count ? 1 : 0;
+    for (const auto &configuration : qAsConst(configurations)) {
+        out(QStringLiteral("-- ") + configuration.first);
+        for (const QString &c : counts) {
+            const int count = c.toInt();
+            if (count <= 0)
+                continue;
+            QList<Run> results;
+            benchCount(count, runs, configuration.second, &results);
+            allRan = allRan && results.size() == runs;
+            QList<int> unique;
+            QList<double> times;
+            int full = 0;
+            for (const Run &r : qAsConst(results)) {
+                unique << r.unique;
+                times << r.lastMs;
+                full += r.unique == count ? 1 : 0;
+            }
+            if (results.isEmpty()) {
+                summary << QStringLiteral("%1, N=%2: no result").arg(configuration.first).arg(count);
+                continue;
+            }
+            summary << QStringLiteral("%1, N=%2: complete in %3 of %4 runs; records min %5 median %6 max %7; "
+                                      "WHO to last record min %8 ms median %9 ms max %10 ms")
+                           .arg(configuration.first)
+                           .arg(count)
+                           .arg(full)
+                           .arg(results.size())
+                           .arg(*std::min_element(unique.begin(), unique.end()))
+                           .arg(median(unique))
+                           .arg(*std::max_element(unique.begin(), unique.end()))
+                           .arg(*std::min_element(times.begin(), times.end()), 0, 'f', 1)
+                           .arg(median(times), 0, 'f', 1)
+                           .arg(*std::max_element(times.begin(), times.end()), 0, 'f', 1);
         }
-        if (results.isEmpty()) {
-            summary << QStringLiteral("N=%1: no result").arg(count);
-            continue;
-        }
-        summary << QStringLiteral("N=%1: complete in %2 of %3 runs; records min %4 median %5 max %6; "
-                                  "WHO to last record min %7 ms median %8 ms max %9 ms")
-                       .arg(count)
-                       .arg(full)
-                       .arg(results.size())
-                       .arg(*std::min_element(unique.begin(), unique.end()))
-                       .arg(median(unique))
-                       .arg(*std::max_element(unique.begin(), unique.end()))
-                       .arg(*std::min_element(times.begin(), times.end()), 0, 'f', 1)
-                       .arg(median(times), 0, 'f', 1)
-                       .arg(*std::max_element(times.begin(), times.end()), 0, 'f', 1);
     }
     for (const QString &s : qAsConst(summary))
         out(s);
-    return allComplete ? 0 : 1;
+    // Missing records are a finding, shown above; only a benchmark that could not run fails.
+    return allRan ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "intercomsimulator.h"
 #include "addressmanager.h"
+#include "sendfrom.h"
 #include "simlog.h"
 
 #include <QJsonValue>
@@ -11,8 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -41,8 +40,8 @@ QHostAddress ipv4FromBytes(const QByteArray &b)
 {
     if (b.size() != 4)
         return QHostAddress(quint32(0));
-    return QHostAddress((quint32(quint8(b[0])) << 24) | (quint32(quint8(b[1])) << 16) | (quint32(quint8(b[2])) << 8)
-                        | quint32(quint8(b[3])));
+    return QHostAddress((quint32(quint8(b[0])) << 24) | (quint32(quint8(b[1])) << 16) | (quint32(quint8(b[2])) << 8) |
+                        quint32(quint8(b[3])));
 }
 
 // A device only ever takes addresses of the documentation and benchmarking ranges; one
@@ -81,37 +80,6 @@ bool boolValue(const QJsonValue &v, bool fallback)
     if (v.isUndefined() || v.isNull())
         return fallback;
     return intValue(v, fallback ? 1 : 0) != 0;
-}
-
-// Sends one datagram with the given local source address (IP_PKTINFO's ipi_spec_dst).
-// QNetworkDatagram::setSender cannot be used for this: Qt 5 puts the sender into
-// ipi_addr, which Linux ignores on sending, so every answer would leave from the site
-// interface's own address. Returns 0 or the errno of the failed send.
-int sendFrom(int fd, const QByteArray &data, const QHostAddress &from, const QHostAddress &to, quint16 port)
-{
-    sockaddr_in dst{};
-    dst.sin_family = AF_INET;
-    dst.sin_port = htons(port);
-    dst.sin_addr.s_addr = htonl(to.toIPv4Address());
-    iovec iov{const_cast<char *>(data.constData()), size_t(data.size())};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
-    std::memset(control, 0, sizeof control);
-    msghdr msg{};
-    msg.msg_name = &dst;
-    msg.msg_namelen = sizeof dst;
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    cmsghdr *c = CMSG_FIRSTHDR(&msg);
-    c->cmsg_level = IPPROTO_IP;
-    c->cmsg_type = IP_PKTINFO;
-    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-    auto *info = reinterpret_cast<in_pktinfo *>(CMSG_DATA(c));
-    info->ipi_spec_dst.s_addr = htonl(from.toIPv4Address());
-    if (::sendmsg(fd, &msg, 0) >= 0)
-        return 0;
-    return errno;
 }
 
 } // namespace
@@ -248,6 +216,16 @@ void IntercomSimulator::readPending()
     }
 }
 
+bool IntercomSimulator::hearsWho(const Device &d, const QHostAddress &destination)
+{
+    // Like a device's IP stack: the limited broadcast, its own subnet's broadcast or its
+    // own address. One that was moved into another subnet no longer hears the tool's WHO.
+    const quint32 to = destination.toIPv4Address();
+    const quint32 ip = d.ip.toIPv4Address();
+    const quint32 mask = d.mask.toIPv4Address();
+    return to == 0xFFFFFFFFu || to == ip || (mask != 0xFFFFFFFFu && to == (ip | ~mask));
+}
+
 bool IntercomSimulator::dropped(const Faults &f) const
 {
     return f.dropPercent > 0 && int(QRandomGenerator::global()->bounded(100)) < f.dropPercent;
@@ -305,7 +283,7 @@ void IntercomSimulator::handleWho(const QNetworkDatagram &datagram)
     int lost = 0;
     if (onSegment) {
         for (const Device &d : m_devices) {
-            if (!d.online || (!(d.type & *mask) && !d.faults.ignoreMask))
+            if (!d.online || !hearsWho(d, datagram.destinationAddress()) || (!(d.type & *mask) && !d.faults.ignoreMask))
                 continue;
             if (dropped(d.faults)) {
                 ++lost;
@@ -315,8 +293,9 @@ void IntercomSimulator::handleWho(const QNetworkDatagram &datagram)
             sendAnswer(d, applyFrameFaults(whoResp(d), d.faults, Ukdcp::WhoRespSize - 1), from, port);
         }
     }
-    const QString iface = datagram.interfaceIndex() ? QNetworkInterface::interfaceNameFromIndex(int(datagram.interfaceIndex()))
-                                                    : QStringLiteral("-");
+    const QString iface = datagram.interfaceIndex()
+                              ? QNetworkInterface::interfaceNameFromIndex(int(datagram.interfaceIndex()))
+                              : QStringLiteral("-");
     SimLog::event(QStringLiteral("who"),
                   {QStringLiteral("from=") + endpoint(from, port),
                    QStringLiteral("to=") + datagram.destinationAddress().toString(), QStringLiteral("iface=") + iface,
@@ -330,17 +309,19 @@ void IntercomSimulator::handleSetConfReq(const QNetworkDatagram &datagram)
     const QHostAddress to = datagram.destinationAddress();
     const QHostAddress from = datagram.senderAddress();
     const quint16 port = quint16(datagram.senderPort());
-    SimLog::event(QStringLiteral("setconf-req"), {QStringLiteral("to=") + to.toString(),
-                                                  QStringLiteral("from=") + endpoint(from, port),
-                                                  QStringLiteral("bytes=") + hex(data)});
+    SimLog::event(QStringLiteral("setconf-req"),
+                  {QStringLiteral("to=") + to.toString(), QStringLiteral("from=") + endpoint(from, port),
+                   QStringLiteral("bytes=") + hex(data)});
     const int index = deviceAt(to);
     if (index < 0) {
-        SimLog::event(QStringLiteral("setconf-ignored"), {QStringLiteral("to=") + to.toString(), QStringLiteral("reason=no-device")});
+        SimLog::event(QStringLiteral("setconf-ignored"),
+                      {QStringLiteral("to=") + to.toString(), QStringLiteral("reason=no-device")});
         return;
     }
     const std::optional<Ukdcp::SetConfRequest> request = Ukdcp::decodeSetConfReq(data);
     if (!request) {
-        SimLog::event(QStringLiteral("setconf-ignored"), {QStringLiteral("to=") + to.toString(), QStringLiteral("reason=bad-frame")});
+        SimLog::event(QStringLiteral("setconf-ignored"),
+                      {QStringLiteral("to=") + to.toString(), QStringLiteral("reason=bad-frame")});
         return;
     }
     const Device &d = m_devices[size_t(index)];
@@ -355,7 +336,8 @@ void IntercomSimulator::handleSetConfReq(const QNetworkDatagram &datagram)
                                                        QStringLiteral("result=1"), QStringLiteral("forged=1")});
     }
     if (d.faults.ignoreSetconf) {
-        SimLog::event(QStringLiteral("setconf-ignored"), {QStringLiteral("to=") + to.toString(), QStringLiteral("reason=fault")});
+        SimLog::event(QStringLiteral("setconf-ignored"),
+                      {QStringLiteral("to=") + to.toString(), QStringLiteral("reason=fault")});
         return;
     }
     int result = 1;
@@ -370,7 +352,8 @@ void IntercomSimulator::handleSetConfReq(const QNetworkDatagram &datagram)
     if (dropped(d.faults))
         fields << QStringLiteral("dropped=1");
     else
-        sendAnswer(d, applyFrameFaults(Ukdcp::encodeSetConfResp(qint8(result)), d.faults, Ukdcp::HeaderSize), from, port);
+        sendAnswer(d, applyFrameFaults(Ukdcp::encodeSetConfResp(qint8(result)), d.faults, Ukdcp::HeaderSize), from,
+                   port);
     SimLog::event(QStringLiteral("setconf-resp"), fields);
     if (result == 1)
         restart(index, *request);
@@ -383,8 +366,8 @@ void IntercomSimulator::sendAnswer(const Device &d, const QByteArray &frame, con
     o.from = d.ip;
     o.to = to;
     o.port = port;
-    const int wait = d.faults.delayMs
-                     + (d.faults.jitterMs > 0 ? int(QRandomGenerator::global()->bounded(d.faults.jitterMs + 1)) : 0);
+    const int wait = d.faults.delayMs +
+                     (d.faults.jitterMs > 0 ? int(QRandomGenerator::global()->bounded(d.faults.jitterMs + 1)) : 0);
     if (wait > 0)
         QTimer::singleShot(wait, this, [this, o] { queue(o); });
     else
@@ -402,15 +385,16 @@ void IntercomSimulator::flush()
 {
     while (!m_outgoing.isEmpty()) {
         const Outgoing &o = m_outgoing.first();
-        const int error = sendFrom(int(m_socket->socketDescriptor()), o.data, o.from, o.to, o.port);
+        const int error = sendDatagramFrom(int(m_socket->socketDescriptor()), o.data, o.from, o.to, o.port);
         if (error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS || error == EINTR) {
             // Send buffer full: the rest goes out a moment later, in order.
             m_retry->start();
             return;
         }
         if (error != 0) {
-            SimLog::info(QStringLiteral("devsim: intercom %1 cannot send to %2: %3")
-                             .arg(o.from.toString(), endpoint(o.to, o.port), QString::fromLocal8Bit(std::strerror(error))));
+            SimLog::info(
+                QStringLiteral("devsim: intercom %1 cannot send to %2: %3")
+                    .arg(o.from.toString(), endpoint(o.to, o.port), QString::fromLocal8Bit(std::strerror(error))));
         }
         m_outgoing.removeFirst();
     }
@@ -429,7 +413,8 @@ void IntercomSimulator::restart(int index, const Ukdcp::SetConfRequest &settings
 {
     Device &d = m_devices[size_t(index)];
     d.online = false;
-    SimLog::event(QStringLiteral("intercom-restart"), {QStringLiteral("mac=") + macToText(d.mac), QStringLiteral("ip=") + d.ip.toString()});
+    SimLog::event(QStringLiteral("intercom-restart"),
+                  {QStringLiteral("mac=") + macToText(d.mac), QStringLiteral("ip=") + d.ip.toString()});
     QTimer::singleShot(d.restartMs, this, [this, index, settings] {
         Device &d = m_devices[size_t(index)];
         QHostAddress ip, mask, gateway, dns;
@@ -452,7 +437,8 @@ void IntercomSimulator::restart(int index, const Ukdcp::SetConfRequest &settings
             // Off to a network we do not simulate: the device never answers here again.
             if (m_addresses)
                 m_addresses->remove({d.ip});
-            SimLog::event(QStringLiteral("intercom-lost"), {QStringLiteral("mac=") + macToText(d.mac), QStringLiteral("ip=") + ip.toString()});
+            SimLog::event(QStringLiteral("intercom-lost"),
+                          {QStringLiteral("mac=") + macToText(d.mac), QStringLiteral("ip=") + ip.toString()});
             d.ip = ip;
             return;
         }
@@ -463,7 +449,8 @@ void IntercomSimulator::restart(int index, const Ukdcp::SetConfRequest &settings
         d.gateway = gateway;
         d.dns = dns;
         d.online = true;
-        SimLog::event(QStringLiteral("intercom-back"), {QStringLiteral("mac=") + macToText(d.mac), QStringLiteral("ip=") + d.ip.toString(),
-                                                        QStringLiteral("dhcp=%1").arg(d.dhcp ? 1 : 0)});
+        SimLog::event(QStringLiteral("intercom-back"),
+                      {QStringLiteral("mac=") + macToText(d.mac), QStringLiteral("ip=") + d.ip.toString(),
+                       QStringLiteral("dhcp=%1").arg(d.dhcp ? 1 : 0)});
     });
 }

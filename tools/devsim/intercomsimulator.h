@@ -57,7 +57,9 @@ class QTimer;
 //                  a SETCONF_RESP with result 1 is first sent from that address
 //
 // Devices hear only WHOs that arrive on the site interface (--iface), their own
-// network segment; without --iface (loopback runs) every WHO counts.
+// network segment (without --iface, in loopback runs, every WHO counts), and only those
+// sent to 255.255.255.255, to their own subnet's broadcast address or to themselves: a
+// device written into another subnet is not found again by the tool's search.
 //
 // Event lines (see simlog.h):
 //   who from=<ip>:<port> to=<ip> iface=<name> mask=<n> bytes=<hex> answers=<n> dropped=<n>
@@ -84,12 +86,12 @@ private:
         int dropPercent = 0;
         int delayMs = 0;
         int jitterMs = 0;
-        int shortFrame = 0;         // bytes to keep; 0 means whole, -1 the default cut
+        int shortFrame = 0; // bytes to keep; 0 means whole, -1 the default cut
         bool badTag = false;
-        int badVersion = 0;         // 0: the right version
+        int badVersion = 0; // 0: the right version
         bool ignoreMask = false;
         bool ignoreSetconf = false;
-        int setconfResult = 0;      // 0: the real result
+        int setconfResult = 0; // 0: the real result
         QHostAddress forgeFrom;
     };
 
@@ -126,6 +128,7 @@ private:
     QByteArray whoResp(const Device &d) const;
     QByteArray applyFrameFaults(QByteArray frame, const Faults &f, int defaultCut) const;
     bool dropped(const Faults &f) const;
+    static bool hearsWho(const Device &d, const QHostAddress &destination);
     void sendAnswer(const Device &d, const QByteArray &frame, const QHostAddress &to, quint16 port);
     void queue(const Outgoing &o);
     void flush();
