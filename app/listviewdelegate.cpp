@@ -60,7 +60,7 @@ QSize ListViewDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     QTextDocument doc;
     doc.setDefaultFont(opt.font);
     doc.setTextWidth(area.width());
-    doc.setHtml(QStringLiteral("<b></b><br><b>") + plain(index, Qt::DisplayRole) + QStringLiteral("</b><br>MAC: ")
-                + plain(index, Qt::UserRole));
+    doc.setHtml(QStringLiteral("<b></b><br><b>") + plain(index, Qt::DisplayRole) + QStringLiteral("</b><br>MAC: ") +
+                plain(index, Qt::UserRole));
     return QSize(area.width(), int(doc.size().height()));
 }

@@ -24,9 +24,10 @@ namespace {
 
 // Record keys stored under Qt::UserRole + 1 ... + 16 of an intercom row.
 const char *const intercomRoleKeys[] = {
-    "device_type",  "device_model", "device_serial", "device_fmwVer",      "device_hdwVer",  "device_PBXconnection",
-    "device_writeUnlock", "DHCP",   "device_ip",     "device_mask",        "device_gateway", "device_DNS",
-    "USRP",         "device_serverPBX", "device_error", "device_model_int",
+    "device_type",   "device_model",         "device_serial",      "device_fmwVer",
+    "device_hdwVer", "device_PBXconnection", "device_writeUnlock", "DHCP",
+    "device_ip",     "device_mask",          "device_gateway",     "device_DNS",
+    "USRP",          "device_serverPBX",     "device_error",       "device_model_int",
 };
 
 QString key(const char *name)
@@ -85,9 +86,10 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     qCDebug(lcApp) << "MainConfigWindow::MainWindow : initNetSDK();";
     QTimer::singleShot(timings().enableActionsMs, this, &MainConfigWindow::enableUiInteraction);
 
-    connectCameraSearcher();          // 6, 7
-    connectCameraPanel();             // 8, 9 and 13 to 17
-    connect(intercomSearcher, &DeviceSearcherUKDCP::receivedData, this, &MainConfigWindow::addDataFromSearchDeviceUKDCP);
+    connectCameraSearcher(); // 6, 7
+    connectCameraPanel();    // 8, 9 and 13 to 17
+    connect(intercomSearcher, &DeviceSearcherUKDCP::receivedData, this,
+            &MainConfigWindow::addDataFromSearchDeviceUKDCP);
     connect(ui->comboBox_ipAddress, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MainConfigWindow::reconnectToChosenCameraFromCombo);
     connect(ui->listView, &QListView::clicked, this, &MainConfigWindow::reconnectToChosenCameraFromListView);
@@ -98,7 +100,8 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
             &MainConfigWindow::onRefreshListDevicesUKDCP);
     connect(intercomSearcher, &DeviceSearcherUKDCP::checkForLastChangedUKDCP, this,
             &MainConfigWindow::oncheckForLastChangedUKDCP);
-    connect(ui->vkaConfigWidget, &VkaConfigWidget::sendConfigFrame, intercomSearcher, &DeviceSearcherUKDCP::sendNewConfig);
+    connect(ui->vkaConfigWidget, &VkaConfigWidget::sendConfigFrame, intercomSearcher,
+            &DeviceSearcherUKDCP::sendNewConfig);
     connect(this, &MainConfigWindow::UKDCPnotFoundSignal, intercomSearcher,
             &DeviceSearcherUKDCP::sendNewConfigCheckResult);
     connect(this, &MainConfigWindow::UKDCPfoundSignal, intercomSearcher, &DeviceSearcherUKDCP::abortCheckResult);
@@ -279,9 +282,9 @@ void MainConfigWindow::addDataFromSearchDevice(QHash<QString, QString> data)
                 item->setData(normaliseMac(data.value(key("ep_address"))), Qt::UserRole);
                 deviceModel->appendRow(item);
                 ui->comboBox_ipAddress->setCurrentIndex(0);
-                appendLog(QStringLiteral("Device nr ") + QString::number(number) + QStringLiteral(" dev_service_adr ")
-                          + host + QStringLiteral(" : ") + QString::number(url.port())
-                          + QStringLiteral(" device_ip ") + scopes);
+                appendLog(QStringLiteral("Device nr ") + QString::number(number) + QStringLiteral(" dev_service_adr ") +
+                          host + QStringLiteral(" : ") + QString::number(url.port()) + QStringLiteral(" device_ip ") +
+                          scopes);
             }
         }
     }
@@ -310,8 +313,8 @@ void MainConfigWindow::addDataFromSearchDeviceAllCams(QHash<QString, QString> da
             item->setData(mac, Qt::UserRole);
             deviceModel->appendRow(item);
             ui->comboBox_ipAddress->setCurrentIndex(0);
-            appendLog(QStringLiteral("Device nr ") + QString::number(number) + QStringLiteral(" ip ") + ip
-                      + QStringLiteral(" : ") + data.value(key("UDPPort")) + QStringLiteral(" MAC ") + mac);
+            appendLog(QStringLiteral("Device nr ") + QString::number(number) + QStringLiteral(" ip ") + ip +
+                      QStringLiteral(" : ") + data.value(key("UDPPort")) + QStringLiteral(" MAC ") + mac);
         }
     }
     listUpdating = false;
@@ -375,8 +378,8 @@ void MainConfigWindow::reconnectToChosenCameraFromListView()
 
 void MainConfigWindow::oncheckForLastChangedUKDCP()
 {
-    const QModelIndexList hits = proxyModel->match(proxyModel->index(0, 0), Qt::UserRole, lastMac, 1,
-                                                   Qt::MatchStartsWith | Qt::MatchWrap);
+    const QModelIndexList hits =
+        proxyModel->match(proxyModel->index(0, 0), Qt::UserRole, lastMac, 1, Qt::MatchStartsWith | Qt::MatchWrap);
     if (hits.isEmpty()) {
         emit UKDCPnotFoundSignal();
         return;

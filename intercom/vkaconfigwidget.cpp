@@ -27,9 +27,9 @@ QString pbxStateHtml(const QString &stateText)
     const QString message = isNumber ? Ukdcp::pbxStateMessage(state).toHtmlEscaped()
                                      : QStringLiteral("Nieznany błąd(") + stateText.toHtmlEscaped() + QLatin1Char(')');
     const bool loggedIn = isNumber && Ukdcp::pbxLoggedIn(state);
-    return QStringLiteral("<html><head/><body><p><span style=\" font-weight:600;\">")
-           + (loggedIn ? QStringLiteral("ZALOGOWANY") : QStringLiteral("NIEZALOGOWANY"))
-           + QStringLiteral("</span></p>") + message + QStringLiteral("</body></html>");
+    return QStringLiteral("<html><head/><body><p><span style=\" font-weight:600;\">") +
+           (loggedIn ? QStringLiteral("ZALOGOWANY") : QStringLiteral("NIEZALOGOWANY")) + QStringLiteral("</span></p>") +
+           message + QStringLiteral("</body></html>");
 }
 
 } // namespace
@@ -125,10 +125,9 @@ void VkaConfigWidget::setDeviceData(QString mac, QString deviceType, QString mod
                 "urządzeniu na około 3 sekundy. Gdy urządzenie będzie nadawać dźwięk przerywany, wyjmij "
                 "zworkę.</body></html>"));
         }
-        for (QWidget *w : std::initializer_list<QWidget *>{ui->pushButton_sendConfig, ui->checkBox_enableDHCP,
-                                                           ui->checkBox_usrp, ui->lineEdit_IPAddress,
-                                                           ui->lineEdit_DNS_main, ui->lineEdit_PBX, ui->lineEdit_gate,
-                                                           ui->lineEdit_mask})
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 ui->pushButton_sendConfig, ui->checkBox_enableDHCP, ui->checkBox_usrp, ui->lineEdit_IPAddress,
+                 ui->lineEdit_DNS_main, ui->lineEdit_PBX, ui->lineEdit_gate, ui->lineEdit_mask})
             w->setEnabled(false);
     }
     repaint();

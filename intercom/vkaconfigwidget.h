@@ -22,9 +22,9 @@ public:
     // Empties and locks the panel.
     void clearDeviceData();
     // Fills the panel from one device record; the MAC arrives in the 00-11-22-33-44-55 form.
-    void setDeviceData(QString mac, QString deviceType, QString model, QString modelInt, QString serial,
-                       QString fmwVer, QString hdwVer, QString pbxConnection, QString writeUnlock, QString dhcp,
-                       QString ip, QString mask, QString gateway, QString dns, QString usrp, QString serverPBX,
+    void setDeviceData(QString mac, QString deviceType, QString model, QString modelInt, QString serial, QString fmwVer,
+                       QString hdwVer, QString pbxConnection, QString writeUnlock, QString dhcp, QString ip,
+                       QString mask, QString gateway, QString dns, QString usrp, QString serverPBX,
                        QString deviceError);
 
 signals:

@@ -3,12 +3,12 @@
 //   build/bin/kdc-iconpainter resources/icons
 
 #include <QDir>
-#include <functional>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
+#include <functional>
 
 namespace {
 
@@ -131,9 +131,12 @@ int main(int argc, char *argv[])
     if (!dir.mkpath(QStringLiteral(".")))
         return 1;
     bool ok = save(dir, QStringLiteral("kolo_zebate.PNG"), 64, gear);
-    ok &= save(dir, QStringLiteral("connect_128.png"), 128, [](QPainter &p, int s) { plug(p, s, QColor(150, 150, 160), false); });
-    ok &= save(dir, QStringLiteral("connect_green_128.png"), 128, [](QPainter &p, int s) { plug(p, s, QColor(60, 170, 70), false); });
-    ok &= save(dir, QStringLiteral("disconnect_128.png"), 128, [](QPainter &p, int s) { plug(p, s, QColor(150, 150, 160), true); });
+    ok &= save(dir, QStringLiteral("connect_128.png"), 128,
+               [](QPainter &p, int s) { plug(p, s, QColor(150, 150, 160), false); });
+    ok &= save(dir, QStringLiteral("connect_green_128.png"), 128,
+               [](QPainter &p, int s) { plug(p, s, QColor(60, 170, 70), false); });
+    ok &= save(dir, QStringLiteral("disconnect_128.png"), 128,
+               [](QPainter &p, int s) { plug(p, s, QColor(150, 150, 160), true); });
     ok &= save(dir, QStringLiteral("32x32-13.png"), 32, searchGlass);
     ok &= save(dir, QStringLiteral("waiting.png"), 128, hourglass);
     return ok ? 0 : 1;

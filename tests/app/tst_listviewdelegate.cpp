@@ -136,11 +136,19 @@ void TestListViewDelegate::lines_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("camera") << 0 << QStringList{QStringLiteral("Kamera"), QStringLiteral("192.0.2.101"), QStringLiteral("MAC: 00-11-22-33-44-55")};
-    QTest::newRow("intercom") << 1 << QStringList{QStringLiteral("VKA.IP 2"), QStringLiteral("192.0.2.10"), QStringLiteral("MAC: 00-1a-2b-3c-4d-5e")};
-    QTest::newRow("no MAC") << 2 << QStringList{QStringLiteral("Kamera"), QStringLiteral("192.0.2.11"), QStringLiteral("MAC: ")};
+    QTest::newRow("camera") << 0
+                            << QStringList{QStringLiteral("Kamera"), QStringLiteral("192.0.2.101"),
+                                           QStringLiteral("MAC: 00-11-22-33-44-55")};
+    QTest::newRow("intercom") << 1
+                              << QStringList{QStringLiteral("VKA.IP 2"), QStringLiteral("192.0.2.10"),
+                                             QStringLiteral("MAC: 00-1a-2b-3c-4d-5e")};
+    QTest::newRow("no MAC") << 2
+                            << QStringList{QStringLiteral("Kamera"), QStringLiteral("192.0.2.11"),
+                                           QStringLiteral("MAC: ")};
     // Values from the network are shown as text, never taken as markup.
-    QTest::newRow("markup in values") << 3 << QStringList{QStringLiteral("a<b>c"), QStringLiteral("192.0.2.12"), QStringLiteral("MAC: <i>x</i>")};
+    QTest::newRow("markup in values") << 3
+                                      << QStringList{QStringLiteral("a<b>c"), QStringLiteral("192.0.2.12"),
+                                                     QStringLiteral("MAC: <i>x</i>")};
 }
 
 void TestListViewDelegate::lines()
@@ -160,13 +168,17 @@ void TestListViewDelegate::background_data()
     QTest::addColumn<int>("state");
     QTest::addColumn<QColor>("fill");
     const QColor none;
-    QTest::newRow("selected, active view") << int(QStyle::State_Selected | QStyle::State_Active | QStyle::State_HasFocus)
-                                           << QColor::fromRgbF(0.6, 0.6, 1.0, 0.4);
-    QTest::newRow("selected, inactive, no focus") << int(QStyle::State_Selected) << QColor::fromRgbF(0.5, 0.7, 1.0, 0.4);
+    QTest::newRow("selected, active view")
+        << int(QStyle::State_Selected | QStyle::State_Active | QStyle::State_HasFocus)
+        << QColor::fromRgbF(0.6, 0.6, 1.0, 0.4);
+    QTest::newRow("selected, inactive, no focus")
+        << int(QStyle::State_Selected) << QColor::fromRgbF(0.5, 0.7, 1.0, 0.4);
     QTest::newRow("selected, inactive, focus") << int(QStyle::State_Selected | QStyle::State_HasFocus) << none;
     QTest::newRow("selected, inactive, focus, mouse over")
-        << int(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver) << QColor::fromRgbF(0.5, 0.7, 1.0, 0.2);
-    QTest::newRow("mouse over") << int(QStyle::State_MouseOver | QStyle::State_Active) << QColor::fromRgbF(0.5, 0.7, 1.0, 0.2);
+        << int(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver)
+        << QColor::fromRgbF(0.5, 0.7, 1.0, 0.2);
+    QTest::newRow("mouse over") << int(QStyle::State_MouseOver | QStyle::State_Active)
+                                << QColor::fromRgbF(0.5, 0.7, 1.0, 0.2);
     QTest::newRow("plain") << int(QStyle::State_Enabled | QStyle::State_Active) << none;
 }
 
@@ -209,7 +221,8 @@ void TestListViewDelegate::sizeHintFollowsListWidth()
     view.resize(300, 400);
     const QSize wide = delegate.sizeHint(option, model.index(1, 0));
     QCOMPARE(wide.width(), 280);
-    QVERIFY2(wide.height() >= 3 * fm.height() && wide.height() < 5 * fm.lineSpacing(), qPrintable(QString::number(wide.height())));
+    QVERIFY2(wide.height() >= 3 * fm.height() && wide.height() < 5 * fm.lineSpacing(),
+             qPrintable(QString::number(wide.height())));
 
     view.resize(260, 400);
     const QSize narrower = delegate.sizeHint(option, model.index(1, 0));

@@ -54,7 +54,8 @@ Record intercomRecord(const QString &ip, const QString &mac, const QString &mode
                   {u("device_serverPBX"), u("pbx.example")}};
 }
 
-Record probeRecord(const QString &host, const QString &endpoint, const QString &scopes = u("onvif://www.onvif.org/type/video_encoder"))
+Record probeRecord(const QString &host, const QString &endpoint,
+                   const QString &scopes = u("onvif://www.onvif.org/type/video_encoder"))
 {
     return Record{{u("ep_address"), endpoint},
                   {u("device_ip"), scopes},
@@ -71,8 +72,8 @@ Record broadcastRecord(const QString &ip, const QString &mac)
 
 void invokeRecordSlot(MainConfigWindow *w, const char *slot, const Record &record)
 {
-    QVERIFY(QMetaObject::invokeMethod(w, slot, Qt::DirectConnection,
-                                      QGenericArgument("QHash<QString,QString>", &record)));
+    QVERIFY(
+        QMetaObject::invokeMethod(w, slot, Qt::DirectConnection, QGenericArgument("QHash<QString,QString>", &record)));
 }
 
 } // namespace
@@ -107,11 +108,7 @@ private slots:
 
 private:
     MainConfigWindow *make();
-    template<typename T>
-    T *child(const char *name)
-    {
-        return window->findChild<T *>(QString::fromLatin1(name));
-    }
+    template <typename T> T *child(const char *name) { return window->findChild<T *>(QString::fromLatin1(name)); }
     QAbstractItemModel *list() { return child<QListView>("listView")->model(); }
     DeviceSearcherUKDCP *searcher() { return window->findChild<DeviceSearcherUKDCP *>(); }
     void enterCameraMode();
@@ -186,7 +183,8 @@ void TestMainConfigWindow::formTree_data()
         QTest::newRow(name) << u(name) << u(cls) << u(text) << u(tip) << u(status);
     };
     row("action_connect", "QAction", "Połącz", "Połącz z wybraną kamerą", "Połącz z kamerą");
-    row("action_findCameras", "QAction", "Szukaj", "Wyszukaj kamery w sieci lokalnej", "Wyszukaj kamery w sieci lokalnej");
+    row("action_findCameras", "QAction", "Szukaj", "Wyszukaj kamery w sieci lokalnej",
+        "Wyszukaj kamery w sieci lokalnej");
     row("actionKamery", "QAction", "Kamery", "Wyszukaj kamery");
     row("actionVKA_IP", "QAction", "VKA.IP/LRB.IP", "Wyszukaj VKA.IP i LRB.IP");
     row("centralWidget", "QWidget", "");
@@ -305,8 +303,10 @@ void TestMainConfigWindow::runModes_data()
     QTest::addColumn<QString>("password");
     const CameraCredentials &c = CameraCredentials::current();
     QTest::newRow("normal") << 0 << false << c.account << c.defaultPassword;
-    QTest::newRow("service") << 1 << false << "admin" << "";
-    QTest::newRow("full options") << 2 << true << "admin" << "";
+    QTest::newRow("service") << 1 << false << "admin"
+                             << "";
+    QTest::newRow("full options") << 2 << true << "admin"
+                                  << "";
 }
 
 void TestMainConfigWindow::runModes()
@@ -356,11 +356,16 @@ void TestMainConfigWindow::normaliseMac_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("mac");
-    QTest::newRow("colons") << "00:1a:2b:3c:4d:5e" << "00-1a-2b-3c-4d-5e";
-    QTest::newRow("endpoint, bare hex") << "urn:uuid:2419d68a-2dd2-21b2-a205-001122334455" << "00-11-22-33-44-55";
-    QTest::newRow("endpoint, colons") << "urn:uuid:2419d68a-2dd2-21b2-a205-00:11:22:33:44:55" << "00-11-22-33-44-55";
-    QTest::newRow("trailing dash") << "uuid-" << "";
-    QTest::newRow("odd length") << "12345" << "12-34-5";
+    QTest::newRow("colons") << "00:1a:2b:3c:4d:5e"
+                            << "00-1a-2b-3c-4d-5e";
+    QTest::newRow("endpoint, bare hex") << "urn:uuid:2419d68a-2dd2-21b2-a205-001122334455"
+                                        << "00-11-22-33-44-55";
+    QTest::newRow("endpoint, colons") << "urn:uuid:2419d68a-2dd2-21b2-a205-00:11:22:33:44:55"
+                                      << "00-11-22-33-44-55";
+    QTest::newRow("trailing dash") << "uuid-"
+                                   << "";
+    QTest::newRow("odd length") << "12345"
+                                << "12-34-5";
 }
 
 void TestMainConfigWindow::normaliseMac()
@@ -378,10 +383,10 @@ void TestMainConfigWindow::intercomRows()
     const QModelIndex row = list()->index(0, 0);
     QCOMPARE(row.data().toString(), u("192.0.2.10"));
     QCOMPARE(row.data(Qt::UserRole).toString(), u("00-1a-2b-3c-4d-5e"));
-    const char *roles[] = {"device_type", "device_model", "device_serial", "device_fmwVer", "device_hdwVer",
-                           "device_PBXconnection", "device_writeUnlock", "DHCP", "device_ip", "device_mask",
-                           "device_gateway", "device_DNS", "USRP", "device_serverPBX", "device_error",
-                           "device_model_int"};
+    const char *roles[] = {"device_type",   "device_model",         "device_serial",      "device_fmwVer",
+                           "device_hdwVer", "device_PBXconnection", "device_writeUnlock", "DHCP",
+                           "device_ip",     "device_mask",          "device_gateway",     "device_DNS",
+                           "USRP",          "device_serverPBX",     "device_error",       "device_model_int"};
     for (int i = 0; i < 16; ++i) {
         const QVariant v = row.data(Qt::UserRole + 1 + i);
         QCOMPARE(v.type(), QVariant::String);
@@ -428,8 +433,8 @@ void TestMainConfigWindow::cameraRows()
     invokeRecordSlot(window, "addDataFromSearchDevice", first);
     QCOMPARE(rowTexts(), QStringList{u("192.0.2.101")});
     QCOMPARE(list()->index(0, 0).data(Qt::UserRole).toString(), u("00-11-22-33-44-55"));
-    QCOMPARE(log->toPlainText(), u("Device nr 2 dev_service_adr 192.0.2.101 : 8899 device_ip ")
-                                     + first.value(u("device_ip")));
+    QCOMPARE(log->toPlainText(),
+             u("Device nr 2 dev_service_adr 192.0.2.101 : 8899 device_ip ") + first.value(u("device_ip")));
     // The first row selects the combo entry without starting a login.
     QCOMPARE(child<QComboBox>("comboBox_ipAddress")->currentIndex(), 0);
     QCOMPARE(sessionSwitches.count(), 0);
@@ -445,13 +450,14 @@ void TestMainConfigWindow::cameraRows()
     invokeRecordSlot(window, "addDataFromSearchDevice",
                      probeRecord(u("192.0.2.103"), u("urn:uuid:x-00:11:22:33:44:77")));
     QCOMPARE(rowTexts(), (QStringList{u("192.0.2.101"), u("192.0.2.103")}));
-    QVERIFY(log->toPlainText().endsWith(u("Device nr 4 dev_service_adr 192.0.2.103 : 8899 device_ip ")
-                                        + first.value(u("device_ip"))));
+    QVERIFY(log->toPlainText().endsWith(u("Device nr 4 dev_service_adr 192.0.2.103 : 8899 device_ip ") +
+                                        first.value(u("device_ip"))));
     QCOMPARE(list()->index(1, 0).data(Qt::UserRole).toString(), u("00-11-22-33-44-77"));
     // A camera row carries only its address and MAC.
     QVERIFY(!list()->index(1, 0).data(Qt::UserRole + 2).isValid());
 
-    invokeRecordSlot(window, "addDataFromSearchDeviceAllCams", broadcastRecord(u("192.0.2.104"), u("00:12:41:00:00:04")));
+    invokeRecordSlot(window, "addDataFromSearchDeviceAllCams",
+                     broadcastRecord(u("192.0.2.104"), u("00:12:41:00:00:04")));
     QCOMPARE(list()->rowCount(), 3);
     QCOMPARE(list()->index(2, 0).data(Qt::UserRole).toString(), u("00-12-41-00-00-04"));
     QVERIFY(log->toPlainText().endsWith(u("Device nr 2 ip 192.0.2.104 : 34568 MAC 00-12-41-00-00-04")));
@@ -473,9 +479,9 @@ void TestMainConfigWindow::cameraRowFromBothMechanisms()
 {
     make();
     enterCameraMode();
-    invokeRecordSlot(window, "addDataFromSearchDeviceAllCams", broadcastRecord(u("192.0.2.105"), u("00:12:41:00:00:05")));
-    invokeRecordSlot(window, "addDataFromSearchDevice",
-                     probeRecord(u("192.0.2.105"), u("urn:uuid:x-0012410000aa")));
+    invokeRecordSlot(window, "addDataFromSearchDeviceAllCams",
+                     broadcastRecord(u("192.0.2.105"), u("00:12:41:00:00:05")));
+    invokeRecordSlot(window, "addDataFromSearchDevice", probeRecord(u("192.0.2.105"), u("urn:uuid:x-0012410000aa")));
     QCOMPARE(rowTexts(), QStringList{u("192.0.2.105")});
     QCOMPARE(list()->index(0, 0).data(Qt::UserRole).toString(), u("00-12-41-00-00-05"));
 }
@@ -485,7 +491,8 @@ void TestMainConfigWindow::otherModeAnswersIgnored()
     make();
     // Intercom mode: late camera answers make no row.
     invokeRecordSlot(window, "addDataFromSearchDevice", probeRecord(u("192.0.2.101"), u("urn:uuid:x-001122334455")));
-    invokeRecordSlot(window, "addDataFromSearchDeviceAllCams", broadcastRecord(u("192.0.2.104"), u("00:12:41:00:00:04")));
+    invokeRecordSlot(window, "addDataFromSearchDeviceAllCams",
+                     broadcastRecord(u("192.0.2.104"), u("00:12:41:00:00:04")));
     QCOMPARE(list()->rowCount(), 0);
 
     enterCameraMode();
@@ -596,8 +603,12 @@ void TestMainConfigWindow::errorDialog_data()
     QTest::newRow("4") << 4 << "" << u("Informacja")
                        << u("Nie udało się nawiązać połączenia z ostatnio konfigurowanym urządzeniem.\nNie musi "
                             "oznaczać to błędu jeśli urządzenie zostało skonfigurowane do pracy w innej sieci.");
-    QTest::newRow("0: none") << 0 << "" << "" << "";
-    QTest::newRow("5: none") << 5 << "" << "" << "";
+    QTest::newRow("0: none") << 0 << ""
+                             << ""
+                             << "";
+    QTest::newRow("5: none") << 5 << ""
+                             << ""
+                             << "";
 }
 
 void TestMainConfigWindow::errorDialog()

@@ -55,11 +55,7 @@ private slots:
 
 private:
     bool startSite(const QJsonArray &intercoms);
-    template<typename T>
-    T *child(const char *name)
-    {
-        return window->findChild<T *>(QString::fromLatin1(name));
-    }
+    template <typename T> T *child(const char *name) { return window->findChild<T *>(QString::fromLatin1(name)); }
     QAbstractItemModel *list() { return child<QListView>("listView")->model(); }
     bool waitForRows(int count, int timeoutMs = 5000)
     {
@@ -94,18 +90,19 @@ void TestE2eIntercomWindow::cleanup()
 
 bool TestE2eIntercomWindow::startSite(const QJsonArray &intercoms)
 {
-    const QString path = dir.filePath(QStringLiteral("site-%1.json").arg(QString::fromLatin1(QTest::currentTestFunction())));
+    const QString path =
+        dir.filePath(QStringLiteral("site-%1.json").arg(QString::fromLatin1(QTest::currentTestFunction())));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(QJsonDocument(QJsonObject{{u("network"), u("192.0.2.0/24")},
-                                      {u("intercoms"), intercoms},
-                                      {u("cameras"), QJsonArray()}})
-                .toJson());
+    f.write(
+        QJsonDocument(
+            QJsonObject{{u("network"), u("192.0.2.0/24")}, {u("intercoms"), intercoms}, {u("cameras"), QJsonArray()}})
+            .toJson());
     f.close();
     site = std::make_unique<NetnsSite>();
-    if (!site->up() || !site->startSimulator({u("--site"), path, u("--restart-seconds"), u("0.3")})
-        || !site->enterApp()) {
+    if (!site->up() || !site->startSimulator({u("--site"), path, u("--restart-seconds"), u("0.3")}) ||
+        !site->enterApp()) {
         qWarning() << site->error();
         return false;
     }
@@ -189,8 +186,8 @@ void TestE2eIntercomWindow::addressChangeFollowedByMac()
     // Re-searched and found again by MAC under its new address.
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return child<QListView>("listView")->currentIndex().data().toString() == u("192.0.2.77")
-                   && window->isEnabled();
+            return child<QListView>("listView")->currentIndex().data().toString() == u("192.0.2.77") &&
+                   window->isEnabled();
         },
         10000));
     QCOMPARE(answerer.seen().size(), 2);

@@ -32,8 +32,8 @@ struct Device
 
     void showOn(VkaConfigWidget &w) const
     {
-        w.setDeviceData(mac, QStringLiteral("VKA.IP"), QStringLiteral("VKA.IP model"), modelInt, serial, fmw, hdw,
-                        pbx, unlock, dhcp, ip, mask, gateway, dns, usrp, server, QString());
+        w.setDeviceData(mac, QStringLiteral("VKA.IP"), QStringLiteral("VKA.IP model"), modelInt, serial, fmw, hdw, pbx,
+                        unlock, dhcp, ip, mask, gateway, dns, usrp, server, QString());
     }
 };
 
@@ -77,8 +77,7 @@ private slots:
     void copyMac();
 
 private:
-    template<typename T>
-    static T *child(QWidget &w, const char *name)
+    template <typename T> static T *child(QWidget &w, const char *name)
     {
         return w.findChild<T *>(QString::fromLatin1(name));
     }
@@ -156,7 +155,8 @@ void TestVkaConfigWidget::formSizes()
     QCOMPARE(w.size(), QSize(700, 476));
     QCOMPARE(child<QGroupBox>(w, "groupBox_moreInfo")->title(), QStringLiteral("Informacje dodatkowe"));
     QCOMPARE(child<QGroupBox>(w, "groupBox_moreInfo")->minimumSize(), QSize(200, 200));
-    for (const char *name : {"lineEdit_IPAddress", "lineEdit_mask", "lineEdit_gate", "lineEdit_DNS_main", "lineEdit_PBX"}) {
+    for (const char *name :
+         {"lineEdit_IPAddress", "lineEdit_mask", "lineEdit_gate", "lineEdit_DNS_main", "lineEdit_PBX"}) {
         auto *edit = child<QLineEdit>(w, name);
         QCOMPARE(edit->minimumWidth(), 120);
         QCOMPARE(edit->maximumWidth(), 120);
@@ -242,9 +242,9 @@ void TestVkaConfigWidget::lockedMessages()
     // Filled and locked: values shown, nothing editable.
     QCOMPARE(child<QLineEdit>(w, "lineEdit_IPAddress")->text(), d.ip);
     QCOMPARE(child<QLineEdit>(w, "lineEdit_PBX")->text(), d.server);
-    for (const char *name : {"pushButton_sendConfig", "checkBox_enableDHCP", "checkBox_usrp", "lineEdit_IPAddress",
-                             "lineEdit_DNS_main", "lineEdit_PBX", "lineEdit_gate", "lineEdit_mask",
-                             "lineEdit_MAC_wholeAddress", "lineEdit_SN"})
+    for (const char *name :
+         {"pushButton_sendConfig", "checkBox_enableDHCP", "checkBox_usrp", "lineEdit_IPAddress", "lineEdit_DNS_main",
+          "lineEdit_PBX", "lineEdit_gate", "lineEdit_mask", "lineEdit_MAC_wholeAddress", "lineEdit_SN"})
         QVERIFY2(!child<QWidget>(w, name)->isEnabled(), name);
 }
 
@@ -275,7 +275,8 @@ void TestVkaConfigWidget::editableStates()
     d.dhcp = QStringLiteral("0");
     d.usrp = QStringLiteral("0");
     d.showOn(w);
-    for (const char *name : {"lineEdit_IPAddress", "lineEdit_mask", "lineEdit_gate", "lineEdit_DNS_main", "lineEdit_PBX"})
+    for (const char *name :
+         {"lineEdit_IPAddress", "lineEdit_mask", "lineEdit_gate", "lineEdit_DNS_main", "lineEdit_PBX"})
         QVERIFY2(child<QLineEdit>(w, name)->isEnabled(), name);
     QCOMPARE(child<QLineEdit>(w, "lineEdit_PBX")->text(), d.server);
     // Display-only fields stay locked.
@@ -292,10 +293,14 @@ void TestVkaConfigWidget::pbxState_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("message");
-    QTest::newRow("1") << "1" << "ZALOGOWANY" << u("Połączono z centralą.");
-    QTest::newRow("3") << "3" << "NIEZALOGOWANY" << u("Oczekiwanie na autoryzację w centrali.");
-    QTest::newRow("0") << "0" << "NIEZALOGOWANY" << u("Nieznany błąd(0)");
-    QTest::newRow("not a number") << "x<b>" << "NIEZALOGOWANY" << u("Nieznany błąd(x&lt;b&gt;)");
+    QTest::newRow("1") << "1"
+                       << "ZALOGOWANY" << u("Połączono z centralą.");
+    QTest::newRow("3") << "3"
+                       << "NIEZALOGOWANY" << u("Oczekiwanie na autoryzację w centrali.");
+    QTest::newRow("0") << "0"
+                       << "NIEZALOGOWANY" << u("Nieznany błąd(0)");
+    QTest::newRow("not a number") << "x<b>"
+                                  << "NIEZALOGOWANY" << u("Nieznany błąd(x&lt;b&gt;)");
 }
 
 void TestVkaConfigWidget::pbxState()
@@ -308,8 +313,8 @@ void TestVkaConfigWidget::pbxState()
     d.pbx = state;
     d.showOn(w);
     QCOMPARE(child<QLabel>(w, "label_PBXconnection")->text(),
-             QStringLiteral("<html><head/><body><p><span style=\" font-weight:600;\">") + word
-                 + QStringLiteral("</span></p>") + message + QStringLiteral("</body></html>"));
+             QStringLiteral("<html><head/><body><p><span style=\" font-weight:600;\">") + word +
+                 QStringLiteral("</span></p>") + message + QStringLiteral("</body></html>"));
 }
 
 void TestVkaConfigWidget::autoSearchToggle()
@@ -348,21 +353,25 @@ void TestVkaConfigWidget::save_data()
     const QByteArray zero = QByteArray::fromHex("00000000");
     const QByteArray mask = QByteArray::fromHex("ffffff00");
     const QByteArray dns = QByteArray::fromHex("c0000235");
-    QTest::newRow("static, named server")
-        << false << false << "192.0.2.77" << "192.0.2.1" << "pbx.example" << QByteArray::fromHex("c000024d")
-        << mask << QByteArray::fromHex("c0000201") << dns << "pbx.example";
+    QTest::newRow("static, named server") << false << false << "192.0.2.77"
+                                          << "192.0.2.1"
+                                          << "pbx.example" << QByteArray::fromHex("c000024d") << mask
+                                          << QByteArray::fromHex("c0000201") << dns << "pbx.example";
     QTest::newRow("dhcp sends zeros whatever is shown")
-        << true << false << "192.0.2.77" << "192.0.2.1" << "pbx.example" << zero << zero << zero << zero
-        << "pbx.example";
+        << true << false << "192.0.2.77"
+        << "192.0.2.1"
+        << "pbx.example" << zero << zero << zero << zero << "pbx.example";
     QTest::newRow("auto-search sends no name")
-        << false << true << "192.0.2.77" << "192.0.2.1" << "" << QByteArray::fromHex("c000024d") << mask
-        << QByteArray::fromHex("c0000201") << dns << "";
-    QTest::newRow("empty and partial fields become 0.0.0.0")
-        << false << false << "" << "192.0." << "10.0.0.1" << zero << mask << zero << dns << "10.0.0.1";
+        << false << true << "192.0.2.77"
+        << "192.0.2.1"
+        << "" << QByteArray::fromHex("c000024d") << mask << QByteArray::fromHex("c0000201") << dns << "";
+    QTest::newRow("empty and partial fields become 0.0.0.0") << false << false << ""
+                                                             << "192.0."
+                                                             << "10.0.0.1" << zero << mask << zero << dns << "10.0.0.1";
     QTest::newRow("32-byte name is accepted")
-        << false << false << "192.0.2.77" << "192.0.2.1" << QString(32, QLatin1Char('a'))
-        << QByteArray::fromHex("c000024d") << mask << QByteArray::fromHex("c0000201") << dns
-        << QString(32, QLatin1Char('a'));
+        << false << false << "192.0.2.77"
+        << "192.0.2.1" << QString(32, QLatin1Char('a')) << QByteArray::fromHex("c000024d") << mask
+        << QByteArray::fromHex("c0000201") << dns << QString(32, QLatin1Char('a'));
 }
 
 void TestVkaConfigWidget::save()
@@ -443,7 +452,8 @@ void TestVkaConfigWidget::serverNameLimit()
     QCOMPARE(answerer.seen().size(), 1); // the warning only: no question is asked
     const ModalAnswerer::Seen &box = answerer.seen().first();
     QCOMPARE(box.icon, QMessageBox::Warning);
-    QVERIFY2(box.text.contains(QStringLiteral("32")) && box.text.contains(QString::number(bytes)), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("32")) && box.text.contains(QString::number(bytes)),
+             qPrintable(box.text));
     QCOMPARE(child<QLineEdit>(w, "lineEdit_PBX")->text(), name); // nothing cut
 
     // With auto-search on the name is not sent, so its length does not matter.
