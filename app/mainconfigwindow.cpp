@@ -453,29 +453,40 @@ void MainConfigWindow::reconnectToChosenCameraFromCombo()
 }
 
 // --- Camera session, camera searcher and camera panel --------------------------------
-// The window reaches the camera side only through the functions below; they take their
-// bodies from the camera session, the camera searcher and the camera panel.
+// The window reaches the camera side only through the functions below. Until the camera
+// searcher (ONVIF::DeviceSearcher), the camera panel (NetworkConfigWidget, promoted in the
+// form) and the SDK session are part of the window they do nothing, and camera mode shows
+// an empty list.
 
+// cameraSearcher = new ONVIF::DeviceSearcher(this)
 void MainConfigWindow::createCameraSearcher()
 {
 }
 
+// receivedData -> addDataFromSearchDevice, receivedDataAllCams -> addDataFromSearchDeviceAllCams
 void MainConfigWindow::connectCameraSearcher()
 {
 }
 
+// Panel reboot -> reLoginToCamera, rebootAfterDefault -> reLoginToCameraAfterDefault;
+// loginIdChanged -> panel updateLoginId; channelNumChanged, typeIPC_changed and
+// closeVideoTransmision forwarded to the panel's signals of the same names; panel
+// showWaitDialog / hideWaitDialog -> onShowWaitDialog / onHideWaitDialog.
 void MainConfigWindow::connectCameraPanel()
 {
 }
 
+// SDK start-up with the disconnect callback, then the connection-time setting.
 void MainConfigWindow::initNetSDK()
 {
 }
 
+// sendNetCommonSearch, a pause of timings().probeAfterSearchMs on this thread, sendProbe.
 void MainConfigWindow::sendCameraDiscovery()
 {
 }
 
+// Closes the video first in every case; closing an open SDK session returns true.
 bool MainConfigWindow::logoutFromCamera()
 {
     emit closeVideoTransmision();
