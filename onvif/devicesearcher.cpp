@@ -96,6 +96,13 @@ QList<QHostAddress> DeviceSearcher::searchTargets() const
 
 void DeviceSearcher::sendProbe()
 {
+    // The search answers that came in since the search went out (the caller pauses
+    // between the two sends) are taken out of the system's buffer first, so the burst of
+    // ProbeMatches finds it empty. The socket no longer reports them as readable, so
+    // their handling is queued here.
+    drainSocket();
+    if (!pending.isEmpty())
+        QMetaObject::invokeMethod(this, &DeviceSearcher::readPendingDatagrams, Qt::QueuedConnection);
     const QSharedPointer<Message> probe = Message::buildProbe();
     const QString xml = probe->toXmlString();
     qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher::sendProbe :" << xml;

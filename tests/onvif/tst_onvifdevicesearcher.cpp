@@ -42,6 +42,7 @@ private slots:
     void answersBecomeRecords();
     void unusableDatagramsAreDropped();
     void manyAnswersAtOnce();
+    void answersReadBeforeTheProbeAreHandled();
     void probeMatchRecordKeys();
 
 private:
@@ -170,6 +171,25 @@ void TestOnvifDeviceSearcher::manyAnswersAtOnce()
         sns << args.first().value<Record>().value(QStringLiteral("SN"));
     QCOMPARE(eps.size(), count);
     QCOMPARE(sns.size(), count);
+}
+
+void TestOnvifDeviceSearcher::answersReadBeforeTheProbeAreHandled()
+{
+    // Search answers that arrive in the pause before the probe are read by sendProbe;
+    // they must still come out even when nothing else arrives afterwards.
+    DeviceSearcher searcher(nullptr, 0);
+    searcher.setEntrySource([] { return Entries{}; }); // the probe goes nowhere
+    m_port = searcher.localPort();
+    QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
+    send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA, {{QStringLiteral("MAC"), QStringLiteral("x")}}));
+    auto *socket = searcher.findChild<QUdpSocket *>();
+    QVERIFY(socket);
+    QTRY_VERIFY(socket->hasPendingDatagrams());
+    searcher.sendProbe();
+    QVERIFY(!socket->hasPendingDatagrams());
+    QCOMPARE(answers.size(), 0);
+    QVERIFY(answers.wait(2000));
+    QCOMPARE(answers.size(), 1);
 }
 
 void TestOnvifDeviceSearcher::probeMatchRecordKeys()
