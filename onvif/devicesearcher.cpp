@@ -122,6 +122,7 @@ void DeviceSearcher::sendNetCommonSearch()
 
 void DeviceSearcher::drainSocket()
 {
+    int dropped = 0;
     while (socket && socket->hasPendingDatagrams()) {
         const qint64 size = socket->pendingDatagramSize();
         QByteArray data(int(qMax<qint64>(size, 0)), Qt::Uninitialized);
@@ -129,14 +130,15 @@ void DeviceSearcher::drainSocket()
         const qint64 read = socket->readDatagram(data.data(), data.size(), &sender);
         if (read < 0)
             break;
-        data.truncate(int(read));
         if (pending.size() >= MaxPending) {
-            qCDebug(lcOnvif) << "ONVIF::DeviceSearcher::readPendingDatagrams : too many answers, dropped one from"
-                             << sender.toString();
+            ++dropped;
             continue;
         }
+        data.truncate(int(read));
         pending.append(Pending{data, sender});
     }
+    if (dropped > 0)
+        qCDebug(lcOnvif) << "ONVIF::DeviceSearcher::readPendingDatagrams : too many answers at once, dropped" << dropped;
 }
 
 void DeviceSearcher::readPendingDatagrams()
