@@ -102,7 +102,10 @@ int main(int argc, char *argv[])
                                        QStringLiteral("Receive buffer to force on the searcher's socket after it asked for its own "
                                                       "(bytes; 212992 is the kernel's default limit). Default: as the searcher gets it."),
                                        QStringLiteral("bytes"));
-    parser.addOptions({camerasOpt, roundsOpt, rcvbufOpt});
+    const QCommandLineOption timerOpt(QStringLiteral("timer-pause"),
+                                      QStringLiteral("Wait the 10 ms between search and probe in the event loop (a single-shot "
+                                                     "timer) instead of sleeping as the main window does."));
+    parser.addOptions({camerasOpt, roundsOpt, rcvbufOpt, timerOpt});
     parser.process(app);
     const int cameras = parser.value(camerasOpt).toInt();
     const int rounds = parser.value(roundsOpt).toInt();
@@ -171,7 +174,14 @@ int main(int argc, char *argv[])
 
         clock.restart();
         searcher.sendNetCommonSearch();
-        QThread::msleep(10);
+        if (parser.isSet(timerOpt)) {
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < 10)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        } else {
+            QThread::msleep(10);
+        }
         searcher.sendProbe();
         // The 10 ms pause above belongs to the search itself; stalls count from here.
         lastTickNs = clock.nsecsElapsed();
@@ -196,8 +206,10 @@ int main(int argc, char *argv[])
         const bool all = probeSenders.size() == cameras && searchSenders.size() == cameras;
         QSet<QString> both = probeSenders;
         both.intersect(searchSenders);
-        out(QStringLiteral("round %1: cameras by probe %2/%3, by search %4/%3, by both %5; records: %6 ProbeMatch, %7 search "
-                           "answers (of %8); search to last record %9 ms; longest event-loop stall %10 ms; "
+        QSet<QString> listed = probeSenders;
+        listed.unite(searchSenders);
+        out(QStringLiteral("round %1: cameras listed %12/%3 (by probe %2, by search %4, by both %5); records: %6 ProbeMatch, "
+                           "%7 search answers (of %8); search to last record %9 ms; longest event-loop stall %10 ms; "
                            "receive-buffer drops %11")
                 .arg(round)
                 .arg(probeSenders.size())
@@ -209,7 +221,8 @@ int main(int argc, char *argv[])
                 .arg(2 * cameras)
                 .arg(double(lastRecordNs) / 1e6, 0, 'f', 1)
                 .arg(double(maxGapNs) / 1e6, 0, 'f', 1)
-                .arg(dropsBefore < 0 ? QStringLiteral("?") : QString::number(dropsAfter - dropsBefore)));
+                .arg(dropsBefore < 0 ? QStringLiteral("?") : QString::number(dropsAfter - dropsBefore))
+                .arg(listed.size()));
         if (!all)
             status = 2;
     }
