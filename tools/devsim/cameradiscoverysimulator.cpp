@@ -120,17 +120,21 @@ bool CameraDiscoverySimulator::addressedTo(const SimCamera *camera, const QHostA
 bool CameraDiscoverySimulator::send(QUdpSocket *socket, const QByteArray &bytes, const SimCamera *camera,
                                     const QNetworkDatagram &request)
 {
+    int error = 0;
     for (int attempt = 0; attempt < 50; ++attempt) {
         if (sendFrom(socket->socketDescriptor(), bytes, camera->ip(), request.senderAddress(), quint16(request.senderPort()))
             == bytes.size())
             return true;
+        error = errno;
+        if (error != EAGAIN && error != EWOULDBLOCK && error != ENOBUFS)
+            break;
         // The send buffer is full while a burst of answers is on its way: wait until it
         // drains rather than lose an answer.
         pollfd p{int(socket->socketDescriptor()), POLLOUT, 0};
         ::poll(&p, 1, 20);
     }
     SimLog::info(QStringLiteral("kvarel-devsim: answer from %1 not sent: %2")
-                     .arg(camera->ip().toString(), QString::fromLocal8Bit(std::strerror(errno))));
+                     .arg(camera->ip().toString(), QString::fromLocal8Bit(std::strerror(error))));
     return false;
 }
 
