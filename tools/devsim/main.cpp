@@ -4,6 +4,7 @@
 
 #include "addressmanager.h"
 #include "intercomsimulator.h"
+#include "cameradiscoverysimulator.h"
 #include "simcamera.h"
 #include "simlog.h"
 #include "sitespec.h"
@@ -118,6 +119,9 @@ int main(int argc, char *argv[])
     QList<SimCamera *> cameras;
     for (const DeviceSpec &d : qAsConst(site.cameras))
         cameras << new SimCamera(d, &app);
+    auto *cameraDiscovery = new CameraDiscoverySimulator(cameras, faults, &app);
+    if (!cameraDiscovery->start())
+        return 3;
 
     SimLog::event(QStringLiteral("ready"), {QStringLiteral("intercoms=%1").arg(site.intercoms.size()),
                                             QStringLiteral("cameras=%1").arg(site.cameras.size())});
