@@ -9,6 +9,7 @@
 #include "app/timings.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/vkaconfigwidget.h"
+#include "onvif/devicesearcher.h"
 #include "ui_mainconfigwindow.h"
 
 #include <QCoreApplication>
@@ -461,11 +462,15 @@ void MainConfigWindow::reconnectToChosenCameraFromCombo()
 // cameraSearcher = new ONVIF::DeviceSearcher(this)
 void MainConfigWindow::createCameraSearcher()
 {
+    cameraSearcher = new ONVIF::DeviceSearcher(this);
 }
 
 // receivedData -> addDataFromSearchDevice, receivedDataAllCams -> addDataFromSearchDeviceAllCams
 void MainConfigWindow::connectCameraSearcher()
 {
+    connect(cameraSearcher, &ONVIF::DeviceSearcher::receivedData, this, &MainConfigWindow::addDataFromSearchDevice);
+    connect(cameraSearcher, &ONVIF::DeviceSearcher::receivedDataAllCams, this,
+            &MainConfigWindow::addDataFromSearchDeviceAllCams);
 }
 
 // Panel reboot -> reLoginToCamera, rebootAfterDefault -> reLoginToCameraAfterDefault;
@@ -484,6 +489,11 @@ void MainConfigWindow::initNetSDK()
 // sendNetCommonSearch, a pause of timings().probeAfterSearchMs on this thread, sendProbe.
 void MainConfigWindow::sendCameraDiscovery()
 {
+    cameraSearcher->sendNetCommonSearch();
+    // The probe follows a moment later from the event loop rather than after a sleep:
+    // a blocked GUI thread cannot read the search answers, and a large site's answers
+    // overflow the socket buffer within those milliseconds.
+    QTimer::singleShot(timings().probeAfterSearchMs, cameraSearcher, &ONVIF::DeviceSearcher::sendProbe);
 }
 
 // Closes the video first in every case; closing an open SDK session returns true.

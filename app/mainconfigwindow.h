@@ -9,6 +9,9 @@
 #include <QVariant>
 
 class DeviceSearcherUKDCP;
+namespace ONVIF {
+class DeviceSearcher;
+}
 class DialogForWait;
 class ListViewDelegate;
 class QSortFilterProxyModel;
@@ -93,6 +96,7 @@ private:
     bool listUpdating = false;
     DeviceSearcherUKDCP *intercomSearcher = nullptr;
     DialogForWait *waitDialog = nullptr;
+    ONVIF::DeviceSearcher *cameraSearcher = nullptr;
 
     // Session state read and set by the list side.
     QString currentIp;
