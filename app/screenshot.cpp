@@ -3,6 +3,7 @@
 #include "app/logging.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QCoreApplication>
 #include <QListView>
 #include <QPixmap>
@@ -31,6 +32,13 @@ void scheduleScreenshotFromEnvironment(QWidget *window)
         delay = 3000;
     const int row = qEnvironmentVariableIntValue("KDC_SCREENSHOT_SELECT_ROW", &ok);
     const bool selectRow = ok;
+    // KDC_SCREENSHOT_CAMERAS=1 switches to camera mode as soon as the actions are enabled.
+    if (qEnvironmentVariableIntValue("KDC_SCREENSHOT_CAMERAS") == 1) {
+        QTimer::singleShot(delay / 2, window, [window] {
+            if (auto *cameras = window->findChild<QAction *>(QStringLiteral("actionKamery")))
+                cameras->trigger();
+        });
+    }
     QTimer::singleShot(delay, window, [window, path, row, selectRow] {
         auto *list = window->findChild<QListView *>(QStringLiteral("listView"));
         if (selectRow && list && list->model() && row < list->model()->rowCount()) {
