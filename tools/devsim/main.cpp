@@ -3,6 +3,7 @@
 // --iface it puts every device's address on that interface itself.
 
 #include "addressmanager.h"
+#include "cameracontrolsimulator.h"
 #include "simcamera.h"
 #include "simlog.h"
 #include "sitespec.h"
@@ -114,6 +115,9 @@ int main(int argc, char *argv[])
     QList<SimCamera *> cameras;
     for (const DeviceSpec &d : qAsConst(site.cameras))
         cameras << new SimCamera(d, &app);
+    CameraControlSimulator cameraControl(site, cameras, &addresses);
+    if (!cameras.isEmpty() && !cameraControl.listen())
+        return 3;
 
     SimLog::event(QStringLiteral("ready"), {QStringLiteral("intercoms=%1").arg(site.intercoms.size()),
                                             QStringLiteral("cameras=%1").arg(site.cameras.size())});
