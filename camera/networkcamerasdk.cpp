@@ -391,7 +391,7 @@ long NetworkCameraSdk::logout(long loginId)
         s->closing = true;
     }
     long failure = CameraSdk::ErrorGeneral;
-    const auto answer = exchange(s, LogoutRequest, QByteArray(), DefaultCallTimeoutMs, &failure);
+    const auto answer = exchange(s, LogoutRequest, QByteArray(), LogoutTimeoutMs, &failure);
     closeSession(s);
     // The session is gone either way; a camera that did not confirm is only noted.
     if (answer)

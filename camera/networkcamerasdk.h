@@ -43,8 +43,10 @@ public:
 
     // Wait per attempt when no connection time was set.
     static constexpr int DefaultConnectWaitMs = 5000;
-    // Time-out used for a call that passes none (0 or below), and for the logout.
+    // Time-out used for a call that passes none (0 or below).
     static constexpr int DefaultCallTimeoutMs = 5000;
+    // How long a logout waits for the camera's confirmation; the session ends either way.
+    static constexpr int LogoutTimeoutMs = 1000;
 
 private:
     using SessionPtr = QSharedPointer<CameraSdkNet::SessionState>;
