@@ -86,9 +86,13 @@ void FakeCameraSdk::queueControlResult(bool accepted)
 void FakeCameraSdk::setLoginResult(long loginId, int error, const QByteArray &deviceInfo)
 {
     QMutexLocker lock(&m_mutex);
-    m_loginId = loginId;
-    m_loginError = error;
-    m_deviceInfo = deviceInfo;
+    m_login = {loginId, error, deviceInfo};
+}
+
+void FakeCameraSdk::queueLoginResult(long loginId, int error, const QByteArray &deviceInfo)
+{
+    QMutexLocker lock(&m_mutex);
+    m_queuedLogins.enqueue({loginId, error, deviceInfo});
 }
 
 void FakeCameraSdk::setLastErrorValue(long code)
@@ -185,14 +189,15 @@ long FakeCameraSdk::login(const char *ip, quint16 port, const char *userName, co
     c.password = QByteArray(password);
     c.channel = socketType;
     log(c);
+    const LoginReply reply = m_queuedLogins.isEmpty() ? m_login : m_queuedLogins.dequeue();
     if (error)
-        *error = m_loginError;
-    if (deviceInfo && m_loginId > 0) {
+        *error = reply.error;
+    if (deviceInfo && reply.loginId > 0) {
         std::memset(deviceInfo->bytes, 0, sizeof(deviceInfo->bytes));
-        std::memcpy(deviceInfo->bytes, m_deviceInfo.constData(),
-                    size_t(qMin<int>(m_deviceInfo.size(), sizeof(deviceInfo->bytes))));
+        std::memcpy(deviceInfo->bytes, reply.deviceInfo.constData(),
+                    size_t(qMin<int>(reply.deviceInfo.size(), sizeof(deviceInfo->bytes))));
     }
-    return m_loginId;
+    return reply.loginId;
 }
 
 long FakeCameraSdk::logout(long loginId)

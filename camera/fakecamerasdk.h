@@ -60,6 +60,7 @@ public:
     void setControlResult(bool accepted);
     void queueControlResult(bool accepted);
     void setLoginResult(long loginId, int error = 0, const QByteArray &deviceInfo = QByteArray());
+    void queueLoginResult(long loginId, int error = 0, const QByteArray &deviceInfo = QByteArray());
     void setLastErrorValue(long code);
 
     QList<Call> calls() const;
@@ -95,9 +96,14 @@ private:
     QHash<int, QQueue<long>> m_queuedWrites;
     bool m_control = true;
     QQueue<bool> m_queuedControls;
-    long m_loginId = 1;
-    int m_loginError = 0;
-    QByteArray m_deviceInfo;
+    struct LoginReply
+    {
+        long loginId = 1;
+        int error = 0;
+        QByteArray deviceInfo;
+    };
+    LoginReply m_login;
+    QQueue<LoginReply> m_queuedLogins;
     long m_lastError = 0;
     fDisConnect m_callback = nullptr;
     unsigned long m_userValue = 0;

@@ -160,6 +160,7 @@ private slots:
     void garbageAnswerEndsSession();
     void oversizedAnswerStaysInBuffer();
     void logoutDoesNotReportDrop();
+    void fakeScriptsLoginsAndDrops();
 
 private:
     long loginTo(quint16 port, const char *password = "abc");
@@ -389,6 +390,34 @@ void TestNetworkCameraSdk::logoutDoesNotReportDrop()
     // The camera closes its side after the logout; give the connection thread time to see it.
     QTest::qWait(200);
     QCOMPARE(g_dropped.last().drops, dropsBefore);
+}
+
+void TestNetworkCameraSdk::fakeScriptsLoginsAndDrops()
+{
+    FakeCameraSdk fake;
+    ScopedCameraSdkBackend installed(&fake);
+    H264_DVR_Init(onDisconnect, UserValue);
+    QByteArray info(H264_DVR_DEVICEINFO::Size, '\0');
+    info[332] = 2;
+    fake.queueLoginResult(0, -11300);
+    fake.setLoginResult(9, 0, info);
+    H264_DVR_DEVICEINFO out;
+    int error = CameraSdk::LoginErrorPreset;
+    QCOMPARE(H264_DVR_Login("192.0.2.5", 34567, "kvarel", "", &out, &error, 0), 0L);
+    QCOMPARE(error, -11300);
+    QCOMPARE(H264_DVR_Login("192.0.2.5", 34567, "kvarel", "second", &out, &error, 0), 9L);
+    QCOMPARE(out.deviceType(), 2);
+    const auto logins = fake.calls(FakeCameraSdk::Op::Login);
+    QCOMPARE(logins.size(), 2);
+    QCOMPARE(logins[1].password, QByteArray("second"));
+    QCOMPARE(logins[1].port, quint16(34567));
+
+    const int dropsBefore = g_dropped.last().drops;
+    fake.dropSessionFromOtherThread(9, "192.0.2.5", 34567);
+    QCOMPARE(g_dropped.last().drops, dropsBefore + 1);
+    QCOMPARE(g_dropped.last().loginId, 9L);
+    QCOMPARE(g_dropped.last().address, QByteArray("192.0.2.5"));
+    QVERIFY(g_callbackThread.load() != QThread::currentThreadId());
 }
 
 QTEST_GUILESS_MAIN(TestNetworkCameraSdk)

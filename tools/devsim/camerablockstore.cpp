@@ -100,6 +100,13 @@ CameraBlockStore::CameraBlockStore(SimCamera *camera, const QJsonObject &json, q
     m_staticIp = spec.ip;
     m_staticMask = spec.mask;
     m_staticGateway = spec.gateway;
+    publish();
+}
+
+void CameraBlockStore::publish()
+{
+    m_camera->setHostName(m_net.hostName());
+    m_camera->setDhcp(m_dhcp.dhcpEnabled());
 }
 
 bool CameraBlockStore::channelAllowed(int command, int channel, int channels)
@@ -286,6 +293,7 @@ void CameraBlockStore::applyPending()
     m_pendingDhcp.reset();
     m_pendingDisplayA.reset();
     m_pendingDisplayB.reset();
+    publish();
 }
 
 bool CameraBlockStore::dhcpEnabled() const

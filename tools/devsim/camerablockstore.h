@@ -58,6 +58,8 @@ public:
     QByteArray title() const;
 
 private:
+    // Hands the settings other modules show (host name, DHCP) to the SimCamera.
+    void publish();
     static bool channelAllowed(int command, int channel, int channels);
     qint32 writeAccount(const QByteArray &data);
     qint32 renameAccount(const QByteArray &data, QString *sessionUser);

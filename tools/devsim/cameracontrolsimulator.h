@@ -35,8 +35,9 @@ class SimCamera;
 //   "cameraReadLength": N | {"82": N}         reads return N bytes (a wrong length)
 //   "cameraRestartRefused": true    the device control answers 0 and nothing restarts
 //
-// Events: camera-login, camera-read, camera-write, camera-control, camera-session-closed
-// (each with mac=...; restart and return are SimCamera's camera-restart / camera-back).
+// Events: camera-login, camera-logout, camera-read, camera-write, camera-control,
+// camera-session-closed, camera-bad-frame (each with mac=...; restart and return are
+// SimCamera's camera-restart / camera-back).
 class CameraControlSimulator : public QObject
 {
     Q_OBJECT

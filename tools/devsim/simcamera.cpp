@@ -65,6 +65,7 @@ SimCamera::SimCamera(const DeviceSpec &spec, QObject *parent)
     , m_pendingMask(spec.mask)
     , m_pendingGateway(spec.gateway)
     , m_accounts(initialAccounts(spec.json))
+    , m_dhcp(spec.dhcp)
 {
 }
 

@@ -32,6 +32,12 @@ public:
     // manager) and comes back. A restart while one runs is ignored.
     void restart(int restartMs, AddressManager *addresses);
 
+    // Settings the camera control module keeps current (they change at a restart).
+    QByteArray hostName() const { return m_hostName; }
+    bool dhcp() const { return m_dhcp; }
+    void setHostName(const QByteArray &name) { m_hostName = name; }
+    void setDhcp(bool on) { m_dhcp = on; }
+
     // Accounts, as the camera keeps them: 6536-byte records (CameraAccountRecord) whose
     // password field holds the password's stored form (CameraBlock::passwordDigest).
     // Initially "admin" with the empty password and the tool's default account
@@ -57,4 +63,6 @@ private:
     QHostAddress m_pendingIp, m_pendingMask, m_pendingGateway;
     bool m_online = true;
     QList<QByteArray> m_accounts;
+    QByteArray m_hostName;
+    bool m_dhcp = false;
 };
