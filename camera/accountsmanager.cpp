@@ -128,8 +128,9 @@ bool AccountsManager::getAllUsersInfo(long loginId, QString userName)
     if (loginId == 0)
         return false;
     unsigned long returned = 0;
-    const long result = H264_DVR_ReadDevConfig(loginId, CameraSdk::CmdAccounts, -1, reinterpret_cast<char *>(m_accounts),
-                                               CameraAccounts::BlockSize, &returned, AccountTimeoutMs);
+    const long result =
+        H264_DVR_ReadDevConfig(loginId, CameraSdk::CmdAccounts, -1, reinterpret_cast<char *>(m_accounts),
+                               CameraAccounts::BlockSize, &returned, AccountTimeoutMs);
     if (result == 0)
         return false;
     const QByteArray wanted = userName.toUtf8();
@@ -137,12 +138,13 @@ bool AccountsManager::getAllUsersInfo(long loginId, QString userName)
     for (int i = 0; i < count; ++i) {
         const CameraAccountRecord &record = account(i);
         const QByteArray name = record.name();
-        qCDebug(lcCamera).noquote() << "AccountsManager::getAllUsersInfo : nr" << i << "userName:" << QString::fromUtf8(name);
+        qCDebug(lcCamera).noquote() << "AccountsManager::getAllUsersInfo : nr" << i
+                                    << "userName:" << QString::fromUtf8(name);
         if (name == wanted) {
             std::memcpy(m_currentName, record.bytes + CameraAccountRecord::NameOffset, sizeof(m_currentName));
             std::memcpy(m_currentRecord.bytes, record.bytes, sizeof(m_currentRecord.bytes));
-            qCDebug(lcCamera).noquote() << "AccountsManager::getAllUsersInfo : match : nr" << i << "userName:"
-                                        << QString::fromUtf8(name);
+            qCDebug(lcCamera).noquote() << "AccountsManager::getAllUsersInfo : match : nr" << i
+                                        << "userName:" << QString::fromUtf8(name);
         }
     }
     return true;
@@ -165,9 +167,9 @@ int AccountsManager::addUserToCamera(QString newUName, QString password)
     record.setName(name);
     // The camera takes a new account's password as typed and stores its digest itself.
     record.setPassword(plain);
-    const int result = int(H264_DVR_SetDevConfig(m_loginId, CameraSdk::CmdAddAccount, 0,
-                                                 reinterpret_cast<const char *>(record.bytes), CameraAccountRecord::Size,
-                                                 AccountTimeoutMs));
+    const int result =
+        int(H264_DVR_SetDevConfig(m_loginId, CameraSdk::CmdAddAccount, 0, reinterpret_cast<const char *>(record.bytes),
+                                  CameraAccountRecord::Size, AccountTimeoutMs));
     if (result > 0) {
         const qint32 count = CameraBlock::int32At(m_accounts, CameraAccounts::CountOffset);
         if (count >= 0 && count < CameraAccounts::MaxRecords) {
@@ -194,9 +196,9 @@ int AccountsManager::saveUserToCamera(QString newUName)
     auto *record = reinterpret_cast<CameraAccountRecord *>(request + CameraRenameRequest::RecordOffset);
     std::memcpy(record->bytes, m_currentRecord.bytes, sizeof(record->bytes));
     record->setName(name);
-    const int result = int(H264_DVR_SetDevConfig(m_loginId, CameraSdk::CmdRenameAccount, 0,
-                                                 reinterpret_cast<const char *>(request), CameraRenameRequest::Size,
-                                                 AccountTimeoutMs));
+    const int result =
+        int(H264_DVR_SetDevConfig(m_loginId, CameraSdk::CmdRenameAccount, 0, reinterpret_cast<const char *>(request),
+                                  CameraRenameRequest::Size, AccountTimeoutMs));
     if (result > 0) {
         const QByteArray oldName = currentName();
         const int count = storedCount();
@@ -214,8 +216,8 @@ int AccountsManager::saveUserToCamera(QString newUName)
 
 int AccountsManager::saveNewPasswordToCamera(char *szMD5)
 {
-    const QByteArray newPassword = szMD5 ? QByteArray(szMD5, int(qstrnlen(szMD5, CameraBlock::NameFieldSize)))
-                                         : QByteArray();
+    const QByteArray newPassword =
+        szMD5 ? QByteArray(szMD5, int(qstrnlen(szMD5, CameraBlock::NameFieldSize))) : QByteArray();
     if (!szMD5 || !fitsNameField(newPassword)) {
         qCDebug(lcCamera) << "AccountsManager::saveNewPasswordToCamera : ERROR : haslo nie miesci sie w polu";
         return CameraSdk::ErrorInvalidArgument;
@@ -226,12 +228,14 @@ int AccountsManager::saveNewPasswordToCamera(char *szMD5)
                 CameraBlock::NameFieldSize);
     std::memcpy(request + CameraPasswordChange::OldPasswordOffset,
                 m_currentRecord.bytes + CameraAccountRecord::PasswordOffset, CameraBlock::NameFieldSize);
-    CameraBlock::setTextField(request + CameraPasswordChange::NewPasswordOffset, CameraBlock::NameFieldSize, newPassword);
-    const int result = int(H264_DVR_SetDevConfig(m_loginId, CameraSdk::CmdChangePassword, 0,
-                                                 reinterpret_cast<const char *>(request), CameraPasswordChange::Size,
-                                                 AccountTimeoutMs));
+    CameraBlock::setTextField(request + CameraPasswordChange::NewPasswordOffset, CameraBlock::NameFieldSize,
+                              newPassword);
+    const int result =
+        int(H264_DVR_SetDevConfig(m_loginId, CameraSdk::CmdChangePassword, 0, reinterpret_cast<const char *>(request),
+                                  CameraPasswordChange::Size, AccountTimeoutMs));
     if (result >= 1) {
-        const QByteArray name = CameraBlock::textField(request + CameraPasswordChange::NameOffset, CameraBlock::NameFieldSize);
+        const QByteArray name =
+            CameraBlock::textField(request + CameraPasswordChange::NameOffset, CameraBlock::NameFieldSize);
         const int count = storedCount();
         for (int i = 0; i < count; ++i) {
             if (recordAt(i)->name() == name)
@@ -248,8 +252,9 @@ int AccountsManager::saveNewPasswordToCamera(char *szMD5)
 bool AccountsManager::getGuiInfo(long m_loginID)
 {
     unsigned long returned = 0;
-    long result = H264_DVR_ReadDevConfig(m_loginID, CameraSdk::CmdDisplayShort, -1, reinterpret_cast<char *>(m_displayA),
-                                         CameraDisplay::SizeA, &returned, DisplayTimeoutMs);
+    long result =
+        H264_DVR_ReadDevConfig(m_loginID, CameraSdk::CmdDisplayShort, -1, reinterpret_cast<char *>(m_displayA),
+                               CameraDisplay::SizeA, &returned, DisplayTimeoutMs);
     if (!(result == 1 && returned == CameraDisplay::SizeA)) {
         qCDebug(lcCamera) << "GuiChangeDialog::getDevConfig : ERROR : nie pobrano danych : return =" << result;
         return false;
@@ -262,9 +267,9 @@ bool AccountsManager::getGuiInfo(long m_loginID)
 
 int AccountsManager::setGuiSettings()
 {
-    const int first = int(H264_DVR_SetDevConfig(m_loginId, CameraSdk::CmdDisplayShort, -1,
-                                                reinterpret_cast<const char *>(m_displayA), CameraDisplay::SizeA,
-                                                DisplayTimeoutMs));
+    const int first =
+        int(H264_DVR_SetDevConfig(m_loginId, CameraSdk::CmdDisplayShort, -1, reinterpret_cast<const char *>(m_displayA),
+                                  CameraDisplay::SizeA, DisplayTimeoutMs));
     if (first != 0)
         qCDebug(lcCamera) << "AccountsManager::setGuiSettings : H264_DVR_SetDevConfig : success =" << first;
     else

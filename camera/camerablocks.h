@@ -53,7 +53,10 @@ struct SDK_CONFIG_NET_COMMON
     unsigned char bytes[Size];
 
     QByteArray hostName() const { return CameraBlock::textField(bytes + HostNameOffset, HostNameSize); }
-    bool setHostName(const QByteArray &name) { return CameraBlock::setTextField(bytes + HostNameOffset, HostNameSize, name); }
+    bool setHostName(const QByteArray &name)
+    {
+        return CameraBlock::setTextField(bytes + HostNameOffset, HostNameSize, name);
+    }
     unsigned char *hostIp() { return bytes + HostIpOffset; }
     const unsigned char *hostIp() const { return bytes + HostIpOffset; }
     unsigned char *submask() { return bytes + SubmaskOffset; }
@@ -171,13 +174,25 @@ struct CameraAccountRecord
     // Sets count and names; false when there are too many or a name does not fit.
     bool setRights(const QList<QByteArray> &names);
     QByteArray group() const { return CameraBlock::textField(bytes + GroupOffset, CameraBlock::NameFieldSize); }
-    bool setGroup(const QByteArray &t) { return CameraBlock::setTextField(bytes + GroupOffset, CameraBlock::NameFieldSize, t); }
+    bool setGroup(const QByteArray &t)
+    {
+        return CameraBlock::setTextField(bytes + GroupOffset, CameraBlock::NameFieldSize, t);
+    }
     QByteArray memo() const { return CameraBlock::textField(bytes + MemoOffset, CameraBlock::NameFieldSize); }
-    bool setMemo(const QByteArray &t) { return CameraBlock::setTextField(bytes + MemoOffset, CameraBlock::NameFieldSize, t); }
+    bool setMemo(const QByteArray &t)
+    {
+        return CameraBlock::setTextField(bytes + MemoOffset, CameraBlock::NameFieldSize, t);
+    }
     QByteArray name() const { return CameraBlock::textField(bytes + NameOffset, CameraBlock::NameFieldSize); }
-    bool setName(const QByteArray &t) { return CameraBlock::setTextField(bytes + NameOffset, CameraBlock::NameFieldSize, t); }
+    bool setName(const QByteArray &t)
+    {
+        return CameraBlock::setTextField(bytes + NameOffset, CameraBlock::NameFieldSize, t);
+    }
     QByteArray password() const { return CameraBlock::textField(bytes + PasswordOffset, CameraBlock::NameFieldSize); }
-    bool setPassword(const QByteArray &t) { return CameraBlock::setTextField(bytes + PasswordOffset, CameraBlock::NameFieldSize, t); }
+    bool setPassword(const QByteArray &t)
+    {
+        return CameraBlock::setTextField(bytes + PasswordOffset, CameraBlock::NameFieldSize, t);
+    }
 };
 
 // The account list of command 1: a count at 329808 and room for 60 records after it.
@@ -187,7 +202,10 @@ constexpr int BlockSize = 721972;
 constexpr int CountOffset = 329808;
 constexpr int RecordsOffset = 329812;
 constexpr int MaxRecords = 60;
-constexpr int recordOffset(int index) { return RecordsOffset + index * CameraAccountRecord::Size; }
+constexpr int recordOffset(int index)
+{
+    return RecordsOffset + index * CameraAccountRecord::Size;
+}
 static_assert(recordOffset(MaxRecords) == BlockSize, "account records fill the block");
 } // namespace CameraAccounts
 

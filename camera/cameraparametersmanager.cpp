@@ -43,8 +43,9 @@ bool CameraParametersManager::getCameraParas()
         return false;
     m_tableRead = false;
     unsigned long returned = 0;
-    long result = H264_DVR_ReadDevConfig(m_loginId, CameraSdk::CmdCameraParamHeader, -1, reinterpret_cast<char *>(m_header),
-                                         CameraParams::HeaderSize, &returned, TimeoutMs);
+    long result =
+        H264_DVR_ReadDevConfig(m_loginId, CameraSdk::CmdCameraParamHeader, -1, reinterpret_cast<char *>(m_header),
+                               CameraParams::HeaderSize, &returned, TimeoutMs);
     if (result == 0 || returned != CameraParams::HeaderSize)
         return false;
     const int channels = tableChannels();

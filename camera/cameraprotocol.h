@@ -30,13 +30,13 @@ enum MessageType : quint8 {
     ReadAnswer = 0x83,
     WriteAnswer = 0x84,
     ControlAnswer = 0x85,
-    ErrorAnswer = 0xFF,  // request the camera could not take (unknown type, bad payload)
+    ErrorAnswer = 0xFF, // request the camera could not take (unknown type, bad payload)
 };
 
 struct Frame
 {
     quint8 type = 0;
-    quint32 sequence = 0;  // an answer carries the sequence of its request
+    quint32 sequence = 0; // an answer carries the sequence of its request
     QByteArray payload;
 
     bool operator==(const Frame &o) const;
@@ -48,9 +48,9 @@ QByteArray encodeFrame(const Frame &frame);
 struct FrameDecode
 {
     enum Status {
-        Complete,  // frame holds the first frame of the buffer; consumed is its length
-        NeedMore,  // the buffer is a valid beginning of a frame
-        Invalid,   // the buffer does not start with a frame; the stream cannot be resynchronised
+        Complete, // frame holds the first frame of the buffer; consumed is its length
+        NeedMore, // the buffer is a valid beginning of a frame
+        Invalid,  // the buffer does not start with a frame; the stream cannot be resynchronised
     };
     Status status = NeedMore;
     Frame frame;
@@ -66,7 +66,7 @@ FrameDecode decodeFrame(const QByteArray &buffer);
 struct LoginRequestBody
 {
     QByteArray userName;
-    QByteArray passwordDigest;  // the stored form, never the password itself
+    QByteArray passwordDigest; // the stored form, never the password itself
     bool operator==(const LoginRequestBody &o) const;
 };
 QByteArray encodeLoginRequest(const LoginRequestBody &body);
@@ -74,8 +74,8 @@ std::optional<LoginRequestBody> decodeLoginRequest(const QByteArray &payload);
 
 struct LoginAnswerBody
 {
-    qint32 result = 0;      // > 0: logged in; else the reason
-    QByteArray deviceInfo;  // H264_DVR_DEVICEINFO bytes
+    qint32 result = 0;     // > 0: logged in; else the reason
+    QByteArray deviceInfo; // H264_DVR_DEVICEINFO bytes
     bool operator==(const LoginAnswerBody &o) const;
 };
 QByteArray encodeLoginAnswer(const LoginAnswerBody &body);
@@ -85,7 +85,7 @@ struct ReadRequestBody
 {
     qint32 command = 0;
     qint32 channel = 0;
-    quint32 bufferSize = 0;  // what the caller can take (informational)
+    quint32 bufferSize = 0; // what the caller can take (informational)
     quint32 timeoutMs = 0;
     bool operator==(const ReadRequestBody &o) const;
 };
@@ -94,7 +94,7 @@ std::optional<ReadRequestBody> decodeReadRequest(const QByteArray &payload);
 
 struct ReadAnswerBody
 {
-    qint32 result = 0;  // 1: data follows; else the reason
+    qint32 result = 0; // 1: data follows; else the reason
     QByteArray data;
     bool operator==(const ReadAnswerBody &o) const;
 };

@@ -26,17 +26,17 @@ constexpr quint16 DefaultPort = 34567;
 
 // Configuration commands and the sizes of their blocks.
 enum Command : int {
-    CmdAccounts = 1,            // read, channel -1
+    CmdAccounts = 1, // read, channel -1
     CmdAddAccount = 2,
     CmdRenameAccount = 3,
     CmdChangePassword = 8,
     CmdNetCommon = 20,
-    CmdDisplay = 30,            // channel -1
+    CmdDisplay = 30, // channel -1
     CmdDhcp = 37,
     CmdDns = 43,
-    CmdDisplayShort = 82,       // channel -1
-    CmdCameraParams = 94,       // channel = index
-    CmdCameraParamHeader = 95,  // read, channel -1
+    CmdDisplayShort = 82,      // channel -1
+    CmdCameraParams = 94,      // channel = index
+    CmdCameraParamHeader = 95, // read, channel -1
     CmdNetOrder = 107,
     CmdNetOrderFunction = 108,
 };
@@ -55,11 +55,11 @@ enum Result : int {
     ErrorGeneral = -10000,
     ErrorNotInitialised = -10001,
     ErrorInvalidArgument = -10002,
-    ErrorNotLoggedIn = -10003,       // unknown login id, or no login on this connection
-    ErrorConnectFailed = -10004,     // camera not reachable within the connection time
-    ErrorTimeout = -10005,           // sent, no answer within the time-out
-    ErrorConnectionClosed = -10006,  // the session's connection dropped
-    ErrorBadAnswer = -10007,         // the camera's answer could not be read
+    ErrorNotLoggedIn = -10003,      // unknown login id, or no login on this connection
+    ErrorConnectFailed = -10004,    // camera not reachable within the connection time
+    ErrorTimeout = -10005,          // sent, no answer within the time-out
+    ErrorConnectionClosed = -10006, // the session's connection dropped
+    ErrorBadAnswer = -10007,        // the camera's answer could not be read
     ErrorLoginPassword = -11300,
     ErrorLoginUser = -11301,
     ErrorAccountExists = -11302,
@@ -67,7 +67,7 @@ enum Result : int {
     ErrorAccountsFull = -11304,
     ErrorOldPassword = -11305,
     ErrorUnknownCommand = -11400,
-    RestartNeeded = -11401,          // accepted, applies after a restart
+    RestartNeeded = -11401, // accepted, applies after a restart
     ErrorBlockSize = -11402,
     ErrorChannel = -11403,
     ErrorReadFailed = -11404,
@@ -91,8 +91,8 @@ public:
     virtual long login(const char *ip, quint16 port, const char *userName, const char *password,
                        H264_DVR_DEVICEINFO *deviceInfo, int *error, int socketType) = 0;
     virtual long logout(long loginId) = 0;
-    virtual long readConfig(long loginId, unsigned long command, int channel, char *outBuffer,
-                            unsigned long bufferSize, unsigned long *bytesReturned, int timeoutMs) = 0;
+    virtual long readConfig(long loginId, unsigned long command, int channel, char *outBuffer, unsigned long bufferSize,
+                            unsigned long *bytesReturned, int timeoutMs) = 0;
     virtual long writeConfig(long loginId, unsigned long command, int channel, const char *inBuffer,
                              unsigned long bufferSize, int timeoutMs) = 0;
     virtual bool deviceControl(long loginId, int action, int timeoutMs) = 0;

@@ -37,12 +37,14 @@ void ChangePasswordDialog::saveNewPassword()
     // The change is sent for the current account, so the old password is checked
     // against that account's stored password.
     if (oldDigest != accountsManager->currentPassword()) {
-        QMessageBox::warning(this, tr("Niepoprawne hasło"), tr("Wpisano niepoprawne hasło. Popraw pole starego hasła."));
+        QMessageBox::warning(this, tr("Niepoprawne hasło"),
+                             tr("Wpisano niepoprawne hasło. Popraw pole starego hasła."));
         return;
     }
     if (ui->lineEdit_newPassword->text() != ui->lineEdit_newPassword_repeat->text()) {
-        QMessageBox::warning(this, tr("Błąd w haśle"),
-                             tr("Obydwa pola z nowym hasłem powinny zawierać ten sam ciąg znaków. Popraw pola nowego hasła."));
+        QMessageBox::warning(
+            this, tr("Błąd w haśle"),
+            tr("Obydwa pola z nowym hasłem powinny zawierać ten sam ciąg znaków. Popraw pola nowego hasła."));
         return;
     }
     char szMD5[100];

@@ -32,7 +32,8 @@ void ChangeUserNameDialog::saveNewUserName()
     const QString currentName = QString::fromUtf8(accountsManager->currentName());
     const QString newName = ui->lineEdit->text().trimmed();
     if (currentName == newName) {
-        QMessageBox::information(this, tr("Brak zmian"), tr("Podana nazwa jest identyczna z poprzednią. Nie dokonano zmian."));
+        QMessageBox::information(this, tr("Brak zmian"),
+                                 tr("Podana nazwa jest identyczna z poprzednią. Nie dokonano zmian."));
         ui->lineEdit->clear();
         return;
     }
@@ -47,7 +48,8 @@ void ChangeUserNameDialog::saveNewUserName()
     const int result = accountsManager->saveUserToCamera(newName);
     qCDebug(lcCamera) << "ChangeUserNameDialog::saveNewUserName : saveUserToCamera return =" << result;
     if (result == 1) {
-        QMessageBox::information(this, tr("Zmieniono nazwę użytkownika"), tr("Nazwa użytkownika została zmieniona pomyślnie."));
+        QMessageBox::information(this, tr("Zmieniono nazwę użytkownika"),
+                                 tr("Nazwa użytkownika została zmieniona pomyślnie."));
         emit userNameChanged(ui->lineEdit->text());
         ui->lineEdit->clear();
     } else {

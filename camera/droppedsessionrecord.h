@@ -14,7 +14,7 @@ public:
         QByteArray address;
         long port = 0;
         unsigned long userValue = 0;
-        int drops = 0;  // callbacks seen so far
+        int drops = 0; // callbacks seen so far
     };
 
     // Copies the address text (it belongs to the SDK and is gone after the callback).

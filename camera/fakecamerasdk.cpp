@@ -10,15 +10,24 @@ namespace {
 const char *opName(FakeCameraSdk::Op op)
 {
     switch (op) {
-    case FakeCameraSdk::Op::Init: return "init";
-    case FakeCameraSdk::Op::Cleanup: return "cleanup";
-    case FakeCameraSdk::Op::LastError: return "lastError";
-    case FakeCameraSdk::Op::SetConnectionTime: return "setConnectionTime";
-    case FakeCameraSdk::Op::Login: return "login";
-    case FakeCameraSdk::Op::Logout: return "logout";
-    case FakeCameraSdk::Op::Read: return "read";
-    case FakeCameraSdk::Op::Write: return "write";
-    case FakeCameraSdk::Op::Control: return "control";
+    case FakeCameraSdk::Op::Init:
+        return "init";
+    case FakeCameraSdk::Op::Cleanup:
+        return "cleanup";
+    case FakeCameraSdk::Op::LastError:
+        return "lastError";
+    case FakeCameraSdk::Op::SetConnectionTime:
+        return "setConnectionTime";
+    case FakeCameraSdk::Op::Login:
+        return "login";
+    case FakeCameraSdk::Op::Logout:
+        return "logout";
+    case FakeCameraSdk::Op::Read:
+        return "read";
+    case FakeCameraSdk::Op::Write:
+        return "write";
+    case FakeCameraSdk::Op::Control:
+        return "control";
     }
     return "?";
 }

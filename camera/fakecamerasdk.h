@@ -28,16 +28,16 @@ public:
 
         Op op;
         long loginId = 0;
-        int command = 0;          // read/write command, or the control action
+        int command = 0; // read/write command, or the control action
         int channel = 0;
-        unsigned long size = 0;   // buffer size
+        unsigned long size = 0; // buffer size
         int timeoutMs = 0;
-        QByteArray data;          // the bytes a write sent
-        QByteArray ip;            // login: address, port, user, password
+        QByteArray data; // the bytes a write sent
+        QByteArray ip;   // login: address, port, user, password
         quint16 port = 0;
         QByteArray userName;
         QByteArray password;
-        qint64 atMs = 0;          // since the fake was made
+        qint64 atMs = 0; // since the fake was made
 
         QString toString() const;
     };
@@ -45,8 +45,8 @@ public:
     struct ReadReply
     {
         long result = 1;
-        QByteArray data;              // copied into the buffer (never past it)
-        qint64 returnedLength = -1;   // reported length; -1: data's size (the buffer size when data is empty)
+        QByteArray data;            // copied into the buffer (never past it)
+        qint64 returnedLength = -1; // reported length; -1: data's size (the buffer size when data is empty)
     };
 
     FakeCameraSdk();
@@ -80,8 +80,8 @@ public:
     long logout(long loginId) override;
     long readConfig(long loginId, unsigned long command, int channel, char *outBuffer, unsigned long bufferSize,
                     unsigned long *bytesReturned, int timeoutMs) override;
-    long writeConfig(long loginId, unsigned long command, int channel, const char *inBuffer,
-                     unsigned long bufferSize, int timeoutMs) override;
+    long writeConfig(long loginId, unsigned long command, int channel, const char *inBuffer, unsigned long bufferSize,
+                     int timeoutMs) override;
     bool deviceControl(long loginId, int action, int timeoutMs) override;
 
 private:

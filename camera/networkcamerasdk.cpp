@@ -31,12 +31,12 @@ struct SessionState
 
     QMutex mutex;
     QWaitCondition answered;
-    SessionLink *link = nullptr;  // lives in the connection thread; null once closed
-    quint32 nextSequence = 2;     // 1 was the login
+    SessionLink *link = nullptr; // lives in the connection thread; null once closed
+    quint32 nextSequence = 2;    // 1 was the login
     QSet<quint32> waiting;
     QHash<quint32, Frame> answers;
     bool dropped = false;
-    bool closing = false;  // a logout or clean-up is under way: a drop is expected
+    bool closing = false; // a logout or clean-up is under way: a drop is expected
 };
 
 // Serves one session's connection in the connection thread: sends requests, hands answers
@@ -317,7 +317,8 @@ long NetworkCameraSdk::login(const char *ip, quint16 port, const char *userName,
         auto *link = new SessionLink(state, socket.release());
         state->link = link;
         link->moveToThread(ensureThread());
-        QMetaObject::invokeMethod(link, [link] { link->start(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            link, [link] { link->start(); }, Qt::QueuedConnection);
         m_sessions.insert(loginId, state);
     }
     if (error)
@@ -347,7 +348,8 @@ std::optional<Frame> NetworkCameraSdk::exchange(const SessionPtr &s, quint8 type
     s->waiting.insert(sequence);
     SessionLink *link = s->link;
     const QByteArray frame = encodeFrame({type, sequence, payload});
-    QMetaObject::invokeMethod(link, [link, frame] { link->send(frame); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        link, [link, frame] { link->send(frame); }, Qt::QueuedConnection);
     while (!s->answers.contains(sequence) && !s->dropped) {
         if (!s->answered.wait(&s->mutex, deadline))
             break;
@@ -374,7 +376,8 @@ void NetworkCameraSdk::closeSession(const SessionPtr &s)
     if (QThread::currentThread() == link->thread())
         link->close();
     else
-        QMetaObject::invokeMethod(link, [link] { link->close(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            link, [link] { link->close(); }, Qt::BlockingQueuedConnection);
 }
 
 long NetworkCameraSdk::logout(long loginId)
@@ -453,8 +456,8 @@ long NetworkCameraSdk::writeConfig(long loginId, unsigned long command, int chan
     const auto answer = exchange(s, WriteRequest, encodeWriteRequest(request), timeoutMs, &failure);
     if (!answer)
         return fail(failure);
-    const auto result = (answer->type == WriteAnswer || answer->type == ErrorAnswer) ? decodeResult(answer->payload)
-                                                                                      : std::nullopt;
+    const auto result =
+        (answer->type == WriteAnswer || answer->type == ErrorAnswer) ? decodeResult(answer->payload) : std::nullopt;
     if (!result)
         return fail(CameraSdk::ErrorBadAnswer);
     if (*result > 0)
@@ -476,8 +479,8 @@ bool NetworkCameraSdk::deviceControl(long loginId, int action, int timeoutMs)
     const auto answer = exchange(s, ControlRequest, encodeControlRequest(request), timeoutMs, &failure);
     if (!answer)
         return fail(failure), false;
-    const auto result = (answer->type == ControlAnswer || answer->type == ErrorAnswer) ? decodeResult(answer->payload)
-                                                                                        : std::nullopt;
+    const auto result =
+        (answer->type == ControlAnswer || answer->type == ErrorAnswer) ? decodeResult(answer->payload) : std::nullopt;
     if (!result)
         return fail(CameraSdk::ErrorBadAnswer), false;
     if (*result > 0) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "camera/camerasdk.h"
 #include "camera/cameraprotocol.h"
+#include "camera/camerasdk.h"
 
 #include <QHash>
 #include <QMutex>
@@ -37,8 +37,8 @@ public:
     long logout(long loginId) override;
     long readConfig(long loginId, unsigned long command, int channel, char *outBuffer, unsigned long bufferSize,
                     unsigned long *bytesReturned, int timeoutMs) override;
-    long writeConfig(long loginId, unsigned long command, int channel, const char *inBuffer,
-                     unsigned long bufferSize, int timeoutMs) override;
+    long writeConfig(long loginId, unsigned long command, int channel, const char *inBuffer, unsigned long bufferSize,
+                     int timeoutMs) override;
     bool deviceControl(long loginId, int action, int timeoutMs) override;
 
     // Wait per attempt when no connection time was set.

@@ -30,8 +30,7 @@ enum Ordinal : WORD {
 // know; it writes into a generous scratch area and the tool keeps the bytes it uses.
 constexpr size_t DeviceInfoScratch = 16384;
 
-template<typename Fn>
-Fn resolve(HMODULE module, WORD ordinal)
+template <typename Fn> Fn resolve(HMODULE module, WORD ordinal)
 {
     return reinterpret_cast<Fn>(reinterpret_cast<void *>(::GetProcAddress(module, MAKEINTRESOURCEA(ordinal))));
 }
@@ -54,8 +53,8 @@ VendorCameraSdk::VendorCameraSdk()
     m_read = resolve<ReadFn>(module, OrdRead);
     m_write = resolve<WriteFn>(module, OrdWrite);
     m_control = resolve<ControlFn>(module, OrdControl);
-    if (!m_init || !m_cleanup || !m_lastError || !m_connectTime || !m_login || !m_logout || !m_read || !m_write
-        || !m_control) {
+    if (!m_init || !m_cleanup || !m_lastError || !m_connectTime || !m_login || !m_logout || !m_read || !m_write ||
+        !m_control) {
         qCDebug(lcCamera) << "VendorCameraSdk : NetSDK.dll lacks an export the tool needs";
         ::FreeLibrary(module);
         return;
@@ -101,8 +100,8 @@ long VendorCameraSdk::login(const char *ip, quint16 port, const char *userName, 
     // Writable copies: the library's prototypes take non-const text.
     QByteArray ipCopy(ip), userCopy(userName), passwordCopy(password);
     std::vector<unsigned char> scratch(DeviceInfoScratch, 0);
-    const long id = m_login(ipCopy.data(), port, userCopy.data(), passwordCopy.data(), scratch.data(), error,
-                            socketType);
+    const long id =
+        m_login(ipCopy.data(), port, userCopy.data(), passwordCopy.data(), scratch.data(), error, socketType);
     if (deviceInfo)
         std::memcpy(deviceInfo->bytes, scratch.data(), sizeof(deviceInfo->bytes));
     return id;

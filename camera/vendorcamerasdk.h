@@ -26,8 +26,8 @@ public:
     long logout(long loginId) override;
     long readConfig(long loginId, unsigned long command, int channel, char *outBuffer, unsigned long bufferSize,
                     unsigned long *bytesReturned, int timeoutMs) override;
-    long writeConfig(long loginId, unsigned long command, int channel, const char *inBuffer,
-                     unsigned long bufferSize, int timeoutMs) override;
+    long writeConfig(long loginId, unsigned long command, int channel, const char *inBuffer, unsigned long bufferSize,
+                     int timeoutMs) override;
     bool deviceControl(long loginId, int action, int timeoutMs) override;
 
 private:

@@ -16,7 +16,7 @@ namespace {
 struct Account
 {
     QByteArray name;
-    QByteArray password;  // stored form
+    QByteArray password; // stored form
     QByteArray group = "user";
     QList<QByteArray> rights = {"NetConfig", "Monitor_01"};
 };
@@ -172,18 +172,18 @@ void TestAccountsManager::matchingRecord_data()
     // Before each row the manager holds "admin" from twoAccounts().
     QTest::newRow("second record") << accountsBlock(twoAccounts()) << QStringLiteral("jan") << QByteArray("jan")
                                    << QByteArray("LkM7s2Ht");
-    QTest::newRow("no match keeps current") << accountsBlock(twoAccounts()) << QStringLiteral("ewa")
-                                            << QByteArray("admin") << QByteArray("tlJwpbo6");
+    QTest::newRow("no match keeps current")
+        << accountsBlock(twoAccounts()) << QStringLiteral("ewa") << QByteArray("admin") << QByteArray("tlJwpbo6");
     QTest::newRow("case matters") << accountsBlock(twoAccounts()) << QStringLiteral("JAN") << QByteArray("admin")
                                   << QByteArray("tlJwpbo6");
-    QTest::newRow("count 0 keeps current") << accountsBlock(twoAccounts(), 0) << QStringLiteral("jan")
-                                           << QByteArray("admin") << QByteArray("tlJwpbo6");
+    QTest::newRow("count 0 keeps current")
+        << accountsBlock(twoAccounts(), 0) << QStringLiteral("jan") << QByteArray("admin") << QByteArray("tlJwpbo6");
     QTest::newRow("negative count") << accountsBlock(twoAccounts(), -3) << QStringLiteral("jan") << QByteArray("admin")
                                     << QByteArray("tlJwpbo6");
     QTest::newRow("later match wins") << accountsBlock({{"jan", "11111111"}, {"x", "2"}, {"jan", "33333333"}})
                                       << QStringLiteral("jan") << QByteArray("jan") << QByteArray("33333333");
-    QTest::newRow("count beyond the block") << accountsBlock(twoAccounts(), 100000) << QStringLiteral("jan")
-                                            << QByteArray("jan") << QByteArray("LkM7s2Ht");
+    QTest::newRow("count beyond the block")
+        << accountsBlock(twoAccounts(), 100000) << QStringLiteral("jan") << QByteArray("jan") << QByteArray("LkM7s2Ht");
     QTest::newRow("utf-8 name") << accountsBlock({{"józef", "aaaaaaaa"}}) << QStringLiteral("józef")
                                 << QByteArray("józef") << QByteArray("aaaaaaaa");
 }
@@ -239,7 +239,8 @@ void TestAccountsManager::addAppendsOnlyOnSuccess()
 {
     loadList(twoAccounts(), QStringLiteral("jan"));
     m_sdk->queueWriteResult(CameraSdk::CmdAddAccount, CameraSdk::ErrorAccountExists);
-    QCOMPARE(m_manager->addUserToCamera(QStringLiteral("ola"), QStringLiteral("a")), int(CameraSdk::ErrorAccountExists));
+    QCOMPARE(m_manager->addUserToCamera(QStringLiteral("ola"), QStringLiteral("a")),
+             int(CameraSdk::ErrorAccountExists));
     QVERIFY(!m_manager->hasAccount(QStringLiteral("ola")));
     QCOMPARE(m_manager->accountCount(), 2);
     QCOMPARE(m_manager->addUserToCamera(QStringLiteral("ola"), QStringLiteral("a")), 1);
@@ -279,7 +280,8 @@ void TestAccountsManager::tooLongTextIsRefusedBeforeSending_data()
     const QString polish15 = QString(15, QChar(0x0105)); // 30 bytes of UTF-8
     QTest::newRow("add: name of 31 bytes") << "add" << QString(31, QLatin1Char('n')) << "p" << true;
     QTest::newRow("add: name of 32 bytes") << "add" << QString(32, QLatin1Char('n')) << "p" << false;
-    QTest::newRow("add: password of 32 bytes") << "add" << "n" << QString(32, QLatin1Char('p')) << false;
+    QTest::newRow("add: password of 32 bytes") << "add"
+                                               << "n" << QString(32, QLatin1Char('p')) << false;
     QTest::newRow("add: 15 Polish letters and one") << "add" << polish15 + QLatin1Char('a') << "p" << true;
     QTest::newRow("add: 16 Polish letters") << "add" << polish15 + QChar(0x0105) << "p" << false;
     QTest::newRow("rename: 31 bytes") << "rename" << QString(31, QLatin1Char('n')) << "" << true;
@@ -407,7 +409,10 @@ void TestAccountsManager::displayRead()
     m_sdk->setReadReply(CameraSdk::CmdDisplayShort, {shortResult, QByteArray(16, 'a'), shortLength});
     m_sdk->setReadReply(CameraSdk::CmdDisplay, {longResult, b, longLength});
     if (!(shortResult == 1 && shortLength == 16))
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("GuiChangeDialog::getDevConfig : ERROR : nie pobrano danych : return = %1").arg(shortResult)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("GuiChangeDialog::getDevConfig : ERROR : nie pobrano danych : return = %1")
+                           .arg(shortResult)));
     QCOMPARE(m_manager->getGuiInfo(77), ok);
     const auto calls = m_sdk->calls();
     QCOMPARE(calls.size(), reads);
@@ -485,7 +490,10 @@ void TestAccountsManager::displayWriteResults()
     m_sdk->setWriteResult(CameraSdk::CmdDisplay, 1);
     m_sdk->setControlResult(restartAccepted);
     if (firstResult != 0)
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("AccountsManager::setGuiSettings : H264_DVR_SetDevConfig : success = %1").arg(firstResult)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("AccountsManager::setGuiSettings : H264_DVR_SetDevConfig : success = %1")
+                           .arg(firstResult)));
     else
         QTest::ignoreMessage(QtDebugMsg, "AccountsManager::setGuiSettings : H264_DVR_SetDevConfig : fail = 0");
     QSignalSpy reboot(m_manager.get(), &AccountsManager::reboot);

@@ -12,8 +12,7 @@ namespace {
 
 // A block in a heap area of exactly its size, so that the address sanitizer sees any
 // access past its end.
-template<typename Block>
-struct ExactBlock
+template <typename Block> struct ExactBlock
 {
     ExactBlock()
         : p(static_cast<Block *>(std::calloc(1, sizeof(Block))))
@@ -72,7 +71,8 @@ void TestCameraBlocks::makePasswordDigestIsTerminated()
 
 void TestCameraBlocks::textFieldsStayInside()
 {
-    auto field = std::unique_ptr<unsigned char, decltype(&std::free)>(static_cast<unsigned char *>(std::malloc(32)), &std::free);
+    auto field =
+        std::unique_ptr<unsigned char, decltype(&std::free)>(static_cast<unsigned char *>(std::malloc(32)), &std::free);
     std::memset(field.get(), 'a', 32);
     // No terminating zero inside the field: the text is the whole field, nothing beyond.
     QCOMPARE(CameraBlock::textField(field.get(), 32), QByteArray(32, 'a'));

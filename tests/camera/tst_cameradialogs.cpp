@@ -64,7 +64,8 @@ private:
 QByteArray accountsBlock(const QList<QPair<QByteArray, QByteArray>> &accounts)
 {
     QByteArray block(CameraAccounts::BlockSize, '\0');
-    CameraBlock::setInt32At(reinterpret_cast<unsigned char *>(block.data()), CameraAccounts::CountOffset, accounts.size());
+    CameraBlock::setInt32At(reinterpret_cast<unsigned char *>(block.data()), CameraAccounts::CountOffset,
+                            accounts.size());
     for (int i = 0; i < accounts.size(); ++i) {
         CameraAccountRecord r;
         std::memset(r.bytes, 0, sizeof(r.bytes));
@@ -76,8 +77,7 @@ QByteArray accountsBlock(const QList<QPair<QByteArray, QByteArray>> &accounts)
     return block;
 }
 
-template<typename W>
-W *child(QWidget *parent, const char *name)
+template <typename W> W *child(QWidget *parent, const char *name)
 {
     W *w = parent->findChild<W *>(QString::fromLatin1(name));
     Q_ASSERT(w);
@@ -180,7 +180,8 @@ void TestCameraDialogs::nothingHappensWithoutManager()
     child<QLineEdit>(&name, "lineEdit")->setText(QStringLiteral("x"));
     child<QCheckBox>(&display, "checkBox_showTime")->setChecked(true);
     QTest::ignoreMessage(QtDebugMsg, "GuiChangeDialog::showEvent : accountManager == nullptr");
-    for (QDialog *d : {static_cast<QDialog *>(&password), static_cast<QDialog *>(&name), static_cast<QDialog *>(&display)}) {
+    for (QDialog *d :
+         {static_cast<QDialog *>(&password), static_cast<QDialog *>(&name), static_cast<QDialog *>(&display)}) {
         d->show();
         pressOk(d);
         QVERIFY(d->isHidden());
@@ -205,24 +206,42 @@ void TestCameraDialogs::passwordDialog_data()
     QTest::addColumn<bool>("announced");
     const QString wrongTitle = QStringLiteral("Niepoprawne hasło");
     const QString wrongText = QStringLiteral("Wpisano niepoprawne hasło. Popraw pole starego hasła.");
-    QTest::newRow("wrong old password") << "jan" << "abd" << "n1" << "n1" << 1L << wrongTitle << wrongText << false
-                                        << false << false;
+    QTest::newRow("wrong old password") << "jan"
+                                        << "abd"
+                                        << "n1"
+                                        << "n1" << 1L << wrongTitle << wrongText << false << false << false;
     // The first account's password is not the one being changed.
-    QTest::newRow("first account's password") << "jan" << "" << "n1" << "n1" << 1L << wrongTitle << wrongText << false
-                                              << false << false;
+    QTest::newRow("first account's password") << "jan"
+                                              << ""
+                                              << "n1"
+                                              << "n1" << 1L << wrongTitle << wrongText << false << false << false;
     QTest::newRow("new passwords differ")
-        << "jan" << "abc" << "Nowe1" << "nowe1" << 1L << QStringLiteral("Błąd w haśle")
+        << "jan"
+        << "abc"
+        << "Nowe1"
+        << "nowe1" << 1L << QStringLiteral("Błąd w haśle")
         << QStringLiteral("Obydwa pola z nowym hasłem powinny zawierać ten sam ciąg znaków. Popraw pola nowego hasła.")
         << false << false << false;
-    QTest::newRow("changed") << "jan" << "abc" << "nowe" << "nowe" << 1L << QStringLiteral("Zmieniono hasło")
+    QTest::newRow("changed") << "jan"
+                             << "abc"
+                             << "nowe"
+                             << "nowe" << 1L << QStringLiteral("Zmieniono hasło")
                              << QStringLiteral("Hasło zostało zmienione pomyślnie.") << true << true << true;
-    QTest::newRow("empty passwords") << "admin" << "" << "" << "" << 1L << QStringLiteral("Zmieniono hasło")
+    QTest::newRow("empty passwords") << "admin"
+                                     << ""
+                                     << ""
+                                     << "" << 1L << QStringLiteral("Zmieniono hasło")
                                      << QStringLiteral("Hasło zostało zmienione pomyślnie.") << true << true << true;
-    QTest::newRow("camera refuses") << "jan" << "abc" << "nowe" << "nowe" << long(CameraSdk::ErrorOldPassword)
-                                    << QStringLiteral("Błąd")
-                                    << QStringLiteral("Coś poszło nie tak, hasła nie zmieniono. Return = -11305") << true
-                                    << true << false;
-    QTest::newRow("result 2") << "jan" << "abc" << "nowe" << "nowe" << 2L << QStringLiteral("Błąd")
+    QTest::newRow("camera refuses") << "jan"
+                                    << "abc"
+                                    << "nowe"
+                                    << "nowe" << long(CameraSdk::ErrorOldPassword) << QStringLiteral("Błąd")
+                                    << QStringLiteral("Coś poszło nie tak, hasła nie zmieniono. Return = -11305")
+                                    << true << true << false;
+    QTest::newRow("result 2") << "jan"
+                              << "abc"
+                              << "nowe"
+                              << "nowe" << 2L << QStringLiteral("Błąd")
                               << QStringLiteral("Coś poszło nie tak, hasła nie zmieniono. Return = 2") << true << true
                               << false;
 }
@@ -289,17 +308,20 @@ void TestCameraDialogs::userNameDialog_data()
     const QString sameTitle = QStringLiteral("Brak zmian");
     const QString sameText = QStringLiteral("Podana nazwa jest identyczna z poprzednią. Nie dokonano zmian.");
     QTest::newRow("unchanged") << "jan" << 1L << sameTitle << sameText << QByteArray() << "" << false;
-    QTest::newRow("unchanged but for blanks") << "  jan \t" << 1L << sameTitle << sameText << QByteArray() << "" << false;
+    QTest::newRow("unchanged but for blanks")
+        << "  jan \t" << 1L << sameTitle << sameText << QByteArray() << "" << false;
     QTest::newRow("renamed") << " janek " << 1L << QStringLiteral("Zmieniono nazwę użytkownika")
                              << QStringLiteral("Nazwa użytkownika została zmieniona pomyślnie.") << QByteArray("janek")
                              << "" << true;
     QTest::newRow("camera refuses") << " janek " << long(CameraSdk::ErrorAccountExists) << QStringLiteral("Błąd")
-                                    << QStringLiteral("Coś poszło nie tak, nie zmieniono nazwy użytkownika. Return = -11302")
+                                    << QStringLiteral(
+                                           "Coś poszło nie tak, nie zmieniono nazwy użytkownika. Return = -11302")
                                     << QByteArray("janek") << " janek " << false;
-    QTest::newRow("too long for the camera") << QString(32, QLatin1Char('n')) << 1L << QStringLiteral("Za długa nazwa")
-                                             << QStringLiteral("Nazwa użytkownika może mieć najwyżej 31 bajtów (polskie "
-                                                               "litery zajmują po 2 bajty). Skróć nazwę i spróbuj ponownie.")
-                                             << QByteArray() << QString(32, QLatin1Char('n')) << false;
+    QTest::newRow("too long for the camera")
+        << QString(32, QLatin1Char('n')) << 1L << QStringLiteral("Za długa nazwa")
+        << QStringLiteral("Nazwa użytkownika może mieć najwyżej 31 bajtów (polskie "
+                          "litery zajmują po 2 bajty). Skróć nazwę i spróbuj ponownie.")
+        << QByteArray() << QString(32, QLatin1Char('n')) << false;
 }
 
 void TestCameraDialogs::userNameDialog()

@@ -12,8 +12,7 @@ Q_DECLARE_METATYPE(CameraProtocol::Frame)
 Q_DECLARE_METATYPE(CameraProtocol::FrameDecode::Status)
 
 namespace QTest {
-template<>
-char *toString(const CameraProtocol::Frame &f)
+template <> char *toString(const CameraProtocol::Frame &f)
 {
     return qstrdup(f.toString().toUtf8().constData());
 }
@@ -116,8 +115,8 @@ void TestCameraProtocol::badFrames_data()
     QTest::newRow("version 0, short") << QByteArray("KCSP\x00", 5) << FrameDecode::Invalid;
     QTest::newRow("payload too large") << header("KCSP", 1, ReadAnswer, 1, MaxPayload + 1) << FrameDecode::Invalid;
     QTest::newRow("length 0xffffffff") << header("KCSP", 1, ReadAnswer, 1, 0xFFFFFFFF) << FrameDecode::Invalid;
-    QTest::newRow("length promises more") << header("KCSP", 1, ReadAnswer, 1, 100) + QByteArray(99, 'x')
-                                          << FrameDecode::NeedMore;
+    QTest::newRow("length promises more")
+        << header("KCSP", 1, ReadAnswer, 1, 100) + QByteArray(99, 'x') << FrameDecode::NeedMore;
     QTest::newRow("all zero header") << QByteArray(16, '\0') << FrameDecode::Invalid;
 }
 
@@ -204,7 +203,8 @@ void TestCameraProtocol::truncatedPayloadsAreRefused()
     }
     for (int n = 0; n < payload.size(); ++n) {
         ExactBuffer cut(payload.left(n));
-        QVERIFY2(!decodes(cut.bytes()), qPrintable(QStringLiteral("accepted %1 of %2 bytes").arg(n).arg(payload.size())));
+        QVERIFY2(!decodes(cut.bytes()),
+                 qPrintable(QStringLiteral("accepted %1 of %2 bytes").arg(n).arg(payload.size())));
     }
     ExactBuffer longer(payload + '\x00');
     QVERIFY2(!decodes(longer.bytes()), "accepted a trailing byte");
@@ -221,10 +221,12 @@ void TestCameraProtocol::oversizedLengthPrefixes_data()
                                        << PayloadCheck([](const QByteArray &p) { return bool(decodeLoginAnswer(p)); });
     QTest::newRow("write data") << QByteArray(12, '\0') + huge + QByteArray(3, 'x')
                                 << PayloadCheck([](const QByteArray &p) { return bool(decodeWriteRequest(p)); });
-    QTest::newRow("login name over limit") << QByteArray("\x01\x2C", 2) + QByteArray(300, 'n') + QByteArray(2, '\0')
-                                           << PayloadCheck([](const QByteArray &p) { return bool(decodeLoginRequest(p)); });
-    QTest::newRow("login name longer than payload") << QByteArray("\x00\x20", 2) + QByteArray(5, 'n')
-                                                    << PayloadCheck([](const QByteArray &p) { return bool(decodeLoginRequest(p)); });
+    QTest::newRow("login name over limit")
+        << QByteArray("\x01\x2C", 2) + QByteArray(300, 'n') + QByteArray(2, '\0')
+        << PayloadCheck([](const QByteArray &p) { return bool(decodeLoginRequest(p)); });
+    QTest::newRow("login name longer than payload")
+        << QByteArray("\x00\x20", 2) + QByteArray(5, 'n')
+        << PayloadCheck([](const QByteArray &p) { return bool(decodeLoginRequest(p)); });
 }
 
 void TestCameraProtocol::oversizedLengthPrefixes()

@@ -30,16 +30,25 @@ public:
     {
         m_thread.start();
         moveToThread(&m_thread);
-        QMetaObject::invokeMethod(this, [this] {
-            m_server = new QTcpServer(this);
-            m_server->listen(QHostAddress::LocalHost, 0);
-            m_port = m_server->serverPort();
-            connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_server = new QTcpServer(this);
+                m_server->listen(QHostAddress::LocalHost, 0);
+                m_port = m_server->serverPort();
+                connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
+            },
+            Qt::BlockingQueuedConnection);
     }
     ~LoopbackCamera() override
     {
-        QMetaObject::invokeMethod(this, [this] { delete m_server; m_server = nullptr; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                delete m_server;
+                m_server = nullptr;
+            },
+            Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -52,10 +61,13 @@ public:
     }
     void dropAll()
     {
-        QMetaObject::invokeMethod(this, [this] {
-            for (QTcpSocket *s : m_server->findChildren<QTcpSocket *>())
-                s->abort();
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                for (QTcpSocket *s : m_server->findChildren<QTcpSocket *>())
+                    s->abort();
+            },
+            Qt::BlockingQueuedConnection);
     }
 
 private:
@@ -309,9 +321,7 @@ void TestNetworkCameraSdk::callsHonourTheirTimeOut()
     char buffer[16];
     unsigned long returned = 0;
     QElapsedTimer t;
-    const auto within = [&t](int timeoutMs) {
-        return t.elapsed() >= timeoutMs - 20 && t.elapsed() < timeoutMs + 1000;
-    };
+    const auto within = [&t](int timeoutMs) { return t.elapsed() >= timeoutMs - 20 && t.elapsed() < timeoutMs + 1000; };
     t.start();
     QCOMPARE(H264_DVR_ReadDevConfig(id, 82, -1, buffer, sizeof(buffer), &returned, 300), 0L);
     QVERIFY2(within(300), qPrintable(QString::number(t.elapsed())));

@@ -18,16 +18,14 @@ QByteArray pattern(int size, int seed)
     return out;
 }
 
-template<typename Block>
-Block blockFrom(const QByteArray &data)
+template <typename Block> Block blockFrom(const QByteArray &data)
 {
     Block b;
     std::memcpy(b.bytes, data.constData(), sizeof(b.bytes));
     return b;
 }
 
-template<typename Block>
-QByteArray bytesOf(const Block &b)
+template <typename Block> QByteArray bytesOf(const Block &b)
 {
     return QByteArray(reinterpret_cast<const char *>(b.bytes), int(sizeof(b.bytes)));
 }
@@ -76,7 +74,8 @@ CameraBlockStore::CameraBlockStore(SimCamera *camera, const QJsonObject &json, q
 
     const int channels = qBound(1, json.value(QStringLiteral("channels")).toInt(1), CameraParams::MaxChannels);
     std::memset(m_deviceInfo.bytes, 0, sizeof(m_deviceInfo.bytes));
-    m_deviceInfo.setFirmware(json.value(QStringLiteral("firmware")).toString(QStringLiteral("V4.03.R11.KDCSIM")).toUtf8().left(63));
+    m_deviceInfo.setFirmware(
+        json.value(QStringLiteral("firmware")).toString(QStringLiteral("V4.03.R11.KDCSIM")).toUtf8().left(63));
     const QString defaultSerial = QStringLiteral("KVC") + QString::fromLatin1(spec.mac.toHex().toUpper());
     m_deviceInfo.setSerialNumber(json.value(QStringLiteral("serial")).toString(defaultSerial).toUtf8().left(63));
     m_deviceInfo.setChannelCount(channels);
@@ -154,15 +153,24 @@ CameraBlockStore::ReadResult CameraBlockStore::read(int command, int channel) co
             block.replace(CameraAccounts::recordOffset(i), CameraAccountRecord::Size, records.at(i));
         return {1, block};
     }
-    case CmdNetCommon: return {1, networkBlock(m_net)};
-    case CmdDns: return {1, bytesOf(m_dns)};
-    case CmdDhcp: return {1, bytesOf(m_dhcp)};
-    case CmdNetOrder: return {1, bytesOf(m_order)};
-    case CmdNetOrderFunction: return {1, bytesOf(m_orderFunction)};
-    case CmdDisplayShort: return {1, m_displayA};
-    case CmdDisplay: return {1, m_displayB};
-    case CmdCameraParamHeader: return {1, m_paramHeader};
-    case CmdCameraParams: return {1, bytesOf(m_params.at(channel))};
+    case CmdNetCommon:
+        return {1, networkBlock(m_net)};
+    case CmdDns:
+        return {1, bytesOf(m_dns)};
+    case CmdDhcp:
+        return {1, bytesOf(m_dhcp)};
+    case CmdNetOrder:
+        return {1, bytesOf(m_order)};
+    case CmdNetOrderFunction:
+        return {1, bytesOf(m_orderFunction)};
+    case CmdDisplayShort:
+        return {1, m_displayA};
+    case CmdDisplay:
+        return {1, m_displayB};
+    case CmdCameraParamHeader:
+        return {1, m_paramHeader};
+    case CmdCameraParams:
+        return {1, bytesOf(m_params.at(channel))};
     }
     // Requests (add, rename, password change) cannot be read back.
     return {ErrorUnknownCommand, {}};
@@ -178,9 +186,12 @@ qint32 CameraBlockStore::write(int command, int channel, const QByteArray &data,
     if (data.size() != size)
         return ErrorBlockSize;
     switch (command) {
-    case CmdAddAccount: return writeAccount(data);
-    case CmdRenameAccount: return renameAccount(data, sessionUser);
-    case CmdChangePassword: return changePassword(data);
+    case CmdAddAccount:
+        return writeAccount(data);
+    case CmdRenameAccount:
+        return renameAccount(data, sessionUser);
+    case CmdChangePassword:
+        return changePassword(data);
     case CmdNetCommon:
         m_pendingNet = blockFrom<SDK_CONFIG_NET_COMMON>(data);
         return RestartNeeded;
@@ -230,8 +241,9 @@ qint32 CameraBlockStore::writeAccount(const QByteArray &data)
 
 qint32 CameraBlockStore::renameAccount(const QByteArray &data, QString *sessionUser)
 {
-    const QByteArray newName = CameraBlock::textField(
-        reinterpret_cast<const unsigned char *>(data.constData()) + CameraRenameRequest::NameOffset, CameraBlock::NameFieldSize);
+    const QByteArray newName = CameraBlock::textField(reinterpret_cast<const unsigned char *>(data.constData()) +
+                                                          CameraRenameRequest::NameOffset,
+                                                      CameraBlock::NameFieldSize);
     if (newName.isEmpty() || newName.size() >= CameraBlock::NameFieldSize)
         return ErrorInvalidArgument;
     // The request renames the account of the session that sends it.
@@ -251,9 +263,12 @@ qint32 CameraBlockStore::renameAccount(const QByteArray &data, QString *sessionU
 qint32 CameraBlockStore::changePassword(const QByteArray &data)
 {
     const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
-    const QByteArray name = CameraBlock::textField(bytes + CameraPasswordChange::NameOffset, CameraBlock::NameFieldSize);
-    const QByteArray oldPassword = CameraBlock::textField(bytes + CameraPasswordChange::OldPasswordOffset, CameraBlock::NameFieldSize);
-    const QByteArray newPassword = CameraBlock::textField(bytes + CameraPasswordChange::NewPasswordOffset, CameraBlock::NameFieldSize);
+    const QByteArray name =
+        CameraBlock::textField(bytes + CameraPasswordChange::NameOffset, CameraBlock::NameFieldSize);
+    const QByteArray oldPassword =
+        CameraBlock::textField(bytes + CameraPasswordChange::OldPasswordOffset, CameraBlock::NameFieldSize);
+    const QByteArray newPassword =
+        CameraBlock::textField(bytes + CameraPasswordChange::NewPasswordOffset, CameraBlock::NameFieldSize);
     if (newPassword.size() >= CameraBlock::NameFieldSize)
         return ErrorInvalidArgument;
     QList<QByteArray> records = m_camera->accountRecords();
@@ -320,6 +335,7 @@ bool CameraBlockStore::showTitle() const
 
 QByteArray CameraBlockStore::title() const
 {
-    return CameraBlock::textField(reinterpret_cast<const unsigned char *>(m_displayB.constData()) + CameraDisplay::TitleOffset,
+    return CameraBlock::textField(reinterpret_cast<const unsigned char *>(m_displayB.constData()) +
+                                      CameraDisplay::TitleOffset,
                                   CameraDisplay::TitleSize);
 }

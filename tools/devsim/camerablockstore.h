@@ -32,7 +32,7 @@ public:
 
     struct ReadResult
     {
-        qint32 result = 1;  // 1, or a CameraSdk error code
+        qint32 result = 1; // 1, or a CameraSdk error code
         QByteArray data;
     };
 

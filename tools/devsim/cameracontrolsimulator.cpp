@@ -44,8 +44,7 @@ QSet<int> commandSet(const QJsonValue &v)
     return out;
 }
 
-template<typename Map>
-bool appliesTo(const Map &m, int command)
+template <typename Map> bool appliesTo(const Map &m, int command)
 {
     return m.contains(command) || m.contains(-1);
 }
@@ -95,7 +94,9 @@ bool CameraControlSimulator::listen()
 {
     m_server.setMaxPendingConnections(256);
     if (!m_server.listen(QHostAddress::AnyIPv4, m_port)) {
-        SimLog::info(QStringLiteral("devsim: camera control cannot listen on port %1: %2").arg(m_port).arg(m_server.errorString()));
+        SimLog::info(QStringLiteral("devsim: camera control cannot listen on port %1: %2")
+                         .arg(m_port)
+                         .arg(m_server.errorString()));
         return false;
     }
     return true;
@@ -208,7 +209,8 @@ void CameraControlSimulator::handle(Connection *c, const Frame &request)
             result = CameraSdk::ErrorLoginPassword;
         else
             result = 1;
-        SimLog::event(QStringLiteral("camera-login"), {macOf(camera), userField(user), QStringLiteral("result=%1").arg(result)});
+        SimLog::event(QStringLiteral("camera-login"),
+                      {macOf(camera), userField(user), QStringLiteral("result=%1").arg(result)});
         LoginAnswerBody a;
         a.result = result;
         if (result > 0) {
@@ -244,10 +246,10 @@ void CameraControlSimulator::handle(Connection *c, const Frame &request)
             const int length = faults.readLength.value(body->command, faults.readLength.value(-1));
             r.data = r.data.leftJustified(length, '\0', true);
         }
-        SimLog::event(QStringLiteral("camera-read"), {macOf(camera), QStringLiteral("cmd=%1").arg(body->command),
-                                                      QStringLiteral("ch=%1").arg(body->channel),
-                                                      QStringLiteral("result=%1").arg(r.result),
-                                                      QStringLiteral("len=%1").arg(r.data.size())});
+        SimLog::event(QStringLiteral("camera-read"),
+                      {macOf(camera), QStringLiteral("cmd=%1").arg(body->command),
+                       QStringLiteral("ch=%1").arg(body->channel), QStringLiteral("result=%1").arg(r.result),
+                       QStringLiteral("len=%1").arg(r.data.size())});
         answer(c, ReadAnswer, request.sequence, encodeReadAnswer({r.result, r.data}));
         return;
     }
@@ -260,18 +262,18 @@ void CameraControlSimulator::handle(Connection *c, const Frame &request)
         qint32 result = 0;
         if (appliesTo(faults.writeResult, body->command)) {
             result = faults.writeResult.value(body->command, faults.writeResult.value(-1));
-        } else if (body->command == CameraSdk::CmdNetCommon && body->data.size() == SDK_CONFIG_NET_COMMON::Size
-                   && !addressAllowed(CameraBlock::octetsToAddress(
-                                          reinterpret_cast<const unsigned char *>(body->data.constData())
-                                          + SDK_CONFIG_NET_COMMON::HostIpOffset),
-                                      camera)) {
+        } else if (body->command == CameraSdk::CmdNetCommon && body->data.size() == SDK_CONFIG_NET_COMMON::Size &&
+                   !addressAllowed(
+                       CameraBlock::octetsToAddress(reinterpret_cast<const unsigned char *>(body->data.constData()) +
+                                                    SDK_CONFIG_NET_COMMON::HostIpOffset),
+                       camera)) {
             result = CameraSdk::ErrorInvalidArgument;
         } else {
             result = store->write(body->command, body->channel, body->data, &c->user);
         }
-        SimLog::event(QStringLiteral("camera-write"), {macOf(camera), QStringLiteral("cmd=%1").arg(body->command),
-                                                       QStringLiteral("ch=%1").arg(body->channel),
-                                                       QStringLiteral("result=%1").arg(result)});
+        SimLog::event(QStringLiteral("camera-write"),
+                      {macOf(camera), QStringLiteral("cmd=%1").arg(body->command),
+                       QStringLiteral("ch=%1").arg(body->channel), QStringLiteral("result=%1").arg(result)});
         answer(c, WriteAnswer, request.sequence, encodeResult(result));
         return;
     }

@@ -55,9 +55,9 @@ private:
     {
         bool silent = false;
         bool silentAfterLogin = false;
-        QHash<int, qint32> writeResult;  // command (or -1 for all) -> result
-        QSet<int> readFail;              // commands (or -1 for all)
-        QHash<int, int> readLength;      // command (or -1 for all) -> length
+        QHash<int, qint32> writeResult; // command (or -1 for all) -> result
+        QSet<int> readFail;             // commands (or -1 for all)
+        QHash<int, int> readLength;     // command (or -1 for all) -> length
         bool restartRefused = false;
     };
 
@@ -68,7 +68,7 @@ private:
         QByteArray buffer;
         QString user;
         bool loggedIn = false;
-        bool held = false;  // read and never answered: camera away, or a silence fault
+        bool held = false; // read and never answered: camera away, or a silence fault
     };
 
     void acceptConnections();
@@ -92,6 +92,6 @@ private:
     QHash<SimCamera *, Faults> m_faults;
     QHash<SimCamera *, int> m_restartMs;
     QHash<QTcpSocket *, Connection *> m_connections;
-    QHash<SimCamera *, QHostAddress> m_leases;  // DHCP addresses handed out
+    QHash<SimCamera *, QHostAddress> m_leases; // DHCP addresses handed out
     quint32 m_nextPoolOffset = 0;
 };

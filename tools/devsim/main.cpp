@@ -4,6 +4,7 @@
 
 #include "addressmanager.h"
 #include "cameracontrolsimulator.h"
+#include "intercomsimulator.h"
 #include "simcamera.h"
 #include "simlog.h"
 #include "sitespec.h"
@@ -111,13 +112,16 @@ int main(int argc, char *argv[])
     }
 
     // Intercoms (UKDCP).
+    auto *intercoms = new IntercomSimulator(site, &addresses, &app);
+    if (!intercoms->start())
+        return 4;
     // Cameras: the shared state, then each camera module on top of it.
     QList<SimCamera *> cameras;
     for (const DeviceSpec &d : qAsConst(site.cameras))
         cameras << new SimCamera(d, &app);
-    CameraControlSimulator cameraControl(site, cameras, &addresses);
-    if (!cameras.isEmpty() && !cameraControl.listen())
-        return 3;
+    auto *cameraControl = new CameraControlSimulator(site, cameras, &addresses, &app);
+    if (!cameras.isEmpty() && !cameraControl->listen())
+        return 5;
 
     SimLog::event(QStringLiteral("ready"), {QStringLiteral("intercoms=%1").arg(site.intercoms.size()),
                                             QStringLiteral("cameras=%1").arg(site.cameras.size())});

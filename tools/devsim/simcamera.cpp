@@ -34,9 +34,10 @@ QList<QByteArray> initialAccounts(const QJsonObject &json)
         for (const QJsonValue &v : list) {
             const QJsonObject a = v.toObject();
             const QByteArray name = a.value(QStringLiteral("name")).toString().toUtf8();
-            const QByteArray digest = a.contains(QStringLiteral("digest"))
-                                          ? a.value(QStringLiteral("digest")).toString().toUtf8()
-                                          : CameraBlock::passwordDigest(a.value(QStringLiteral("password")).toString().toUtf8());
+            const QByteArray digest =
+                a.contains(QStringLiteral("digest"))
+                    ? a.value(QStringLiteral("digest")).toString().toUtf8()
+                    : CameraBlock::passwordDigest(a.value(QStringLiteral("password")).toString().toUtf8());
             if (!name.isEmpty() && records.size() < 60)
                 records << accountRecord(name, digest, name == "admin" ? adminRights : userRights);
         }
@@ -44,7 +45,8 @@ QList<QByteArray> initialAccounts(const QJsonObject &json)
     }
     const CameraCredentials &tool = CameraCredentials::current();
     records << accountRecord(QByteArrayLiteral("admin"), CameraBlock::passwordDigest(QByteArray()), adminRights);
-    records << accountRecord(tool.account.toUtf8(), CameraBlock::passwordDigest(tool.defaultPassword.toUtf8()), adminRights);
+    records << accountRecord(tool.account.toUtf8(), CameraBlock::passwordDigest(tool.defaultPassword.toUtf8()),
+                             adminRights);
     return records;
 }
 

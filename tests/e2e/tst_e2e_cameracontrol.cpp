@@ -50,8 +50,7 @@ long login(const char *ip, const char *user, const char *password, int *error = 
     return id;
 }
 
-template<typename Block>
-bool readBlock(long id, int command, Block *block)
+template <typename Block> bool readBlock(long id, int command, Block *block)
 {
     unsigned long returned = 0;
     const long r = H264_DVR_ReadDevConfig(id, command, 0, reinterpret_cast<char *>(block->bytes), sizeof(block->bytes),
@@ -91,12 +90,12 @@ void TestCameraControlE2e::initTestCase()
     faultsG.insert(QStringLiteral("cameraReadFail"), QJsonArray{37});
     faultsG.insert(QStringLiteral("cameraReadLength"), QJsonObject{{QStringLiteral("82"), 12}});
     const QJsonArray cameras{
-        camera(0),                                                                    // reads, accounts
-        camera(1),                                                                    // display
+        camera(0), // reads, accounts
+        camera(1), // display
         camera(2, {{QStringLiteral("faults"), QJsonObject{{QStringLiteral("cameraSilent"), true}}}}),
         camera(3, {{QStringLiteral("faults"), QJsonObject{{QStringLiteral("cameraSilentAfterLogin"), true}}}}),
-        camera(4),                                                                    // fixed address
-        camera(5),                                                                    // DHCP
+        camera(4), // fixed address
+        camera(5), // DHCP
         camera(6, {{QStringLiteral("faults"), faultsG}}),
     };
     QJsonObject site{{QStringLiteral("cameras"), cameras},
@@ -132,7 +131,10 @@ void TestCameraControlE2e::loginAndTheFiveReads()
     QCOMPARE(error, 0);
     QCOMPARE(info.serialNumber(), QByteArray("KVC001241000000"));
     QCOMPARE(info.channelCount() + info.extraChannelCount(), 1);
-    QVERIFY(!m_site->waitForEvent(QStringLiteral("camera-login"), {QStringLiteral("user=admin"), QStringLiteral("result=1")}).isEmpty());
+    QVERIFY(
+        !m_site
+             ->waitForEvent(QStringLiteral("camera-login"), {QStringLiteral("user=admin"), QStringLiteral("result=1")})
+             .isEmpty());
 
     SDK_CONFIG_NET_COMMON net;
     SDK_NetDNSConfig dns;
@@ -155,7 +157,8 @@ void TestCameraControlE2e::loginAndTheFiveReads()
 
     // The tool's own account exists from the start.
     const CameraCredentials &tool = CameraCredentials::current();
-    const long toolId = login("192.0.2.100", tool.account.toUtf8().constData(), tool.defaultPassword.toUtf8().constData());
+    const long toolId =
+        login("192.0.2.100", tool.account.toUtf8().constData(), tool.defaultPassword.toUtf8().constData());
     QVERIFY(toolId > 0);
     QVERIFY(H264_DVR_Logout(toolId) > 0);
 }
@@ -167,8 +170,8 @@ void TestCameraControlE2e::wrongCredentialsFail_data()
     QTest::addColumn<int>("error");
     QTest::newRow("wrong password") << QByteArray("admin") << QByteArray("x") << int(CameraSdk::ErrorLoginPassword);
     QTest::newRow("unknown account") << QByteArray("nobody") << QByteArray("") << int(CameraSdk::ErrorLoginUser);
-    QTest::newRow("the digest is not the password") << QByteArray("admin") << CameraBlock::passwordDigest("")
-                                                    << int(CameraSdk::ErrorLoginPassword);
+    QTest::newRow("the digest is not the password")
+        << QByteArray("admin") << CameraBlock::passwordDigest("") << int(CameraSdk::ErrorLoginPassword);
 }
 
 void TestCameraControlE2e::wrongCredentialsFail()
@@ -310,7 +313,8 @@ void TestCameraControlE2e::networkSettingsApplyAtRestart()
     QVERIFY(H264_DVR_DeviceControl(id, CameraSdk::ControlRestart, 10000));
     QTRY_COMPARE_WITH_TIMEOUT(g_dropped.last().drops, dropsBefore + 1, 5000);
     QCOMPARE(g_dropped.last().loginId, id);
-    QVERIFY(!m_site->waitForEvent(QStringLiteral("camera-back"), {QStringLiteral("ip=") + QString::fromLatin1(newIp)}).isEmpty());
+    QVERIFY(!m_site->waitForEvent(QStringLiteral("camera-back"), {QStringLiteral("ip=") + QString::fromLatin1(newIp)})
+                 .isEmpty());
     QVERIFY(H264_DVR_Logout(id) > 0);
 
     const long again = login(newIp.constData(), "admin", "");
@@ -368,8 +372,8 @@ void TestCameraControlE2e::injectedFaults()
     QVERIFY(id > 0);
     SDK_NetDNSConfig dns;
     QVERIFY(readBlock(id, CameraSdk::CmdDns, &dns));
-    QCOMPARE(H264_DVR_SetDevConfig(id, CameraSdk::CmdDns, 0, reinterpret_cast<const char *>(dns.bytes), sizeof(dns.bytes),
-                                   12000),
+    QCOMPARE(H264_DVR_SetDevConfig(id, CameraSdk::CmdDns, 0, reinterpret_cast<const char *>(dns.bytes),
+                                   sizeof(dns.bytes), 12000),
              long(CameraSdk::ErrorTimeout));
     SDK_NetDHCPConfigAll dhcp;
     QVERIFY(!readBlock(id, CameraSdk::CmdDhcp, &dhcp));
@@ -382,4 +386,4 @@ void TestCameraControlE2e::injectedFaults()
 }
 
 QTEST_GUILESS_MAIN(TestCameraControlE2e)
-#include "tst_cameracontrol_e2e.moc"
+#include "tst_e2e_cameracontrol.moc"
