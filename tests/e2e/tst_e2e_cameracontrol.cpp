@@ -98,7 +98,11 @@ void TestCameraControlE2e::initTestCase()
         camera(5), // DHCP
         camera(6, {{QStringLiteral("faults"), faultsG}}),
     };
+    // An intercom holds the first pool address: a camera switched to DHCP must not take it.
+    const QJsonArray intercoms{QJsonObject{{QStringLiteral("mac"), QStringLiteral("00:1a:2b:3c:4d:01")},
+                                           {QStringLiteral("ip"), QStringLiteral("192.0.2.200")}}};
     QJsonObject site{{QStringLiteral("cameras"), cameras},
+                     {QStringLiteral("intercoms"), intercoms},
                      {QStringLiteral("restartSeconds"), RestartMs / 1000.0},
                      {QStringLiteral("dhcpPool"), QStringLiteral("192.0.2.200")}};
     QVERIFY(m_dir.isValid());
@@ -278,7 +282,7 @@ void TestCameraControlE2e::networkSettingsApplyAtRestart_data()
     QTest::addColumn<bool>("dhcp");
     QTest::addColumn<QByteArray>("newIp");
     QTest::newRow("fixed address") << QByteArray("192.0.2.104") << false << QByteArray("192.0.2.150");
-    QTest::newRow("DHCP") << QByteArray("192.0.2.105") << true << QByteArray("192.0.2.200");
+    QTest::newRow("DHCP") << QByteArray("192.0.2.105") << true << QByteArray("192.0.2.201");
 }
 
 void TestCameraControlE2e::networkSettingsApplyAtRestart()

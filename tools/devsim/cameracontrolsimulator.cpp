@@ -7,6 +7,7 @@
 #include "camera/camerasdk.h"
 
 #include <QJsonArray>
+#include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -314,7 +315,8 @@ bool CameraControlSimulator::addressAllowed(const QHostAddress &address, SimCame
         if (other != camera && other->ip() == address)
             return false;
     }
-    return true;
+    // Every device's address is on the site interface: one there belongs to someone else.
+    return !QNetworkInterface::allAddresses().contains(address);
 }
 
 QHostAddress CameraControlSimulator::dhcpAddressFor(SimCamera *camera)
