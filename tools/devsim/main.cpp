@@ -3,6 +3,7 @@
 // --iface it puts every device's address on that interface itself.
 
 #include "addressmanager.h"
+#include "cameracontrolsimulator.h"
 #include "intercomsimulator.h"
 #include "cameradiscoverysimulator.h"
 #include "simcamera.h"
@@ -122,6 +123,9 @@ int main(int argc, char *argv[])
     auto *cameraDiscovery = new CameraDiscoverySimulator(cameras, faults, &app);
     if (!cameraDiscovery->start())
         return 3;
+    auto *cameraControl = new CameraControlSimulator(site, cameras, &addresses, &app);
+    if (!cameras.isEmpty() && !cameraControl->listen())
+        return 5;
 
     SimLog::event(QStringLiteral("ready"), {QStringLiteral("intercoms=%1").arg(site.intercoms.size()),
                                             QStringLiteral("cameras=%1").arg(site.cameras.size())});

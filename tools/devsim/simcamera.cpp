@@ -2,7 +2,60 @@
 #include "addressmanager.h"
 #include "simlog.h"
 
+#include "app/cameracredentials.h"
+#include "camera/camerablocks.h"
+
+#include <QJsonArray>
 #include <QTimer>
+
+#include <cstring>
+
+namespace {
+
+QByteArray accountRecord(const QByteArray &name, const QByteArray &digest, const QList<QByteArray> &rights)
+{
+    CameraAccountRecord r;
+    std::memset(r.bytes, 0, sizeof(r.bytes));
+    r.setRights(rights);
+    r.setGroup(name == "admin" ? QByteArrayLiteral("admin") : QByteArrayLiteral("user"));
+    r.setName(name);
+    r.setPassword(digest);
+    return QByteArray(reinterpret_cast<const char *>(r.bytes), CameraAccountRecord::Size);
+}
+
+QList<QByteArray> initialAccounts(const QJsonObject &json)
+{
+    static const QList<QByteArray> adminRights{QByteArrayLiteral("ShutDown"), QByteArrayLiteral("NetConfig"),
+                                               QByteArrayLiteral("Account"), QByteArrayLiteral("Monitor_01")};
+    static const QList<QByteArray> userRights{QByteArrayLiteral("NetConfig"), QByteArrayLiteral("Monitor_01")};
+    QList<QByteArray> records;
+    if (json.contains(QStringLiteral("accounts"))) {
+        const QJsonArray list = json.value(QStringLiteral("accounts")).toArray();
+        for (const QJsonValue &v : list) {
+            const QJsonObject a = v.toObject();
+            const QByteArray name = a.value(QStringLiteral("name")).toString().toUtf8();
+            const QByteArray digest =
+                a.contains(QStringLiteral("digest"))
+                    ? a.value(QStringLiteral("digest")).toString().toUtf8()
+                    : CameraBlock::passwordDigest(a.value(QStringLiteral("password")).toString().toUtf8());
+            if (!name.isEmpty() && records.size() < 60)
+                records << accountRecord(name, digest, name == "admin" ? adminRights : userRights);
+        }
+        return records;
+    }
+    const CameraCredentials &tool = CameraCredentials::current();
+    records << accountRecord(QByteArrayLiteral("admin"), CameraBlock::passwordDigest(QByteArray()), adminRights);
+    records << accountRecord(tool.account.toUtf8(), CameraBlock::passwordDigest(tool.defaultPassword.toUtf8()),
+                             adminRights);
+    return records;
+}
+
+const CameraAccountRecord *asRecord(const QByteArray &bytes)
+{
+    return reinterpret_cast<const CameraAccountRecord *>(bytes.constData());
+}
+
+} // namespace
 
 SimCamera::SimCamera(const DeviceSpec &spec, QObject *parent)
     : QObject(parent)
@@ -13,7 +66,46 @@ SimCamera::SimCamera(const DeviceSpec &spec, QObject *parent)
     , m_pendingIp(spec.ip)
     , m_pendingMask(spec.mask)
     , m_pendingGateway(spec.gateway)
+    , m_accounts(initialAccounts(spec.json))
+    , m_dhcp(spec.dhcp)
 {
+}
+
+void SimCamera::setAccountRecords(const QList<QByteArray> &records)
+{
+    m_accounts = records;
+    emit accountsChanged();
+}
+
+QStringList SimCamera::accountNames() const
+{
+    QStringList names;
+    for (const QByteArray &r : m_accounts)
+        names << QString::fromUtf8(asRecord(r)->name());
+    return names;
+}
+
+QByteArray SimCamera::accountDigest(const QString &user) const
+{
+    const QByteArray name = user.toUtf8();
+    for (const QByteArray &r : m_accounts) {
+        if (asRecord(r)->name() == name)
+            return asRecord(r)->password();
+    }
+    return QByteArray();
+}
+
+bool SimCamera::checkCredentials(const QString &user, const QString &passwordOrDigest) const
+{
+    const QByteArray name = user.toUtf8();
+    for (const QByteArray &r : m_accounts) {
+        if (asRecord(r)->name() != name)
+            continue;
+        const QByteArray stored = asRecord(r)->password();
+        const QByteArray given = passwordOrDigest.toUtf8();
+        return given == stored || CameraBlock::passwordDigest(given) == stored;
+    }
+    return false;
 }
 
 void SimCamera::setPendingAddress(const QHostAddress &ip, const QHostAddress &mask, const QHostAddress &gateway)

@@ -3,7 +3,9 @@
 #include "sitespec.h"
 
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
+#include <QStringList>
 
 class AddressManager;
 
@@ -30,13 +32,37 @@ public:
     // manager) and comes back. A restart while one runs is ignored.
     void restart(int restartMs, AddressManager *addresses);
 
+    // Settings the camera control module keeps current (they change at a restart).
+    QByteArray hostName() const { return m_hostName; }
+    bool dhcp() const { return m_dhcp; }
+    void setHostName(const QByteArray &name) { m_hostName = name; }
+    void setDhcp(bool on) { m_dhcp = on; }
+
+    // Accounts, as the camera keeps them: 6536-byte records (CameraAccountRecord) whose
+    // password field holds the password's stored form (CameraBlock::passwordDigest).
+    // Initially "admin" with the empty password and the tool's default account
+    // (CameraCredentials), unless the device's JSON has "accounts":
+    //   [ {"name": "admin", "password": ""}, {"name": "jan", "digest": "LkM7s2Ht"} ]
+    QList<QByteArray> accountRecords() const { return m_accounts; }
+    void setAccountRecords(const QList<QByteArray> &records);
+    QStringList accountNames() const;
+    // The stored password of an account; empty when there is no such account.
+    QByteArray accountDigest(const QString &user) const;
+    // True when the account exists and passwordOrDigest is its password, or its stored
+    // form (a client that never sends the password itself, such as the RTSP link).
+    bool checkCredentials(const QString &user, const QString &passwordOrDigest) const;
+
 signals:
     void wentOffline();
     void cameBack(); // online again, possibly under a new address
+    void accountsChanged();
 
 private:
     DeviceSpec m_spec;
     QHostAddress m_ip, m_mask, m_gateway;
     QHostAddress m_pendingIp, m_pendingMask, m_pendingGateway;
     bool m_online = true;
+    QList<QByteArray> m_accounts;
+    QByteArray m_hostName;
+    bool m_dhcp = false;
 };

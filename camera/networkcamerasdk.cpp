@@ -1,0 +1,492 @@
+#include "camera/networkcamerasdk.h"
+
+#include "app/logging.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QSet>
+#include <QTcpSocket>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <cstring>
+#include <memory>
+
+using namespace CameraProtocol;
+
+namespace CameraSdkNet {
+
+class SessionLink;
+
+// What the calling threads and the connection thread share about one session. Every
+// field below the mutex is guarded by it.
+struct SessionState
+{
+    long loginId = 0;
+    QByteArray ip;
+    quint16 port = 0;
+    fDisConnect callback = nullptr;
+    unsigned long userValue = 0;
+
+    QMutex mutex;
+    QWaitCondition answered;
+    SessionLink *link = nullptr; // lives in the connection thread; null once closed
+    quint32 nextSequence = 2;    // 1 was the login
+    QSet<quint32> waiting;
+    QHash<quint32, Frame> answers;
+    bool dropped = false;
+    bool closing = false; // a logout or clean-up is under way: a drop is expected
+};
+
+// Serves one session's connection in the connection thread: sends requests, hands answers
+// to the waiting callers and reports a drop.
+class SessionLink : public QObject
+{
+public:
+    SessionLink(const QSharedPointer<SessionState> &state, QTcpSocket *socket)
+        : m_state(state)
+        , m_socket(socket)
+    {
+        m_socket->setParent(this);
+    }
+
+    void start()
+    {
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] { readAnswers(); });
+        connect(m_socket, &QTcpSocket::disconnected, this, [this] { dropped(); });
+        connect(m_socket, &QAbstractSocket::errorOccurred, this, [this] { dropped(); });
+        readAnswers();
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            dropped();
+    }
+
+    void send(const QByteArray &frame)
+    {
+        if (m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->write(frame);
+    }
+
+    void close()
+    {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        deleteLater();
+    }
+
+private:
+    void readAnswers()
+    {
+        m_buffer += m_socket->readAll();
+        for (;;) {
+            const FrameDecode d = decodeFrame(m_buffer);
+            if (d.status == FrameDecode::NeedMore)
+                return;
+            if (d.status == FrameDecode::Invalid) {
+                qCDebug(lcCamera) << "NetworkCameraSdk : ERROR : bledna odpowiedz kamery :" << d.error;
+                m_buffer.clear();
+                m_socket->abort();
+                dropped();
+                return;
+            }
+            m_buffer.remove(0, d.consumed);
+            QMutexLocker lock(&m_state->mutex);
+            if (m_state->waiting.contains(d.frame.sequence)) {
+                m_state->answers.insert(d.frame.sequence, d.frame);
+                m_state->answered.wakeAll();
+            }
+        }
+    }
+
+    void dropped()
+    {
+        bool notify = false;
+        {
+            QMutexLocker lock(&m_state->mutex);
+            if (m_state->dropped)
+                return;
+            m_state->dropped = true;
+            notify = !m_state->closing;
+            m_state->answered.wakeAll();
+        }
+        if (notify && m_state->callback) {
+            QByteArray ip = m_state->ip;
+            m_state->callback(m_state->loginId, ip.data(), long(m_state->port), m_state->userValue);
+        }
+    }
+
+    QSharedPointer<SessionState> m_state;
+    QTcpSocket *m_socket;
+    QByteArray m_buffer;
+};
+
+} // namespace CameraSdkNet
+
+using CameraSdkNet::SessionLink;
+using CameraSdkNet::SessionState;
+
+namespace {
+
+int effectiveTimeout(int timeoutMs)
+{
+    return timeoutMs > 0 ? timeoutMs : NetworkCameraSdk::DefaultCallTimeoutMs;
+}
+
+// Reads one frame from a socket owned by the calling thread, within the deadline.
+std::optional<Frame> readFrameBlocking(QTcpSocket *socket, QDeadlineTimer deadline, long *failure)
+{
+    QByteArray buffer;
+    for (;;) {
+        buffer += socket->readAll();
+        const FrameDecode d = decodeFrame(buffer);
+        if (d.status == FrameDecode::Complete)
+            return d.frame;
+        if (d.status == FrameDecode::Invalid) {
+            *failure = CameraSdk::ErrorBadAnswer;
+            return std::nullopt;
+        }
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            *failure = CameraSdk::ErrorConnectionClosed;
+            return std::nullopt;
+        }
+        const qint64 left = deadline.remainingTime();
+        if (left == 0 || !socket->waitForReadyRead(int(left))) {
+            if (socket->bytesAvailable() > 0)
+                continue;
+            *failure = deadline.hasExpired() ? CameraSdk::ErrorTimeout : CameraSdk::ErrorConnectionClosed;
+            return std::nullopt;
+        }
+    }
+}
+
+} // namespace
+
+NetworkCameraSdk::NetworkCameraSdk() = default;
+
+NetworkCameraSdk::~NetworkCameraSdk()
+{
+    cleanup();
+}
+
+long NetworkCameraSdk::fail(long code)
+{
+    m_lastError.store(code);
+    return code;
+}
+
+void NetworkCameraSdk::succeed()
+{
+    m_lastError.store(CameraSdk::Ok);
+}
+
+long NetworkCameraSdk::init(fDisConnect callback, unsigned long userValue)
+{
+    QMutexLocker lock(&m_mutex);
+    m_callback = callback;
+    m_userValue = userValue;
+    m_initialised = true;
+    succeed();
+    return 1;
+}
+
+bool NetworkCameraSdk::cleanup()
+{
+    QList<SessionPtr> sessions;
+    QThread *thread = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        sessions = m_sessions.values();
+        m_sessions.clear();
+        thread = m_thread;
+        m_thread = nullptr;
+        m_initialised = false;
+        m_callback = nullptr;
+    }
+    for (const SessionPtr &s : qAsConst(sessions))
+        closeSession(s);
+    if (thread) {
+        thread->quit();
+        thread->wait();
+        delete thread;
+    }
+    succeed();
+    return true;
+}
+
+long NetworkCameraSdk::lastError()
+{
+    return m_lastError.load();
+}
+
+bool NetworkCameraSdk::setConnectionTime(long waitMs, long tries)
+{
+    QMutexLocker lock(&m_mutex);
+    m_connectWaitMs = waitMs > 0 ? int(qMin<long>(waitMs, 600000)) : DefaultConnectWaitMs;
+    m_connectTries = int(qBound<long>(1, tries, 10));
+    succeed();
+    return true;
+}
+
+QThread *NetworkCameraSdk::ensureThread()
+{
+    // Called with m_mutex held. The thread only serves sockets made by the callers, so
+    // it may start in any network namespace.
+    if (!m_thread) {
+        m_thread = new QThread;
+        m_thread->setObjectName(QStringLiteral("Camera SDK connections"));
+        m_thread->start();
+    }
+    return m_thread;
+}
+
+long NetworkCameraSdk::login(const char *ip, quint16 port, const char *userName, const char *password,
+                             H264_DVR_DEVICEINFO *deviceInfo, int *error, int socketType)
+{
+    Q_UNUSED(socketType);
+    const auto failWith = [&](long code) {
+        if (error)
+            *error = int(code);
+        fail(code);
+        return 0L;
+    };
+    int waitMs = 0;
+    int tries = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_initialised)
+            return failWith(CameraSdk::ErrorNotInitialised);
+        waitMs = m_connectWaitMs;
+        tries = m_connectTries;
+    }
+    if (!ip || !userName || !password)
+        return failWith(CameraSdk::ErrorInvalidArgument);
+    const QHostAddress address(QString::fromUtf8(ip));
+    if (address.protocol() != QAbstractSocket::IPv4Protocol || port == 0)
+        return failWith(CameraSdk::ErrorInvalidArgument);
+
+    // Made in the calling thread so that it belongs to the caller's network.
+    auto socket = std::make_unique<QTcpSocket>();
+    QDeadlineTimer deadline;
+    bool connected = false;
+    for (int attempt = 0; attempt < tries && !connected; ++attempt) {
+        deadline = QDeadlineTimer(waitMs);
+        socket->connectToHost(address, port);
+        connected = socket->waitForConnected(waitMs);
+        if (!connected)
+            socket->abort();
+    }
+    if (!connected)
+        return failWith(CameraSdk::ErrorConnectFailed);
+
+    LoginRequestBody request;
+    request.userName = QByteArray(userName);
+    request.passwordDigest = CameraBlock::passwordDigest(QByteArray(password));
+    socket->write(encodeFrame({LoginRequest, 1, encodeLoginRequest(request)}));
+    long failure = CameraSdk::ErrorGeneral;
+    const std::optional<Frame> answer = readFrameBlocking(socket.get(), deadline, &failure);
+    if (!answer)
+        return failWith(failure);
+    std::optional<LoginAnswerBody> body;
+    if (answer->sequence == 1 && answer->type == LoginAnswer)
+        body = decodeLoginAnswer(answer->payload);
+    if (!body)
+        return failWith(CameraSdk::ErrorBadAnswer);
+    if (body->result <= 0)
+        return failWith(body->result < 0 ? body->result : CameraSdk::ErrorGeneral);
+
+    if (deviceInfo) {
+        std::memset(deviceInfo->bytes, 0, sizeof(deviceInfo->bytes));
+        std::memcpy(deviceInfo->bytes, body->deviceInfo.constData(),
+                    size_t(qMin<int>(body->deviceInfo.size(), sizeof(deviceInfo->bytes))));
+    }
+
+    auto state = SessionPtr::create();
+    state->ip = QByteArray(ip);
+    state->port = port;
+    long loginId = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_initialised)
+            return failWith(CameraSdk::ErrorNotInitialised);
+        loginId = m_nextLoginId++;
+        if (m_nextLoginId > 0x7FFFFFFF)
+            m_nextLoginId = 1;
+        state->loginId = loginId;
+        state->callback = m_callback;
+        state->userValue = m_userValue;
+        auto *link = new SessionLink(state, socket.release());
+        state->link = link;
+        link->moveToThread(ensureThread());
+        QMetaObject::invokeMethod(
+            link, [link] { link->start(); }, Qt::QueuedConnection);
+        m_sessions.insert(loginId, state);
+    }
+    if (error)
+        *error = 0;
+    succeed();
+    return loginId;
+}
+
+NetworkCameraSdk::SessionPtr NetworkCameraSdk::session(long loginId)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_sessions.value(loginId);
+}
+
+std::optional<Frame> NetworkCameraSdk::exchange(const SessionPtr &s, quint8 type, const QByteArray &payload,
+                                                int timeoutMs, long *failure)
+{
+    const QDeadlineTimer deadline(effectiveTimeout(timeoutMs));
+    QMutexLocker lock(&s->mutex);
+    if (s->dropped || !s->link) {
+        *failure = CameraSdk::ErrorConnectionClosed;
+        return std::nullopt;
+    }
+    const quint32 sequence = s->nextSequence++;
+    if (s->nextSequence == 0)
+        s->nextSequence = 2;
+    s->waiting.insert(sequence);
+    SessionLink *link = s->link;
+    const QByteArray frame = encodeFrame({type, sequence, payload});
+    QMetaObject::invokeMethod(
+        link, [link, frame] { link->send(frame); }, Qt::QueuedConnection);
+    while (!s->answers.contains(sequence) && !s->dropped) {
+        if (!s->answered.wait(&s->mutex, deadline))
+            break;
+    }
+    s->waiting.remove(sequence);
+    if (s->answers.contains(sequence))
+        return s->answers.take(sequence);
+    *failure = s->dropped ? CameraSdk::ErrorConnectionClosed : CameraSdk::ErrorTimeout;
+    return std::nullopt;
+}
+
+void NetworkCameraSdk::closeSession(const SessionPtr &s)
+{
+    SessionLink *link = nullptr;
+    {
+        QMutexLocker lock(&s->mutex);
+        s->closing = true;
+        link = s->link;
+        s->link = nullptr;
+        s->answered.wakeAll();
+    }
+    if (!link)
+        return;
+    if (QThread::currentThread() == link->thread())
+        link->close();
+    else
+        QMetaObject::invokeMethod(
+            link, [link] { link->close(); }, Qt::BlockingQueuedConnection);
+}
+
+long NetworkCameraSdk::logout(long loginId)
+{
+    SessionPtr s;
+    {
+        QMutexLocker lock(&m_mutex);
+        s = m_sessions.take(loginId);
+    }
+    if (!s)
+        return fail(CameraSdk::ErrorNotLoggedIn), 0;
+    {
+        QMutexLocker lock(&s->mutex);
+        s->closing = true;
+    }
+    long failure = CameraSdk::ErrorGeneral;
+    const auto answer = exchange(s, LogoutRequest, QByteArray(), LogoutTimeoutMs, &failure);
+    closeSession(s);
+    // The session is gone either way; a camera that did not confirm is only noted.
+    if (answer)
+        succeed();
+    else
+        fail(failure);
+    return 1;
+}
+
+long NetworkCameraSdk::readConfig(long loginId, unsigned long command, int channel, char *outBuffer,
+                                  unsigned long bufferSize, unsigned long *bytesReturned, int timeoutMs)
+{
+    if (bytesReturned)
+        *bytesReturned = 0;
+    const SessionPtr s = session(loginId);
+    if (!s)
+        return fail(CameraSdk::ErrorNotLoggedIn), 0;
+    if (!outBuffer || bufferSize == 0 || bufferSize > MaxPayload)
+        return fail(CameraSdk::ErrorInvalidArgument), 0;
+    ReadRequestBody request;
+    request.command = qint32(command);
+    request.channel = channel;
+    request.bufferSize = quint32(bufferSize);
+    request.timeoutMs = quint32(effectiveTimeout(timeoutMs));
+    long failure = CameraSdk::ErrorGeneral;
+    const auto answer = exchange(s, ReadRequest, encodeReadRequest(request), timeoutMs, &failure);
+    if (!answer)
+        return fail(failure), 0;
+    if (answer->type == ErrorAnswer) {
+        const auto code = decodeResult(answer->payload);
+        return fail(code && *code < 0 ? *code : CameraSdk::ErrorBadAnswer), 0;
+    }
+    const auto body = answer->type == ReadAnswer ? decodeReadAnswer(answer->payload) : std::nullopt;
+    if (!body)
+        return fail(CameraSdk::ErrorBadAnswer), 0;
+    if (body->result <= 0)
+        return fail(body->result < 0 ? body->result : CameraSdk::ErrorReadFailed), 0;
+    std::memcpy(outBuffer, body->data.constData(), size_t(qMin<qint64>(body->data.size(), qint64(bufferSize))));
+    if (bytesReturned)
+        *bytesReturned = (unsigned long)body->data.size();
+    succeed();
+    return 1;
+}
+
+long NetworkCameraSdk::writeConfig(long loginId, unsigned long command, int channel, const char *inBuffer,
+                                   unsigned long bufferSize, int timeoutMs)
+{
+    const SessionPtr s = session(loginId);
+    if (!s)
+        return fail(CameraSdk::ErrorNotLoggedIn);
+    if (!inBuffer || bufferSize > MaxPayload - 64)
+        return fail(CameraSdk::ErrorInvalidArgument);
+    WriteRequestBody request;
+    request.command = qint32(command);
+    request.channel = channel;
+    request.timeoutMs = quint32(effectiveTimeout(timeoutMs));
+    request.data = QByteArray(inBuffer, int(bufferSize));
+    long failure = CameraSdk::ErrorGeneral;
+    const auto answer = exchange(s, WriteRequest, encodeWriteRequest(request), timeoutMs, &failure);
+    if (!answer)
+        return fail(failure);
+    const auto result =
+        (answer->type == WriteAnswer || answer->type == ErrorAnswer) ? decodeResult(answer->payload) : std::nullopt;
+    if (!result)
+        return fail(CameraSdk::ErrorBadAnswer);
+    if (*result > 0)
+        succeed();
+    else
+        fail(*result == 0 ? CameraSdk::ErrorGeneral : *result);
+    return *result;
+}
+
+bool NetworkCameraSdk::deviceControl(long loginId, int action, int timeoutMs)
+{
+    const SessionPtr s = session(loginId);
+    if (!s)
+        return fail(CameraSdk::ErrorNotLoggedIn), false;
+    ControlRequestBody request;
+    request.action = action;
+    request.timeoutMs = quint32(effectiveTimeout(timeoutMs));
+    long failure = CameraSdk::ErrorGeneral;
+    const auto answer = exchange(s, ControlRequest, encodeControlRequest(request), timeoutMs, &failure);
+    if (!answer)
+        return fail(failure), false;
+    const auto result =
+        (answer->type == ControlAnswer || answer->type == ErrorAnswer) ? decodeResult(answer->payload) : std::nullopt;
+    if (!result)
+        return fail(CameraSdk::ErrorBadAnswer), false;
+    if (*result > 0) {
+        succeed();
+        return true;
+    }
+    fail(*result == 0 ? CameraSdk::ErrorGeneral : *result);
+    return false;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "camera/cameraprotocol.h"
+#include "sitespec.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QTcpServer>
+
+class AddressManager;
+class CameraBlockStore;
+class QTcpSocket;
+class SimCamera;
+
+// The cameras' side of the camera control protocol (docs/camera-protocol.md): one TCP
+// server on the login port of the any-address; the local address of a connection tells
+// which camera it is for. Each camera keeps its blocks in a CameraBlockStore and its
+// accounts in its SimCamera. A device control restart applies the settings written since
+// the last restart: sessions drop, the camera is silent for its restart time and comes
+// back under its new fixed address or one from the site's DHCP pool.
+//
+// Site JSON keys: "cameraControlPort" (default 34567). Device JSON keys: those of
+// CameraBlockStore and SimCamera (accounts), "restartSeconds" (overrides the site's).
+//
+// Faults, site-wide in "faults" (or --fault key=value) and per camera in the device's
+// "faults" object (which wins):
+//   "cameraSilent": true            accepts connections and never answers
+//   "cameraSilentAfterLogin": true  answers the login, then nothing
+//   "cameraWriteResult": N | {"20": N, ...}   writes (of all / those commands) are not
+//                                   applied and answer N (e.g. -10005)
+//   "cameraReadFail": true | [20, 43]         reads answer a failure (result 0)
+//   "cameraReadLength": N | {"82": N}         reads return N bytes (a wrong length)
+//   "cameraRestartRefused": true    the device control answers 0 and nothing restarts
+//
+// Events: camera-login, camera-logout, camera-read, camera-write, camera-control,
+// camera-session-closed, camera-bad-frame (each with mac=...; restart and return are
+// SimCamera's camera-restart / camera-back).
+class CameraControlSimulator : public QObject
+{
+    Q_OBJECT
+public:
+    CameraControlSimulator(const SiteSpec &site, const QList<SimCamera *> &cameras, AddressManager *addresses,
+                           QObject *parent = nullptr);
+    ~CameraControlSimulator() override;
+
+    bool listen();
+    quint16 port() const { return m_port; }
+    CameraBlockStore *store(SimCamera *camera) const { return m_stores.value(camera); }
+
+private:
+    struct Faults
+    {
+        bool silent = false;
+        bool silentAfterLogin = false;
+        QHash<int, qint32> writeResult; // command (or -1 for all) -> result
+        QSet<int> readFail;             // commands (or -1 for all)
+        QHash<int, int> readLength;     // command (or -1 for all) -> length
+        bool restartRefused = false;
+    };
+
+    struct Connection
+    {
+        QTcpSocket *socket = nullptr;
+        SimCamera *camera = nullptr;
+        QByteArray buffer;
+        QString user;
+        bool loggedIn = false;
+        bool held = false; // read and never answered: camera away, or a silence fault
+    };
+
+    void acceptConnections();
+    void readRequests(Connection *c);
+    void handle(Connection *c, const CameraProtocol::Frame &request);
+    void answer(Connection *c, quint8 type, quint32 sequence, const QByteArray &payload);
+    void closeSessions(SimCamera *camera);
+    void releaseHeld(SimCamera *camera);
+    void restartCamera(SimCamera *camera);
+    bool addressAllowed(const QHostAddress &address, SimCamera *camera) const;
+    QHostAddress dhcpAddressFor(SimCamera *camera);
+    static Faults readFaults(const QJsonObject &site, const QJsonObject &device);
+    static QString macOf(SimCamera *camera);
+
+    SiteSpec m_site;
+    QList<SimCamera *> m_cameras;
+    AddressManager *m_addresses;
+    quint16 m_port;
+    QTcpServer m_server;
+    QHash<SimCamera *, CameraBlockStore *> m_stores;
+    QHash<SimCamera *, Faults> m_faults;
+    QHash<SimCamera *, int> m_restartMs;
+    QHash<QTcpSocket *, Connection *> m_connections;
+    QHash<SimCamera *, QHostAddress> m_leases; // DHCP addresses handed out
+    quint32 m_nextPoolOffset = 0;
+};
