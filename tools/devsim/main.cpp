@@ -3,6 +3,9 @@
 // --iface it puts every device's address on that interface itself.
 
 #include "addressmanager.h"
+#ifdef KDC_DEVSIM_RTSP
+#include "camerastreamsimulator.h"
+#endif
 #include "simcamera.h"
 #include "simlog.h"
 #include "sitespec.h"
@@ -114,6 +117,10 @@ int main(int argc, char *argv[])
     QList<SimCamera *> cameras;
     for (const DeviceSpec &d : qAsConst(site.cameras))
         cameras << new SimCamera(d, &app);
+#ifdef KDC_DEVSIM_RTSP
+    for (SimCamera *camera : qAsConst(cameras))
+        new CameraStreamSimulator(camera, faults, camera);
+#endif
 
     SimLog::event(QStringLiteral("ready"), {QStringLiteral("intercoms=%1").arg(site.intercoms.size()),
                                             QStringLiteral("cameras=%1").arg(site.cameras.size())});
