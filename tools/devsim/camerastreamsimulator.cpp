@@ -6,6 +6,8 @@
 #include "simcamera.h"
 #include "simlog.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QThread>
@@ -67,6 +69,24 @@ void closedCb(GstRTSPClient *client, gpointer self)
         sim, [sim, client] { sim->clientClosed(client); }, Qt::QueuedConnection);
 }
 
+// Qt's event loop on Linux is GLib's and iterates the default context the servers are
+// attached to; with another dispatcher (QT_NO_GLIB=1) the context is iterated from a timer.
+void ensureGlibContextRuns()
+{
+    static bool checked = false;
+    if (checked)
+        return;
+    checked = true;
+    if (QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib"))
+        return;
+    auto *pump = new QTimer(QCoreApplication::instance());
+    QObject::connect(pump, &QTimer::timeout, [] {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+    });
+    pump->start(5);
+}
+
 GstRTSPFilterResult removeClient(GstRTSPServer *, GstRTSPClient *, gpointer)
 {
     return GST_RTSP_FILTER_REMOVE;
@@ -121,6 +141,7 @@ CameraStreamSimulator::CameraStreamSimulator(SimCamera *camera, const QJsonObjec
     m_port = camera->spec().json.value(QStringLiteral("rtspPort")).toInt(554);
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
+    ensureGlibContextRuns();
     connect(camera, &SimCamera::wentOffline, this, &CameraStreamSimulator::stop);
     connect(camera, &SimCamera::cameBack, this, &CameraStreamSimulator::start);
     start();
