@@ -2,9 +2,9 @@
 #include <gst/gst.h>
 #include <gst/video/videooverlay.h>
 
-#include "video/mediaplayer.h"
 #include "app/logging.h"
 #include "video/mediaengine.h"
+#include "video/mediaplayer.h"
 #include "video/mediasource.h"
 #include "video/videosurface.h"
 
@@ -100,7 +100,8 @@ struct MediaSession
         if (wanted && !s->sourceLinked.exchange(true)) {
             GstPad *decoderPad = gst_element_get_static_pad(s->decoder, "sink");
             if (gst_pad_link(pad, decoderPad) != GST_PAD_LINK_OK)
-                s->post(MediaPlayer::Report::Failure, QStringLiteral("source pad not linked: ") + QString::fromLatin1(name));
+                s->post(MediaPlayer::Report::Failure,
+                        QStringLiteral("source pad not linked: ") + QString::fromLatin1(name));
             gst_object_unref(decoderPad);
             return;
         }
@@ -212,7 +213,8 @@ void MediaPlayer::open(MediaSource *source)
             if (e)
                 gst_object_unref(gst_object_ref_sink(e));
         s->decoder = s->sink = s->videoOut = nullptr;
-        s->post(Report::Failure, QStringLiteral("missing GStreamer elements (decodebin, videoconvert, ") + sinkName + QLatin1Char(')'));
+        s->post(Report::Failure,
+                QStringLiteral("missing GStreamer elements (decodebin, videoconvert, ") + sinkName + QLatin1Char(')'));
         return;
     }
 
@@ -233,7 +235,8 @@ void MediaPlayer::open(MediaSource *source)
     gst_element_add_pad(s->videoOut, gst_ghost_pad_new("sink", firstPad));
     gst_object_unref(firstPad);
 
-    g_object_set(s->sink, "qos", TRUE, "max-lateness", gint64(m_engine->dropLateFrames() ? 20 * GST_MSECOND : -1), nullptr);
+    g_object_set(s->sink, "qos", TRUE, "max-lateness", gint64(m_engine->dropLateFrames() ? 20 * GST_MSECOND : -1),
+                 nullptr);
     if (hasProperty(s->sink, "handle-events"))
         g_object_set(s->sink, "handle-events", FALSE, nullptr);
     if (hasProperty(s->sink, "force-aspect-ratio"))

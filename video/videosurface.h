@@ -18,8 +18,8 @@ public:
     QPaintEngine *paintEngine() const override;
 
 signals:
-    void exposed();                     // the sink should draw its last frame again
-    void resized(const QSize &pixels);  // new size in device pixels
+    void exposed();                    // the sink should draw its last frame again
+    void resized(const QSize &pixels); // new size in device pixels
 
 protected:
     void paintEvent(QPaintEvent *event) override;

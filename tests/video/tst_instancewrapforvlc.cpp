@@ -27,7 +27,8 @@ namespace {
 
 QString link(const QString &ip, const QString &user, const QString &password)
 {
-    return QStringLiteral("rtsp://%1:554/user=%2_password=%3_channel=1_stream=0.sdp?real_stream").arg(ip, user, password);
+    return QStringLiteral("rtsp://%1:554/user=%2_password=%3_channel=1_stream=0.sdp?real_stream")
+        .arg(ip, user, password);
 }
 
 // "abc" digested as the cameras store passwords.
@@ -165,7 +166,7 @@ bool TestInstanceWrapForVLC::isBlank(const QImage &image)
 #define REQUIRE_SITE()                                                                                                 \
     do {                                                                                                               \
         if (!siteReady())                                                                                              \
-            QSKIP(qPrintable(QStringLiteral("needs network namespaces, skipped: ") + m_siteError));                     \
+            QSKIP(qPrintable(QStringLiteral("needs network namespaces, skipped: ") + m_siteError));                    \
     } while (0)
 
 void TestInstanceWrapForVLC::optionsReachTheEngine()
@@ -218,7 +219,8 @@ void TestInstanceWrapForVLC::openPlays_data()
     QTest::newRow("password digest") << link(QStringLiteral("192.0.2.100"), QStringLiteral("admin"), kAbcDigest)
                                      << QStringLiteral("192.0.2.100");
     // The link of run mode 0 carries the plain password, "%" included.
-    QTest::newRow("plain password") << link(QStringLiteral("192.0.2.101"), QStringLiteral("kvarel"), QStringLiteral("%Tz8!m"))
+    QTest::newRow("plain password") << link(QStringLiteral("192.0.2.101"), QStringLiteral("kvarel"),
+                                            QStringLiteral("%Tz8!m"))
                                     << QStringLiteral("192.0.2.101");
 }
 
@@ -301,7 +303,8 @@ void TestInstanceWrapForVLC::endedStreamIsReopenedAfterDelay()
     QCOMPARE(player->state(), MediaPlayer::Ended);
     QVERIFY(m_wrap->isRestartTimerActive());
     QVERIFY(opening.wait(timings().playerReopenMs + 2000));
-    QVERIFY2(sinceEnd.elapsed() >= timings().playerReopenMs * 95 / 100, qPrintable(QString::number(sinceEnd.elapsed())));
+    QVERIFY2(sinceEnd.elapsed() >= timings().playerReopenMs * 95 / 100,
+             qPrintable(QString::number(sinceEnd.elapsed())));
     QCOMPARE(m_wrap->url(), url);
     QVERIFY(playing.wait(8000));
     QCOMPARE(playing.count(), 2);
@@ -353,13 +356,16 @@ void TestInstanceWrapForVLC::failedOpenStopsOnce()
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     QString url;
     if (kind == QLatin1String("silent"))
-        url = QStringLiteral("rtsp://127.0.0.1:%1/user=admin_password=x_channel=1_stream=0.sdp?real_stream").arg(silent.serverPort());
+        url = QStringLiteral("rtsp://127.0.0.1:%1/user=admin_password=x_channel=1_stream=0.sdp?real_stream")
+                  .arg(silent.serverPort());
     else if (kind == QLatin1String("password"))
         url = link(QStringLiteral("192.0.2.100"), QStringLiteral("admin"), QStringLiteral("wrongpwd"));
     else if (kind == QLatin1String("query"))
-        url = link(QStringLiteral("192.0.2.100"), QStringLiteral("admin"), kAbcDigest).replace(QStringLiteral("real_stream"), QStringLiteral("sub"));
+        url = link(QStringLiteral("192.0.2.100"), QStringLiteral("admin"), kAbcDigest)
+                  .replace(QStringLiteral("real_stream"), QStringLiteral("sub"));
     else
-        url = link(QStringLiteral("192.0.2.100"), QStringLiteral("admin"), kAbcDigest).replace(QStringLiteral(":554/"), QStringLiteral(":8554/"));
+        url = link(QStringLiteral("192.0.2.100"), QStringLiteral("admin"), kAbcDigest)
+                  .replace(QStringLiteral(":554/"), QStringLiteral(":8554/"));
 
     QSignalSpy stopped(m_wrap, &InstanceWrapForVLC::playerStoped);
     QSignalSpy playing(m_wrap->mediaPlayer(), &MediaPlayer::playing);

@@ -100,7 +100,9 @@ void TestNetworkConfigWidgetForm::tree_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("parentLayout");
     QTest::addColumn<int>("index");
-    auto row = [](const char *o, const char *p, int i) { QTest::newRow(o) << QString::fromLatin1(o) << QString::fromLatin1(p) << i; };
+    auto row = [](const char *o, const char *p, int i) {
+        QTest::newRow(o) << QString::fromLatin1(o) << QString::fromLatin1(p) << i;
+    };
     row("frame_3", "verticalLayout_4", 0);
     row("frame_2", "verticalLayout_3", 0);
     row("line", "verticalLayout_3", 1);
@@ -158,7 +160,7 @@ void TestNetworkConfigWidgetForm::layouts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("vertical");
-    QTest::addColumn<int>("spacing");       // -2: not stated
+    QTest::addColumn<int>("spacing");        // -2: not stated
     QTest::addColumn<QList<int>>("margins"); // empty: not stated; -1 entries: the style's default
     QTest::addColumn<QList<int>>("stretch"); // empty: not stated
     QTest::addColumn<QString>("items");      // w widget, l layout, s spacer; empty: not checked
@@ -169,17 +171,20 @@ void TestNetworkConfigWidgetForm::layouts_data()
     QTest::newRow("verticalLayout") << "verticalLayout" << true << 4 << L{} << L{1, 1, 1, 1, 1, 1, 0, 2} << "llllllls";
     QTest::newRow("horizontalLayout_8") << "horizontalLayout_8" << false << -2 << L{} << L{} << "sws";
     QTest::newRow("horizontalLayout_17") << "horizontalLayout_17" << false << -2 << L{100, 4, 0, -1} << L{} << "ws";
-    QTest::newRow("verticalLayout_7") << "verticalLayout_7" << true << 6 << L{2, 2, 2, 2} << L{0, 1, 100000, 1} << "lsws";
+    QTest::newRow("verticalLayout_7") << "verticalLayout_7" << true << 6 << L{2, 2, 2, 2} << L{0, 1, 100000, 1}
+                                      << "lsws";
     QTest::newRow("horizontalLayout_16") << "horizontalLayout_16" << false << 2 << L{} << L{} << "swwww";
     QTest::newRow("verticalLayout_2") << "verticalLayout_2" << true << 4 << L{2, 2, 2, 2} << L{} << "ll";
-    QTest::newRow("horizontalLayout_26") << "horizontalLayout_26" << false << 6 << L{2, -1, 2, -1} << L{1, 10000} << "ll";
+    QTest::newRow("horizontalLayout_26") << "horizontalLayout_26" << false << 6 << L{2, -1, 2, -1} << L{1, 10000}
+                                         << "ll";
     QTest::newRow("verticalLayout_5") << "verticalLayout_5" << true << 2 << L{} << L{} << "ll";
     QTest::newRow("horizontalLayout_14") << "horizontalLayout_14" << false << -2 << L{} << L{} << "ws";
     QTest::newRow("horizontalLayout_7") << "horizontalLayout_7" << false << 0 << L{} << L{1, 10000} << "ws";
     QTest::newRow("verticalLayout_6") << "verticalLayout_6" << true << 2 << L{} << L{} << "ll";
     QTest::newRow("horizontalLayout_25") << "horizontalLayout_25" << false << -2 << L{} << L{} << "wsw";
     QTest::newRow("horizontalLayout") << "horizontalLayout" << false << -2 << L{} << L{} << "wsw";
-    QTest::newRow("horizontalLayout_18") << "horizontalLayout_18" << false << 2 << L{2, 4, 2, -1} << L{80, 100, 1} << "www";
+    QTest::newRow("horizontalLayout_18") << "horizontalLayout_18" << false << 2 << L{2, 4, 2, -1} << L{80, 100, 1}
+                                         << "www";
 }
 
 void TestNetworkConfigWidgetForm::layouts()
@@ -215,11 +220,31 @@ void TestNetworkConfigWidgetForm::addressRows_data()
     QTest::addColumn<QString>("fieldLayout");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("field");
-    QTest::newRow("IP") << "horizontalLayout_15" << "horizontalLayout_9" << "horizontalLayout_2" << "label_IPAddress" << "lineEdit_IPAddress";
-    QTest::newRow("mask") << "horizontalLayout_24" << "horizontalLayout_10" << "horizontalLayout_3" << "label_mask" << "lineEdit_mask";
-    QTest::newRow("gate") << "horizontalLayout_27" << "horizontalLayout_11" << "horizontalLayout_4" << "label_gate" << "lineEdit_gate";
-    QTest::newRow("DNS") << "horizontalLayout_28" << "horizontalLayout_12" << "horizontalLayout_5" << "label_DNS_main" << "lineEdit_DNS_main";
-    QTest::newRow("DNS 2") << "horizontalLayout_29" << "horizontalLayout_13" << "horizontalLayout_6" << "label_DNS_2" << "lineEdit_DNS_2";
+    QTest::newRow("IP") << "horizontalLayout_15"
+                        << "horizontalLayout_9"
+                        << "horizontalLayout_2"
+                        << "label_IPAddress"
+                        << "lineEdit_IPAddress";
+    QTest::newRow("mask") << "horizontalLayout_24"
+                          << "horizontalLayout_10"
+                          << "horizontalLayout_3"
+                          << "label_mask"
+                          << "lineEdit_mask";
+    QTest::newRow("gate") << "horizontalLayout_27"
+                          << "horizontalLayout_11"
+                          << "horizontalLayout_4"
+                          << "label_gate"
+                          << "lineEdit_gate";
+    QTest::newRow("DNS") << "horizontalLayout_28"
+                         << "horizontalLayout_12"
+                         << "horizontalLayout_5"
+                         << "label_DNS_main"
+                         << "lineEdit_DNS_main";
+    QTest::newRow("DNS 2") << "horizontalLayout_29"
+                           << "horizontalLayout_13"
+                           << "horizontalLayout_6"
+                           << "label_DNS_2"
+                           << "lineEdit_DNS_2";
 }
 
 void TestNetworkConfigWidgetForm::addressRows()
@@ -312,11 +337,13 @@ void TestNetworkConfigWidgetForm::widgetProperties()
     QCOMPARE(get<QBoxLayout>("horizontalLayout_16")->itemAt(0)->spacerItem()->sizeHint(), QSize(10, 20));
 
     auto *labelSN = get<QLabel>("label_SN");
-    QCOMPARE(labelSN->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask), Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(labelSN->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask),
+             Qt::AlignRight | Qt::AlignVCenter);
     auto *labelMAC = get<QLabel>("label_MAC");
     QCOMPARE(labelMAC->minimumWidth(), 68);
     QCOMPARE(labelMAC->maximumWidth(), 68);
-    QCOMPARE(labelMAC->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask), Qt::AlignLeft | Qt::AlignVCenter);
+    QCOMPARE(labelMAC->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask),
+             Qt::AlignLeft | Qt::AlignVCenter);
     for (const char *name : {"lineEdit_SN", "lineEdit_MAC_wholeAddress"}) {
         auto *e = get<QLineEdit>(name);
         QCOMPARE(e->minimumWidth(), 110);
@@ -349,7 +376,8 @@ void TestNetworkConfigWidgetForm::texts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("toolTip");
     QTest::addColumn<QString>("statusTip");
-    auto row = [](const char *o, const QString &text, const QString &tip = QString(), const QString &status = QString()) {
+    auto row = [](const char *o, const QString &text, const QString &tip = QString(),
+                  const QString &status = QString()) {
         QTest::newRow(o) << QString::fromLatin1(o) << text << tip << status;
     };
     const QString dhcpTip = QStringLiteral("Zmień czy adres ma być nadawany automatycznie");
@@ -369,10 +397,14 @@ void TestNetworkConfigWidgetForm::texts_data()
     row("pushButton_defaultConfig", QStringLiteral("Zapisz domyślne"), defaultTip, defaultTip);
     row("label_SN", QStringLiteral("<html><head/><body><p>DeviceID:</p></body></html>"));
     row("label_MAC", QStringLiteral("<html><head/><body><p>Adres MAC:</p></body></html>"));
-    row("pushButton_SN", QStringLiteral("Kopiuj"), QStringLiteral("Skopiuj DeviceID"), QStringLiteral("Skopiuj DeviceID"));
-    row("pushButton_MAC", QStringLiteral("Kopiuj"), QStringLiteral("Skopiuj adres MAC"), QStringLiteral("Skopiuj adres MAC"));
-    row("label", QStringLiteral("<html><head/><body><p><span style=\" font-weight:600;\">Link:</span></p></body></html>"));
-    row("pushButton_linkToCamera", QStringLiteral("Kopiuj"), QStringLiteral("Skopiuj łącze URL "), QStringLiteral("Skopiuj łącze URL"));
+    row("pushButton_SN", QStringLiteral("Kopiuj"), QStringLiteral("Skopiuj DeviceID"),
+        QStringLiteral("Skopiuj DeviceID"));
+    row("pushButton_MAC", QStringLiteral("Kopiuj"), QStringLiteral("Skopiuj adres MAC"),
+        QStringLiteral("Skopiuj adres MAC"));
+    row("label",
+        QStringLiteral("<html><head/><body><p><span style=\" font-weight:600;\">Link:</span></p></body></html>"));
+    row("pushButton_linkToCamera", QStringLiteral("Kopiuj"), QStringLiteral("Skopiuj łącze URL "),
+        QStringLiteral("Skopiuj łącze URL"));
 }
 
 void TestNetworkConfigWidgetForm::texts()

@@ -18,15 +18,14 @@ namespace {
 
 // Each session gets its own encoder (media not shared), so the fault timers act on one
 // client's picture only. The valve lets a fault stop the frames with the session open.
-const char *const kLaunch =
-    "( videotestsrc is-live=true pattern=smpte horizontal-speed=3 "
-    "! video/x-raw,width=640,height=360,framerate=15/1 "
-    "! clockoverlay name=clock halignment=left valignment=bottom shaded-background=true "
-    "  time-format=\"%H:%M:%S\" font-desc=\"Sans 18\" "
-    "! valve name=valve drop=false "
-    "! videoconvert "
-    "! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=15 bitrate=800 "
-    "! rtph264pay name=pay0 pt=96 config-interval=1 )";
+const char *const kLaunch = "( videotestsrc is-live=true pattern=smpte horizontal-speed=3 "
+                            "! video/x-raw,width=640,height=360,framerate=15/1 "
+                            "! clockoverlay name=clock halignment=left valignment=bottom shaded-background=true "
+                            "  time-format=\"%H:%M:%S\" font-desc=\"Sans 18\" "
+                            "! valve name=valve drop=false "
+                            "! videoconvert "
+                            "! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=15 bitrate=800 "
+                            "! rtph264pay name=pay0 pt=96 config-interval=1 )";
 
 QString fieldValue(const QString &text)
 {
@@ -92,7 +91,8 @@ GstRTSPFilterResult removeClient(GstRTSPServer *, GstRTSPClient *, gpointer)
     return GST_RTSP_FILTER_REMOVE;
 }
 
-// The account a camera without explicit settings has.
+// The camera's stream account as its JSON gives it ("admin" with the empty password when
+// the JSON names none).
 struct StreamAccount
 {
     QString user;
@@ -174,7 +174,8 @@ void CameraStreamSimulator::start()
     m_factory = gst_rtsp_media_factory_new();
     gst_rtsp_media_factory_set_launch(m_factory, kLaunch);
     gst_rtsp_media_factory_set_shared(m_factory, FALSE);
-    gst_rtsp_media_factory_set_protocols(m_factory, GstRTSPLowerTrans(GST_RTSP_LOWER_TRANS_TCP | GST_RTSP_LOWER_TRANS_UDP));
+    gst_rtsp_media_factory_set_protocols(m_factory,
+                                         GstRTSPLowerTrans(GST_RTSP_LOWER_TRANS_TCP | GST_RTSP_LOWER_TRANS_UDP));
 
     g_signal_connect(m_server, "client-connected", G_CALLBACK(clientConnectedCb), this);
     // The server's sources run on the default GLib context, which Qt's event loop iterates.
@@ -183,7 +184,8 @@ void CameraStreamSimulator::start()
         SimLog::info(QStringLiteral("kvarel-devsim: no RTSP server on %1:%2").arg(ipText()).arg(m_port));
         return;
     }
-    SimLog::event(QStringLiteral("rtsp-listen"), {QStringLiteral("ip=") + ipText(), QStringLiteral("port=%1").arg(m_port)});
+    SimLog::event(QStringLiteral("rtsp-listen"),
+                  {QStringLiteral("ip=") + ipText(), QStringLiteral("port=%1").arg(m_port)});
 }
 
 void CameraStreamSimulator::stop()
@@ -192,9 +194,9 @@ void CameraStreamSimulator::stop()
         return;
     // A camera that goes away drops its connections with it.
     gst_rtsp_server_client_filter(m_server, removeClient, nullptr);
-    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
-        g_signal_handlers_disconnect_by_data(it.key(), this);
-        g_object_unref(it.key());
+    for (GstRTSPClient *client : qAsConst(m_clients)) {
+        g_signal_handlers_disconnect_by_data(client, this);
+        g_object_unref(client);
     }
     m_clients.clear();
     if (m_sourceId)
@@ -208,7 +210,7 @@ void CameraStreamSimulator::stop()
 
 void CameraStreamSimulator::clientConnected(GstRTSPClient *client)
 {
-    m_clients.insert(GST_RTSP_CLIENT(g_object_ref(client)), 0);
+    m_clients.insert(GST_RTSP_CLIENT(g_object_ref(client)));
     g_signal_connect(client, "pre-describe-request", G_CALLBACK(preDescribeCb), this);
     g_signal_connect(client, "play-request", G_CALLBACK(playCb), this);
     g_signal_connect(client, "closed", G_CALLBACK(closedCb), this);
@@ -223,8 +225,8 @@ int CameraStreamSimulator::describeStatus(GstRTSPContext *ctx)
     const QRegularExpressionMatch m = pathForm.match(path);
     int status = GST_RTSP_STS_NOT_FOUND;
     QString user;
-    if (m.hasMatch() && query == QLatin1String("real_stream") && m.captured(3) == QLatin1String("1")
-        && (m.captured(4) == QLatin1String("0") || m.captured(4) == QLatin1String("1"))) {
+    if (m.hasMatch() && query == QLatin1String("real_stream") && m.captured(3) == QLatin1String("1") &&
+        (m.captured(4) == QLatin1String("0") || m.captured(4) == QLatin1String("1"))) {
         // The link's parts arrive percent-encoded where a URL cannot carry them literally.
         user = QUrl::fromPercentEncoding(m.captured(1).toUtf8());
         const QString password = QUrl::fromPercentEncoding(m.captured(2).toUtf8());
@@ -238,11 +240,13 @@ int CameraStreamSimulator::describeStatus(GstRTSPContext *ctx)
         if (existing)
             g_object_unref(existing);
         else
-            gst_rtsp_mount_points_add_factory(mounts, mount.constData(), GST_RTSP_MEDIA_FACTORY(g_object_ref(m_factory)));
+            gst_rtsp_mount_points_add_factory(mounts, mount.constData(),
+                                              GST_RTSP_MEDIA_FACTORY(g_object_ref(m_factory)));
         g_object_unref(mounts);
     }
-    SimLog::event(QStringLiteral("rtsp-describe"), {QStringLiteral("ip=") + ipText(), QStringLiteral("user=") + fieldValue(user),
-                                                    QStringLiteral("status=%1").arg(status)});
+    SimLog::event(QStringLiteral("rtsp-describe"),
+                  {QStringLiteral("ip=") + ipText(), QStringLiteral("user=") + fieldValue(user),
+                   QStringLiteral("status=%1").arg(status)});
     return status;
 }
 

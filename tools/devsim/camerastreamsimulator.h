@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QSet>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -43,19 +43,17 @@ public:
 
     bool listening() const { return m_sourceId != 0; }
 
+    // Reached from the server's callbacks, on this object's thread.
+    void clientConnected(GstRTSPClient *client);
+    int describeStatus(GstRTSPContext *ctx);
+    void playStarted(GstRTSPClient *client, GstRTSPMedia *media); // takes a reference to each
+    void clientClosed(GstRTSPClient *client);                     // takes a reference
+
 private:
     void start();
     void stop();
     double faultSeconds(const QString &key) const;
     QString ipText() const;
-
-public: // reached from the server's callbacks
-    void clientConnected(GstRTSPClient *client);
-    int describeStatus(GstRTSPContext *ctx);
-    void playStarted(GstRTSPClient *client, GstRTSPMedia *media); // takes a reference to each
-    void clientClosed(GstRTSPClient *client); // takes a reference
-
-private:
 
     SimCamera *m_camera;
     QJsonObject m_faults;
@@ -63,5 +61,5 @@ private:
     GstRTSPServer *m_server = nullptr;
     GstRTSPMediaFactory *m_factory = nullptr;
     unsigned m_sourceId = 0;
-    QHash<GstRTSPClient *, int> m_clients; // open connections (each holds a reference)
+    QSet<GstRTSPClient *> m_clients; // open connections (each holds a reference)
 };

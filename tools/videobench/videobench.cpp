@@ -95,9 +95,12 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption urlOpt(QStringLiteral("url"), QStringLiteral("Link to play."), QStringLiteral("url"));
-    const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Opens to time."), QStringLiteral("n"), QStringLiteral("5"));
-    const QCommandLineOption secondsOpt(QStringLiteral("seconds"), QStringLiteral("Playing time for the CPU share."), QStringLiteral("s"), QStringLiteral("10"));
-    const QCommandLineOption noGstOpt(QStringLiteral("no-gst-launch"), QStringLiteral("Skip the gst-launch-1.0 comparison."));
+    const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Opens to time."), QStringLiteral("n"),
+                                     QStringLiteral("5"));
+    const QCommandLineOption secondsOpt(QStringLiteral("seconds"), QStringLiteral("Playing time for the CPU share."),
+                                        QStringLiteral("s"), QStringLiteral("10"));
+    const QCommandLineOption noGstOpt(QStringLiteral("no-gst-launch"),
+                                      QStringLiteral("Skip the gst-launch-1.0 comparison."));
     parser.addHelpOption();
     parser.addOptions({urlOpt, runsOpt, secondsOpt, noGstOpt});
     parser.process(app);
@@ -162,11 +165,14 @@ int main(int argc, char *argv[])
     // fakesink beside the video sink, synchronised to the same clock, prints when the
     // first frame is due on screen.
     const QByteArray location = MediaSource::encodedLocation(url);
-    QString launch = QStringLiteral("-v rtspsrc location=%1 protocols=tcp latency=900 ! decodebin ! videoconvert ! tee name=t "
-                                    "t. ! queue ! fakesink name=mark sync=true silent=false t. ! queue ! ")
-                         .arg(QString::fromUtf8(location));
+    QString launch =
+        QStringLiteral("-v rtspsrc location=%1 protocols=tcp latency=900 ! decodebin ! videoconvert ! tee name=t "
+                       "t. ! queue ! fakesink name=mark sync=true silent=false t. ! queue ! ")
+            .arg(QString::fromUtf8(location));
     if (sink == QLatin1String("ximagesink"))
-        launch += QStringLiteral("videoscale ! video/x-raw,width=%1,height=%2 ! ").arg(surface->width()).arg(surface->height());
+        launch += QStringLiteral("videoscale ! video/x-raw,width=%1,height=%2 ! ")
+                      .arg(surface->width())
+                      .arg(surface->height());
     launch += sink;
     const QStringList pipeline = launch.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QList<double> gstFirst;
@@ -207,6 +213,7 @@ int main(int argc, char *argv[])
         waitMs(300);
     }
     out(QStringLiteral("gst-launch-1.0, start to first frame due on screen: ") + summary(gstFirst));
-    out(QStringLiteral("gst-launch-1.0, CPU while playing: %1 % of one core (its fakesink prints every frame)").arg(gstShare * 100, 0, 'f', 1));
+    out(QStringLiteral("gst-launch-1.0, CPU while playing: %1 % of one core (its fakesink prints every frame)")
+            .arg(gstShare * 100, 0, 'f', 1));
     return 0;
 }
