@@ -1,5 +1,7 @@
 #include "app/mainconfigwindow.h"
 
+#include "intercom/devicesearcherukdcp.h"
+
 #include <QCoreApplication>
 
 MainConfigWindow::MainConfigWindow(QWidget *parent)
@@ -7,6 +9,8 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Kvarel Device Config v.") + QCoreApplication::applicationVersion());
     resize(800, 500);
+    searcherUKDCP = new DeviceSearcherUKDCP(this);
+    searcherUKDCP->sendWhoBroadcast(3);
 }
 
 MainConfigWindow::~MainConfigWindow() = default;

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QTimer;
 class QUdpSocket;
 
 // The one object that speaks UKDCP: sends WHO to every local IPv4 subnet, turns answers
@@ -19,6 +20,8 @@ class DeviceSearcherUKDCP : public QObject
     Q_OBJECT
 public:
     explicit DeviceSearcherUKDCP(QObject *parent);
+    // The port is fixed at 5536 on the wire; tests on loopback pick another one.
+    DeviceSearcherUKDCP(QObject *parent, quint16 port);
     ~DeviceSearcherUKDCP() override;
 
     void sendWhoBroadcast(quint8 mask);
@@ -51,8 +54,12 @@ private slots:
 private:
     void onConfigAnswerTimeout();
     void handleDatagram(const QByteArray &datagram, const QHostAddress &sender);
+    void handleWhoResp(const QByteArray &datagram);
+    void handleSetConfResp(const QByteArray &datagram, const QHostAddress &sender);
 
     QUdpSocket *socket = nullptr;
+    QTimer *configAnswerTimer = nullptr;
+    quint16 port;
     quint8 deviceTypeMask = 0;
     bool waitingForConfigAnswer = false;
     int checkCounter = 0;

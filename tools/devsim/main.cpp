@@ -6,6 +6,7 @@
 #ifdef KDC_DEVSIM_RTSP
 #include "camerastreamsimulator.h"
 #endif
+#include "intercomsimulator.h"
 #include "simcamera.h"
 #include "simlog.h"
 #include "sitespec.h"
@@ -113,6 +114,9 @@ int main(int argc, char *argv[])
     }
 
     // Intercoms (UKDCP).
+    auto *intercoms = new IntercomSimulator(site, &addresses, &app);
+    if (!intercoms->start())
+        return 4;
     // Cameras: the shared state, then each camera module on top of it.
     QList<SimCamera *> cameras;
     for (const DeviceSpec &d : qAsConst(site.cameras))

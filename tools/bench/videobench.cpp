@@ -1,10 +1,12 @@
-// kvarel-videobench: how fast the preview shows a camera's first frame and how much CPU it
-// takes while playing, next to gst-launch-1.0 playing the same link. Run it through
-// tools/videobench/videobench.sh, which puts a simulated camera in a site namespace and
-// the program on an X display in the app namespace.
+// kvarel-bench-video: how fast the preview shows a camera's first frame after openUrl and
+// how much CPU it takes while playing, next to gst-launch-1.0 playing the same link with
+// the same transport, latency and sink. A simulated camera (kvarel-devsim) serves the
+// stream in a site namespace; the player runs in the app namespace on an X display (a
+// virtual one through xvfb-run when none is set). Needs root for the namespaces.
 //
-//   kvarel-videobench --url rtsp://... [--runs 5] [--seconds 10] [--no-gst-launch]
+//   kvarel-bench-video [--runs 5] [--seconds 10] [--no-gst-launch]
 
+#include "support/netnssite.h"
 #include "video/instancewrapforvlc.h"
 #include "video/mediaengine.h"
 #include "video/mediaplayer.h"
@@ -22,8 +24,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -90,11 +94,26 @@ void out(const QString &line)
 
 } // namespace
 
+// Without a display the program runs itself again under xvfb-run.
+void ensureDisplay(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("KDC_BENCH_XVFB"))
+        return;
+    setenv("KDC_BENCH_XVFB", "1", 1);
+    std::vector<char *> args{const_cast<char *>("xvfb-run"), const_cast<char *>("-a"), const_cast<char *>("-s"),
+                             const_cast<char *>("-screen 0 1280x1024x24")};
+    for (int i = 0; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+    std::perror("kvarel-bench-video: xvfb-run");
+}
+
 int main(int argc, char *argv[])
 {
+    ensureDisplay(argc, argv);
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption urlOpt(QStringLiteral("url"), QStringLiteral("Link to play."), QStringLiteral("url"));
     const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Opens to time."), QStringLiteral("n"),
                                      QStringLiteral("5"));
     const QCommandLineOption secondsOpt(QStringLiteral("seconds"), QStringLiteral("Playing time for the CPU share."),
@@ -102,15 +121,26 @@ int main(int argc, char *argv[])
     const QCommandLineOption noGstOpt(QStringLiteral("no-gst-launch"),
                                       QStringLiteral("Skip the gst-launch-1.0 comparison."));
     parser.addHelpOption();
-    parser.addOptions({urlOpt, runsOpt, secondsOpt, noGstOpt});
+    parser.addOptions({runsOpt, secondsOpt, noGstOpt});
     parser.process(app);
-    const QString url = parser.value(urlOpt);
     const int runs = qMax(1, parser.value(runsOpt).toInt());
     const int seconds = qMax(1, parser.value(secondsOpt).toInt());
-    if (url.isEmpty()) {
-        out(QStringLiteral("kvarel-videobench: --url is required"));
-        return 2;
+
+    const QString reason = NetnsSite::unavailableReason();
+    if (!reason.isEmpty()) {
+        out(QStringLiteral("kvarel-bench-video: needs network namespaces: ") + reason);
+        return 1;
     }
+    NetnsSite site;
+    if (!site.up() || !site.startSimulator({QStringLiteral("--cameras"), QStringLiteral("1")}) || !site.enterApp()) {
+        out(QStringLiteral("kvarel-bench-video: ") + site.error());
+        return 1;
+    }
+    // The simulated camera's account is "admin" with the empty password; tlJwpbo6 is its digest.
+    const QString url =
+        QStringLiteral("rtsp://192.0.2.100:554/user=admin_password=tlJwpbo6_channel=1_stream=0.sdp?real_stream");
+    out(QStringLiteral(
+        "stream: H.264 640x360, 15 frames/s from the simulated camera; latency 900 ms (--network-caching)"));
 
     QWidget window;
     window.resize(640, 400);

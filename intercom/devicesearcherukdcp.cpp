@@ -1,0 +1,243 @@
+#include "intercom/devicesearcherukdcp.h"
+
+#include "app/logging.h"
+#include "app/timings.h"
+#include "intercom/ukdcpframes.h"
+
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <deque>
+
+namespace {
+// Asked for after binding; the kernel caps it at its own limit, so draining quickly still
+// matters, but a larger buffer absorbs the answer burst of a big site.
+constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+
+QList<QNetworkAddressEntry> allEntries()
+{
+    QList<QNetworkAddressEntry> entries;
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &iface : interfaces)
+        entries += iface.addressEntries();
+    return entries;
+}
+} // namespace
+
+DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent)
+    : DeviceSearcherUKDCP(parent, Ukdcp::Port)
+{
+}
+
+DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent, quint16 port)
+    : QObject(parent)
+    , port(port)
+    , entrySource(allEntries)
+{
+    waitingForConfigAnswer = false;
+    socket = new QUdpSocket(this);
+    socket->bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress);
+    socket->setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
+    connect(socket, &QUdpSocket::readyRead, this, &DeviceSearcherUKDCP::readPendingDatagrams);
+
+    configAnswerTimer = new QTimer(this);
+    configAnswerTimer->setSingleShot(true);
+    connect(configAnswerTimer, &QTimer::timeout, this, &DeviceSearcherUKDCP::onConfigAnswerTimeout);
+}
+
+DeviceSearcherUKDCP::~DeviceSearcherUKDCP()
+{
+    if (socket) {
+        socket->close();
+        delete socket;
+        socket = nullptr;
+    }
+}
+
+void DeviceSearcherUKDCP::setEntrySource(EntrySource source)
+{
+    entrySource = std::move(source);
+}
+
+QList<QHostAddress> DeviceSearcherUKDCP::whoTargets() const
+{
+    QList<QHostAddress> targets;
+    const QList<QNetworkAddressEntry> entries = entrySource();
+    for (const QNetworkAddressEntry &entry : entries) {
+        const QHostAddress ip = entry.ip();
+        if (ip.isLoopback() || ip.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        qCDebug(lcIntercom).noquote() << ip.toString();
+        qCDebug(lcIntercom).noquote() << entry.netmask().toString();
+        qCDebug(lcIntercom) << entry.netmask().toIPv4Address();
+        qCDebug(lcIntercom).noquote() << entry.broadcast().toString();
+        qCDebug(lcIntercom) << entry.broadcast().toIPv4Address();
+        // A point-to-point entry has no broadcast address to send to.
+        if (!entry.broadcast().isNull())
+            targets << entry.broadcast();
+    }
+    return targets;
+}
+
+void DeviceSearcherUKDCP::sendWhoBroadcast(quint8 mask)
+{
+    const QByteArray frame = Ukdcp::encodeWho(mask);
+    deviceTypeMask = mask;
+    const QList<QHostAddress> targets = whoTargets();
+    for (const QHostAddress &target : targets) {
+        socket->writeDatagram(frame, target, port);
+        qCDebug(lcIntercom).noquote() << "UKDCP: WHO do ip" << target.toString();
+    }
+}
+
+void DeviceSearcherUKDCP::readPendingDatagrams()
+{
+    // Everything the kernel holds is moved into memory before each datagram is handled,
+    // so a burst of answers cannot overflow the socket's receive buffer while records are
+    // being built and logged.
+    std::deque<QNetworkDatagram> queue;
+    for (;;) {
+        while (socket->hasPendingDatagrams())
+            queue.push_back(socket->receiveDatagram(socket->pendingDatagramSize()));
+        if (queue.empty())
+            break;
+        const QNetworkDatagram datagram = std::move(queue.front());
+        queue.pop_front();
+        handleDatagram(datagram.data(), datagram.senderAddress());
+    }
+}
+
+void DeviceSearcherUKDCP::handleDatagram(const QByteArray &datagram, const QHostAddress &sender)
+{
+    qCDebug(lcIntercom) << "datagram :" << datagram;
+    // A bad datagram is logged and skipped; the answers queued behind it are still read.
+    switch (Ukdcp::checkHeader(datagram)) {
+    case Ukdcp::HeaderCheck::BadTag:
+        qCDebug(lcIntercom) << "ERROR - bledna ramka UKDCP:" << datagram;
+        return;
+    case Ukdcp::HeaderCheck::BadVersion:
+        qCDebug(lcIntercom).nospace() << "ERROR - niezgodna wersja protokolu UKDCP: oczekiwana:" << int(Ukdcp::Version)
+                                      << " otrzymana:" << int(quint8(datagram.at(5)));
+        return;
+    case Ukdcp::HeaderCheck::TooShort:
+        qCDebug(lcIntercom) << "ERROR - za krotka ramka UKDCP:" << datagram;
+        return;
+    case Ukdcp::HeaderCheck::Ok:
+        break;
+    }
+    switch (Ukdcp::frameType(datagram)) {
+    case Ukdcp::WhoResp:
+        handleWhoResp(datagram);
+        break;
+    case Ukdcp::SetConfResp:
+        handleSetConfResp(datagram, sender);
+        break;
+    default:
+        break; // our own WHO coming back, or a frame meant for devices
+    }
+}
+
+void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram)
+{
+    const std::optional<Ukdcp::DeviceInfo> info = Ukdcp::decodeWhoResp(datagram);
+    if (!info) {
+        qCDebug(lcIntercom) << "ERROR - za krotka ramka UKDCP:" << datagram;
+        return;
+    }
+    if ((info->type & deviceTypeMask) == 0) {
+        qCDebug(lcIntercom).nospace() << "ERROR - odpowiedzialo zle urzadzenie UKDCP: oczekiwane:" << int(deviceTypeMask)
+                                      << " otrzymane:" << int(info->type);
+        return;
+    }
+    const QHash<QString, QString> record = Ukdcp::deviceRecord(*info);
+    static const char *const logged[] = {"device_model",   "device_serial", "device_fmwVer",
+                                         "device_hdwVer",  "device_PBXconnection", "device_writeUnlock",
+                                         "DHCP",           "device_ip",     "device_mask",
+                                         "device_gateway", "device_DNS",    "USRP",
+                                         "device_serverPBX"};
+    for (const char *key : logged)
+        qCDebug(lcIntercom).noquote() << QLatin1String(key) + QLatin1Char(':') << record.value(QLatin1String(key));
+    emit receivedData(record);
+}
+
+void DeviceSearcherUKDCP::handleSetConfResp(const QByteArray &datagram, const QHostAddress &sender)
+{
+    const std::optional<qint8> result = Ukdcp::decodeSetConfResp(datagram);
+    if (!result) {
+        qCDebug(lcIntercom) << "ERROR - za krotka ramka UKDCP:" << datagram;
+        return;
+    }
+    // Only the device the request went to, and only while the request is outstanding, may
+    // answer it: anything else on the LAN could otherwise report a write as done.
+    if (!waitingForConfigAnswer || sender.toIPv4Address() != configTarget.toIPv4Address()) {
+        qCDebug(lcIntercom).noquote() << "ERROR - nieoczekiwana odpowiedz SETCONF_RESP od:" << sender.toString();
+        return;
+    }
+    waitingForConfigAnswer = false;
+    configAnswerTimer->stop();
+    if (*result == 1) {
+        emit hideWaitDialog();
+        emit showErrorDialog(3, QString());
+        emit showWaitDialog();
+        checkCounter = 0;
+        QTimer::singleShot(timings().ukdcpFirstCheckMs, this, &DeviceSearcherUKDCP::sendNewConfigCheckResult);
+    } else {
+        const QString message = Ukdcp::resultMessage(*result);
+        emit hideWaitDialog();
+        emit showErrorDialog(2, message);
+        QTimer::singleShot(timings().ukdcpRefreshAfterErrorMs, this, &DeviceSearcherUKDCP::refreshListDevicesUKDCP);
+        qCDebug(lcIntercom).noquote() << QStringLiteral("ERROR: Urzadzenie UKDCP odpowiedzialo bledem: \"") + message
+                                             + QStringLiteral("\" na ramke konfiguracyjna");
+    }
+}
+
+void DeviceSearcherUKDCP::sendNewConfig(QString ip2send, QByteArray mac, char dhcp, QByteArray ip, QByteArray netmask,
+                                        QByteArray gateway, QByteArray dns, char usrp, QString server)
+{
+    Ukdcp::SetConfRequest request;
+    request.mac = mac;
+    request.dhcp = quint8(dhcp);
+    request.ip = ip;
+    request.netmask = netmask;
+    request.gateway = gateway;
+    request.dns = dns;
+    request.usrp = quint8(usrp);
+    request.server = server.toUtf8();
+    configTarget = QHostAddress(ip2send);
+    socket->writeDatagram(Ukdcp::encodeSetConfReq(request), configTarget, port);
+    waitingForConfigAnswer = true;
+    emit showWaitDialog();
+    configAnswerTimer->start(timings().ukdcpAnswerMs);
+}
+
+void DeviceSearcherUKDCP::onConfigAnswerTimeout()
+{
+    if (!waitingForConfigAnswer)
+        return;
+    waitingForConfigAnswer = false;
+    emit hideWaitDialog();
+    emit showErrorDialog(1, QString());
+    emit refreshListDevicesUKDCP();
+}
+
+void DeviceSearcherUKDCP::sendNewConfigCheckResult()
+{
+    if (checkCounter >= 3) {
+        emit hideWaitDialog();
+        emit showErrorDialog(4, QString());
+        checkCounter = 0;
+        return;
+    }
+    ++checkCounter;
+    emit refreshListDevicesUKDCP();
+    QTimer::singleShot(timings().ukdcpCheckIntervalMs, this, &DeviceSearcherUKDCP::checkForLastChangedUKDCP);
+}
+
+void DeviceSearcherUKDCP::abortCheckResult()
+{
+    emit hideWaitDialog();
+    checkCounter = 0;
+}

@@ -1,0 +1,365 @@
+#include "intercom/ukdcpframes.h"
+
+#include <QHostAddress>
+#include <QStringList>
+
+namespace Ukdcp {
+
+namespace {
+
+// Field offsets of the frames.
+constexpr int OffVersion = 5;
+constexpr int OffLength = 6;
+constexpr int OffType = 7;
+
+constexpr int ReqMac = 8;
+constexpr int ReqDhcp = 14;
+constexpr int ReqIp = 15;
+constexpr int ReqMask = 19;
+constexpr int ReqGateway = 23;
+constexpr int ReqDns = 27;
+constexpr int ReqUsrp = 31;
+constexpr int ReqServer = 32;
+
+constexpr int RespMac = 8;
+constexpr int RespType = 14;
+constexpr int RespModel = 15;
+constexpr int RespSerial = 16;
+constexpr int RespSerialSize = 8;
+constexpr int RespFirmware = 24;
+constexpr int RespFirmwareSize = 10;
+constexpr int RespHardware = 34;
+constexpr int RespPbx = 35;
+constexpr int RespUnlock = 36;
+constexpr int RespDhcp = 37;
+constexpr int RespIp = 38;
+constexpr int RespMask = 42;
+constexpr int RespGateway = 46;
+constexpr int RespDns = 50;
+constexpr int RespUsrp = 54;
+constexpr int RespServer = 55;
+
+constexpr int ConfResult = 8;
+
+QByteArray header(quint8 length, FrameType type)
+{
+    QByteArray h(Tag, TagSize);
+    h.append(char(Version)).append(char(length)).append(char(type));
+    return h;
+}
+
+// Exactly `width` bytes: the value cut or zero-padded.
+QByteArray fixed(const QByteArray &value, int width)
+{
+    QByteArray out = value.left(width);
+    out.append(QByteArray(width - out.size(), '\0'));
+    return out;
+}
+
+quint8 byteAt(const QByteArray &frame, int offset)
+{
+    return quint8(frame.at(offset));
+}
+
+// A zero-padded text field: its content up to the first zero byte or the field's end.
+QByteArray textField(const QByteArray &frame, int offset, int width)
+{
+    const QByteArray field = frame.mid(offset, width);
+    const int zero = field.indexOf('\0');
+    return zero < 0 ? field : field.left(zero);
+}
+
+bool hasType(const QByteArray &frame, FrameType type, int minimumSize)
+{
+    return frame.size() >= minimumSize && checkHeader(frame) == HeaderCheck::Ok && frameType(frame) == type;
+}
+
+} // namespace
+
+HeaderCheck checkHeader(const QByteArray &frame)
+{
+    if (frame.size() < TagSize || !frame.startsWith(QByteArray::fromRawData(Tag, TagSize)))
+        return HeaderCheck::BadTag;
+    if (frame.size() <= OffVersion)
+        return HeaderCheck::TooShort;
+    if (byteAt(frame, OffVersion) != Version)
+        return HeaderCheck::BadVersion;
+    if (frame.size() < HeaderSize)
+        return HeaderCheck::TooShort;
+    return HeaderCheck::Ok;
+}
+
+quint8 frameType(const QByteArray &frame)
+{
+    return frame.size() > OffType ? byteAt(frame, OffType) : 0;
+}
+
+QByteArray encodeWho(quint8 deviceTypeMask)
+{
+    return header(2, Who).append(char(deviceTypeMask));
+}
+
+std::optional<quint8> decodeWho(const QByteArray &frame)
+{
+    if (!hasType(frame, Who, WhoSize))
+        return std::nullopt;
+    return byteAt(frame, HeaderSize);
+}
+
+bool SetConfRequest::operator==(const SetConfRequest &o) const
+{
+    return mac == o.mac && dhcp == o.dhcp && ip == o.ip && netmask == o.netmask && gateway == o.gateway
+           && dns == o.dns && usrp == o.usrp && server == o.server;
+}
+
+QByteArray encodeSetConfReq(const SetConfRequest &r)
+{
+    QByteArray frame = header(SetConfReqSize - OffLength - 1, SetConfReq);
+    frame += fixed(r.mac, 6);
+    frame.append(char(r.dhcp));
+    frame += fixed(r.ip, 4);
+    frame += fixed(r.netmask, 4);
+    frame += fixed(r.gateway, 4);
+    frame += fixed(r.dns, 4);
+    frame.append(char(r.usrp));
+    frame += fixed(r.server, ServerFieldSize);
+    Q_ASSERT(frame.size() == SetConfReqSize);
+    return frame;
+}
+
+std::optional<SetConfRequest> decodeSetConfReq(const QByteArray &frame)
+{
+    if (!hasType(frame, SetConfReq, SetConfReqSize))
+        return std::nullopt;
+    SetConfRequest r;
+    r.mac = frame.mid(ReqMac, 6);
+    r.dhcp = byteAt(frame, ReqDhcp);
+    r.ip = frame.mid(ReqIp, 4);
+    r.netmask = frame.mid(ReqMask, 4);
+    r.gateway = frame.mid(ReqGateway, 4);
+    r.dns = frame.mid(ReqDns, 4);
+    r.usrp = byteAt(frame, ReqUsrp);
+    r.server = textField(frame, ReqServer, ServerFieldSize);
+    return r;
+}
+
+bool DeviceInfo::operator==(const DeviceInfo &o) const
+{
+    return mac == o.mac && type == o.type && model == o.model && serial == o.serial && firmware == o.firmware
+           && hardware == o.hardware && pbxState == o.pbxState && writeUnlock == o.writeUnlock && dhcp == o.dhcp
+           && ip == o.ip && netmask == o.netmask && gateway == o.gateway && dns == o.dns && usrp == o.usrp
+           && server == o.server;
+}
+
+QByteArray encodeWhoResp(const DeviceInfo &d)
+{
+    QByteArray frame = header(WhoRespSize - OffLength - 1, WhoResp);
+    frame += fixed(d.mac, 6);
+    frame.append(char(d.type)).append(char(d.model));
+    frame += fixed(d.serial, RespSerialSize);
+    frame += fixed(d.firmware, RespFirmwareSize);
+    frame.append(char(d.hardware)).append(char(d.pbxState)).append(char(d.writeUnlock)).append(char(d.dhcp));
+    frame += fixed(d.ip, 4);
+    frame += fixed(d.netmask, 4);
+    frame += fixed(d.gateway, 4);
+    frame += fixed(d.dns, 4);
+    frame.append(char(d.usrp));
+    frame += fixed(d.server, ServerFieldSize);
+    Q_ASSERT(frame.size() == WhoRespSize);
+    return frame;
+}
+
+std::optional<DeviceInfo> decodeWhoResp(const QByteArray &frame)
+{
+    if (!hasType(frame, WhoResp, WhoRespSize))
+        return std::nullopt;
+    DeviceInfo d;
+    d.mac = frame.mid(RespMac, 6);
+    d.type = byteAt(frame, RespType);
+    d.model = byteAt(frame, RespModel);
+    d.serial = textField(frame, RespSerial, RespSerialSize);
+    d.firmware = textField(frame, RespFirmware, RespFirmwareSize);
+    d.hardware = byteAt(frame, RespHardware);
+    d.pbxState = byteAt(frame, RespPbx);
+    d.writeUnlock = byteAt(frame, RespUnlock);
+    d.dhcp = byteAt(frame, RespDhcp);
+    d.ip = frame.mid(RespIp, 4);
+    d.netmask = frame.mid(RespMask, 4);
+    d.gateway = frame.mid(RespGateway, 4);
+    d.dns = frame.mid(RespDns, 4);
+    d.usrp = byteAt(frame, RespUsrp);
+    d.server = textField(frame, RespServer, ServerFieldSize);
+    return d;
+}
+
+QByteArray encodeSetConfResp(qint8 result)
+{
+    return header(2, SetConfResp).append(char(result));
+}
+
+std::optional<qint8> decodeSetConfResp(const QByteArray &frame)
+{
+    if (!hasType(frame, SetConfResp, SetConfRespSize))
+        return std::nullopt;
+    return qint8(frame.at(ConfResult));
+}
+
+QString typeName(quint8 code)
+{
+    switch (code) {
+    case 1:
+        return QStringLiteral("VKA.IP");
+    case 2:
+        return QStringLiteral("LORBO.IP");
+    default:
+        return QStringLiteral("UNKNOWN DEVICE");
+    }
+}
+
+QString modelName(quint8 number)
+{
+    switch (qint8(number)) {
+    case 1:
+        return QStringLiteral("VKA.IP R1");
+    case 2:
+        return QStringLiteral("VKA.IP R4");
+    case 3:
+        return QStringLiteral("VKA.IP R16");
+    case 4:
+        return QStringLiteral("VKA.IP C0");
+    case 5:
+        return QStringLiteral("VKA.IP B2");
+    case 6:
+        return QStringLiteral("LRB.IP A10");
+    case 7:
+        return QStringLiteral("VKA.IP B2 S");
+    case 8:
+        return QStringLiteral("LRB.IP M1");
+    case 9:
+        return QStringLiteral("LRB.IP D1");
+    default:
+        return QStringLiteral("UNKNOWN MODEL");
+    }
+}
+
+QString resultMessage(int code)
+{
+    switch (code) {
+    case 1:
+        return QString();
+    case 2:
+        return QStringLiteral("Nieprawidłowy MAC (MAC adres w ramce SETCONF_REQ, jest inny od MAC adresu urządzenia).");
+    case 3:
+        return QStringLiteral("Urządzenie nie ma odblokowanego trybu zapisu konfiguracji.");
+    default:
+        return QStringLiteral("Nieznany błąd.");
+    }
+}
+
+QString pbxStateMessage(int state)
+{
+    switch (state) {
+    case 1:
+        return QStringLiteral("Połączono z centralą.");
+    case 2:
+        return QStringLiteral("Trwa nawiązywanie połączenia... odśwież za kilka sekund.");
+    case 3:
+        return QStringLiteral("Oczekiwanie na autoryzację w centrali.");
+    case 4:
+        return QStringLiteral("Brak odpowiedzi z serwera DNS -  sprawdź ustawienia sieciowe");
+    case 5:
+        return QStringLiteral("Serwer DNS nie rozwiązał nazwy - sprawdź popraność wpisanego adresu.");
+    case 6:
+        return QStringLiteral("Niezgodny firmware w centrali - centrala nie obsługuje tego urządzenia.");
+    case 7:
+        return QStringLiteral("Brak odpowiedzi z centrali - sprawdź adres centrali.");
+    default:
+        return QStringLiteral("Nieznany błąd(") + QString::number(state) + QLatin1Char(')');
+    }
+}
+
+bool pbxLoggedIn(int state)
+{
+    return state == 1;
+}
+
+QByteArray ipv4TextToBytes(const QString &text)
+{
+    QHostAddress address;
+    quint32 value = 0;
+    if (address.setAddress(text) && address.protocol() == QAbstractSocket::IPv4Protocol)
+        value = address.toIPv4Address();
+    QByteArray out(4, '\0');
+    out[0] = char((value >> 24) & 0xFF);
+    out[1] = char((value >> 16) & 0xFF);
+    out[2] = char((value >> 8) & 0xFF);
+    out[3] = char(value & 0xFF);
+    return out;
+}
+
+QString ipv4BytesToText(const QByteArray &bytes)
+{
+    QStringList parts;
+    for (int i = 0; i < 4; ++i)
+        parts << QString::number(i < bytes.size() ? quint8(bytes.at(i)) : 0);
+    return parts.join(QLatin1Char('.'));
+}
+
+QByteArray macTextToBytes(const QString &text)
+{
+    QString hex = text;
+    hex.remove(QLatin1Char('-'));
+    QByteArray out;
+    for (int i = 0; i + 1 < hex.size() && out.size() < 6; i += 2)
+        out.append(char(hex.midRef(i, 2).toUInt(nullptr, 16)));
+    return out;
+}
+
+QString macBytesToText(const QByteArray &mac)
+{
+    QStringList parts;
+    for (char c : mac)
+        parts << QStringLiteral("%1").arg(quint8(c), 2, 16, QLatin1Char('0'));
+    return parts.join(QLatin1Char(':'));
+}
+
+QByteArray serverNameToField(const QString &name)
+{
+    return fixed(name.toUtf8(), ServerFieldSize);
+}
+
+const QStringList &recordKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("ep_address"),     QStringLiteral("device_type"),          QStringLiteral("device_model"),
+        QStringLiteral("device_model_int"), QStringLiteral("device_serial"),      QStringLiteral("device_fmwVer"),
+        QStringLiteral("device_hdwVer"),  QStringLiteral("device_PBXconnection"), QStringLiteral("device_writeUnlock"),
+        QStringLiteral("DHCP"),           QStringLiteral("device_ip"),            QStringLiteral("device_mask"),
+        QStringLiteral("device_gateway"), QStringLiteral("device_DNS"),           QStringLiteral("USRP"),
+        QStringLiteral("device_serverPBX")};
+    return keys;
+}
+
+QHash<QString, QString> deviceRecord(const DeviceInfo &d)
+{
+    QHash<QString, QString> r;
+    r.insert(QStringLiteral("ep_address"), macBytesToText(d.mac));
+    r.insert(QStringLiteral("device_type"), typeName(d.type));
+    r.insert(QStringLiteral("device_model"), modelName(d.model));
+    r.insert(QStringLiteral("device_model_int"), QString::number(d.model));
+    r.insert(QStringLiteral("device_serial"), QString::fromUtf8(d.serial));
+    r.insert(QStringLiteral("device_fmwVer"), QString::fromUtf8(d.firmware));
+    r.insert(QStringLiteral("device_hdwVer"), QString::number(d.hardware));
+    r.insert(QStringLiteral("device_PBXconnection"), QString::number(d.pbxState));
+    r.insert(QStringLiteral("device_writeUnlock"), QString::number(d.writeUnlock));
+    r.insert(QStringLiteral("DHCP"), QString::number(d.dhcp));
+    r.insert(QStringLiteral("device_ip"), ipv4BytesToText(d.ip));
+    r.insert(QStringLiteral("device_mask"), ipv4BytesToText(d.netmask));
+    r.insert(QStringLiteral("device_gateway"), ipv4BytesToText(d.gateway));
+    r.insert(QStringLiteral("device_DNS"), ipv4BytesToText(d.dns));
+    r.insert(QStringLiteral("USRP"), QString::number(d.usrp));
+    r.insert(QStringLiteral("device_serverPBX"), QString::fromUtf8(d.server));
+    return r;
+}
+
+} // namespace Ukdcp

@@ -1,0 +1,531 @@
+// The intercom searcher against simulated intercoms: an app namespace where the
+// searcher runs and a site namespace with kvarel-devsim, joined by veth pairs. The test
+// plays the main window's part (new search on refreshListDevicesUKDCP, look for the MAC
+// on checkForLastChangedUKDCP) without any widget.
+
+#include "app/timings.h"
+#include "intercom/devicesearcherukdcp.h"
+#include "support/netnssite.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString who3Hex = QStringLiteral("554b44435001020103");
+const QString wrongMacMessage =
+    QStringLiteral("Nieprawidłowy MAC (MAC adres w ramce SETCONF_REQ, jest inny od MAC adresu urządzenia).");
+const QString lockedMessage = QStringLiteral("Urządzenie nie ma odblokowanego trybu zapisu konfiguracji.");
+
+// The main window's side of the searcher, reduced to what the flows need.
+struct Window
+{
+    explicit Window(DeviceSearcherUKDCP *s)
+        : searcher(s)
+    {
+        QObject::connect(s, &DeviceSearcherUKDCP::receivedData, [this](const QHash<QString, QString> &r) {
+            records << r;
+            allRecords << r;
+        });
+        QObject::connect(s, &DeviceSearcherUKDCP::showWaitDialog,
+                         [this] { steps << QStringLiteral("showWaitDialog"); });
+        QObject::connect(s, &DeviceSearcherUKDCP::hideWaitDialog,
+                         [this] { steps << QStringLiteral("hideWaitDialog"); });
+        QObject::connect(s, &DeviceSearcherUKDCP::showErrorDialog, [this](int error, const QString &text) {
+            steps << QStringLiteral("showErrorDialog(%1,%2)").arg(error).arg(text);
+        });
+        QObject::connect(s, &DeviceSearcherUKDCP::refreshListDevicesUKDCP, [this] {
+            steps << QStringLiteral("refreshListDevicesUKDCP");
+            records.clear();
+            searcher->sendWhoBroadcast(3);
+        });
+        QObject::connect(s, &DeviceSearcherUKDCP::checkForLastChangedUKDCP, [this] {
+            steps << QStringLiteral("checkForLastChangedUKDCP");
+            if (find(configuredMac))
+                searcher->abortCheckResult();
+            else
+                searcher->sendNewConfigCheckResult();
+        });
+    }
+
+    const QHash<QString, QString> *find(const QString &mac) const
+    {
+        for (const auto &r : records) {
+            if (r.value(QStringLiteral("ep_address")) == mac)
+                return &r;
+        }
+        return nullptr;
+    }
+
+    QSet<QString> macs() const
+    {
+        QSet<QString> set;
+        for (const auto &r : records)
+            set.insert(r.value(QStringLiteral("ep_address")));
+        return set;
+    }
+
+    DeviceSearcherUKDCP *searcher;
+    QList<QHash<QString, QString>> records;    // since the last refresh
+    QList<QHash<QString, QString>> allRecords; // since the start
+    QStringList steps;
+    QString configuredMac;
+};
+
+QString genMac(int n)
+{
+    return QStringLiteral("00:1a:2b:00:00:%1").arg(n, 2, 16, QLatin1Char('0'));
+}
+
+QByteArray ip4(const char *text)
+{
+    const quint32 v = QHostAddress(QLatin1String(text)).toIPv4Address();
+    QByteArray b;
+    b.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    return b;
+}
+
+// A site description with the given intercoms, written where the simulator can read it.
+QString writeSite(const QTemporaryDir &dir, const QJsonArray &intercoms)
+{
+    const QString path = dir.filePath(QStringLiteral("site.json"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    QJsonObject root{{QStringLiteral("network"), QStringLiteral("192.0.2.0/24")},
+                     {QStringLiteral("intercoms"), intercoms},
+                     {QStringLiteral("cameras"), QJsonArray()}};
+    f.write(QJsonDocument(root).toJson());
+    return path;
+}
+
+QJsonObject intercom(int n, const QJsonObject &extra = {})
+{
+    QJsonObject o{{QStringLiteral("mac"), genMac(n)}, {QStringLiteral("ip"), QStringLiteral("192.0.2.%1").arg(9 + n)}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        o.insert(it.key(), it.value());
+    return o;
+}
+
+} // namespace
+
+class TestE2eUkdcp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void whoGoesToEverySubnet();
+    void everyOneOfManyIntercomsReported();
+    void badAnswerSkippedOthersReported_data();
+    void badAnswerSkippedOthersReported();
+    void writeSucceedsAndDeviceReappears_data();
+    void writeSucceedsAndDeviceReappears();
+    void writtenIntoAnotherNetwork();
+    void writeRefusedByDevice_data();
+    void writeRefusedByDevice();
+    void writeWithoutAnswer_data();
+    void writeWithoutAnswer();
+    void answerNotFromTheDeviceIgnored_data();
+    void answerNotFromTheDeviceIgnored();
+
+private:
+    // Namespaces up, simulator started with args, test thread in the app namespace,
+    // searcher and window made there.
+    bool startSite(const QStringList &simArgs, const QStringList &networks = {QStringLiteral("192.0.2.0/24")});
+
+    std::unique_ptr<NetnsSite> site;
+    std::unique_ptr<DeviceSearcherUKDCP> searcher;
+    std::unique_ptr<Window> window;
+    QTemporaryDir dir;
+};
+
+void TestE2eUkdcp::initTestCase()
+{
+    KDC_REQUIRE_NETNS();
+    QVERIFY(QFile::exists(NetnsSite::binary(QStringLiteral("kvarel-devsim"))));
+    QVERIFY(dir.isValid());
+    // Real waits, shortened; the simulated devices restart in 1 s.
+    timings().ukdcpAnswerMs = 800;
+    timings().ukdcpFirstCheckMs = 2000;
+    timings().ukdcpCheckIntervalMs = 500;
+    timings().ukdcpRefreshAfterErrorMs = 10;
+}
+
+void TestE2eUkdcp::init()
+{
+    site.reset();
+}
+
+void TestE2eUkdcp::cleanup()
+{
+    window.reset();
+    searcher.reset();
+    site.reset();
+}
+
+bool TestE2eUkdcp::startSite(const QStringList &simArgs, const QStringList &networks)
+{
+    site = std::make_unique<NetnsSite>(networks);
+    if (!site->up()) {
+        qWarning() << site->error();
+        return false;
+    }
+    if (!site->startSimulator(QStringList{QStringLiteral("--restart-seconds"), QStringLiteral("1")} + simArgs)) {
+        qWarning() << site->error();
+        return false;
+    }
+    if (!site->enterApp()) {
+        qWarning() << site->error();
+        return false;
+    }
+    searcher = std::make_unique<DeviceSearcherUKDCP>(nullptr);
+    window = std::make_unique<Window>(searcher.get());
+    return true;
+}
+
+void TestE2eUkdcp::whoGoesToEverySubnet()
+{
+    QVERIFY(startSite({QStringLiteral("--intercoms"), QStringLiteral("2")},
+                      {QStringLiteral("192.0.2.0/24"), QStringLiteral("198.51.100.0/24")}));
+    searcher->sendWhoBroadcast(3);
+
+    const QString first = site->waitForEvent(QStringLiteral("who"), {QStringLiteral("to=192.0.2.255 ")});
+    QVERIFY2(!first.isEmpty(), qPrintable(site->events().join(QLatin1Char('\n'))));
+    QVERIFY2(first.contains(QStringLiteral("from=192.0.2.1:5536 ")), qPrintable(first));
+    QVERIFY2(first.contains(QStringLiteral("bytes=") + who3Hex + QLatin1Char(' ')), qPrintable(first));
+    const QString second = site->waitForEvent(QStringLiteral("who"), {QStringLiteral("to=198.51.100.255 ")});
+    QVERIFY2(!second.isEmpty(), qPrintable(site->events().join(QLatin1Char('\n'))));
+    QVERIFY2(second.contains(QStringLiteral("from=198.51.100.1:5536 ")), qPrintable(second));
+    QVERIFY2(second.contains(QStringLiteral("bytes=") + who3Hex + QLatin1Char(' ')), qPrintable(second));
+
+    // The devices live on the first segment only, so the two of them answer once each.
+    QVERIFY(QTest::qWaitFor([&] { return window->records.size() >= 2; }, 5000));
+    QCOMPARE(window->macs(), (QSet<QString>{genMac(1), genMac(2)}));
+    int whoEvents = 0;
+    for (const QString &e : site->events())
+        whoEvents += e.startsWith(QLatin1String("who ")) ? 1 : 0;
+    QCOMPARE(whoEvents, 2);
+}
+
+void TestE2eUkdcp::everyOneOfManyIntercomsReported()
+{
+    const int count = 200;
+    // Fifteen debug lines per record would bury the test's own output.
+    QLoggingCategory::setFilterRules(QStringLiteral("kdc.intercom.debug=false"));
+    const auto restoreLogging = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    QVERIFY(startSite({QStringLiteral("--intercoms"), QString::number(count)}));
+    searcher->sendWhoBroadcast(3);
+    QVERIFY(!site->waitForEvent(QStringLiteral("who"), {QStringLiteral("answers=200 ")}).isEmpty());
+    (void)QTest::qWaitFor([&] { return window->records.size() >= count; }, 10000);
+
+    QCOMPARE(window->records.size(), count);
+    QCOMPARE(window->macs().size(), count);
+    for (const auto &r : qAsConst(window->records)) {
+        const int n = r.value(QStringLiteral("ep_address")).rightRef(2).toInt(nullptr, 16);
+        QCOMPARE(r.value(QStringLiteral("device_ip")), QStringLiteral("192.0.2.%1").arg(9 + n));
+    }
+    // One record whole, as the simulator's defaults make it.
+    const auto *r = window->find(genMac(1));
+    QVERIFY(r);
+    const QHash<QString, QString> expected{
+        {QStringLiteral("ep_address"), genMac(1)},
+        {QStringLiteral("device_type"), QStringLiteral("VKA.IP")},
+        {QStringLiteral("device_model"), QStringLiteral("VKA.IP R1")},
+        {QStringLiteral("device_model_int"), QStringLiteral("1")},
+        {QStringLiteral("device_serial"), QStringLiteral("2B000001")},
+        {QStringLiteral("device_fmwVer"), QStringLiteral("2.14")},
+        {QStringLiteral("device_hdwVer"), QStringLiteral("3")},
+        {QStringLiteral("device_PBXconnection"), QStringLiteral("1")},
+        {QStringLiteral("device_writeUnlock"), QStringLiteral("1")},
+        {QStringLiteral("DHCP"), QStringLiteral("0")},
+        {QStringLiteral("device_ip"), QStringLiteral("192.0.2.10")},
+        {QStringLiteral("device_mask"), QStringLiteral("255.255.255.0")},
+        {QStringLiteral("device_gateway"), QStringLiteral("192.0.2.1")},
+        {QStringLiteral("device_DNS"), QStringLiteral("192.0.2.1")},
+        {QStringLiteral("USRP"), QStringLiteral("0")},
+        {QStringLiteral("device_serverPBX"), QStringLiteral("pbx.example.net")},
+    };
+    QCOMPARE(*r, expected);
+}
+
+void TestE2eUkdcp::badAnswerSkippedOthersReported_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QJsonObject>("bad");
+
+    const QJsonObject anyMask{{QStringLiteral("ignoreMask"), true}};
+    QTest::newRow("type 2 to mask 1") << 1
+                                      << QJsonObject{{QStringLiteral("type"), 2}, {QStringLiteral("faults"), anyMask}};
+    QTest::newRow("type 4 to mask 3") << 3
+                                      << QJsonObject{{QStringLiteral("type"), 4}, {QStringLiteral("faults"), anyMask}};
+    QTest::newRow("short frame") << 3
+                                 << QJsonObject{
+                                        {QStringLiteral("faults"), QJsonObject{{QStringLiteral("shortFrame"), true}}}};
+    QTest::newRow("header only") << 3
+                                 << QJsonObject{
+                                        {QStringLiteral("faults"), QJsonObject{{QStringLiteral("shortFrame"), 8}}}};
+    QTest::newRow("bad tag") << 3
+                             << QJsonObject{{QStringLiteral("faults"), QJsonObject{{QStringLiteral("badTag"), true}}}};
+    QTest::newRow("bad version") << 3
+                                 << QJsonObject{
+                                        {QStringLiteral("faults"), QJsonObject{{QStringLiteral("badVersion"), 2}}}};
+}
+
+void TestE2eUkdcp::badAnswerSkippedOthersReported()
+{
+    QFETCH(int, mask);
+    QFETCH(QJsonObject, bad);
+
+    // The bad answer goes out first, the good ones right behind it.
+    QJsonArray devices{intercom(1, bad)};
+    for (int n = 2; n <= 6; ++n)
+        devices << intercom(n);
+    const QString path = writeSite(dir, devices);
+    QVERIFY(startSite({QStringLiteral("--site"), path}));
+
+    searcher->sendWhoBroadcast(quint8(mask));
+    QVERIFY(!site->waitForEvent(QStringLiteral("who"), {QStringLiteral("answers=6 ")}).isEmpty());
+    QVERIFY2(QTest::qWaitFor([&] { return window->records.size() >= 5; }, 5000),
+             qPrintable(QStringList(window->macs().values()).join(QLatin1Char(' '))));
+    QCOMPARE(window->macs(), (QSet<QString>{genMac(2), genMac(3), genMac(4), genMac(5), genMac(6)}));
+    QCOMPARE(window->records.size(), 5);
+}
+
+void TestE2eUkdcp::writeSucceedsAndDeviceReappears_data()
+{
+    QTest::addColumn<char>("dhcp");
+    QTest::addColumn<QByteArray>("ip");
+    QTest::addColumn<char>("usrp");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("requestHex");
+    QTest::addColumn<QString>("newIp");
+
+    const QString header = QStringLiteral("554b444350013902") + QStringLiteral("001a2b000001");
+    QTest::newRow("static address") << char(0) << ip4("192.0.2.77") << char(0) << QStringLiteral("pbx2.example.net")
+                                    << header + QStringLiteral("00") + QStringLiteral("c000024d") +
+                                           QStringLiteral("ffffff00") + QStringLiteral("c0000201") +
+                                           QStringLiteral("c0000205") + QStringLiteral("00") +
+                                           QString::fromLatin1(QByteArray("pbx2.example.net").toHex()) +
+                                           QString(32, QLatin1Char('0'))
+                                    << QStringLiteral("192.0.2.77");
+    QTest::newRow("dhcp and auto-search") << char(1) << QByteArray(4, '\0') << char(1) << QString()
+                                          << header + QStringLiteral("01") + QString(32, QLatin1Char('0')) +
+                                                 QStringLiteral("01") + QString(64, QLatin1Char('0'))
+                                          << QStringLiteral("192.0.2.200");
+}
+
+void TestE2eUkdcp::writeSucceedsAndDeviceReappears()
+{
+    QFETCH(char, dhcp);
+    QFETCH(QByteArray, ip);
+    QFETCH(char, usrp);
+    QFETCH(QString, server);
+    QFETCH(QString, requestHex);
+    QFETCH(QString, newIp);
+
+    QVERIFY(startSite({QStringLiteral("--intercoms"), QStringLiteral("2")}));
+    window->configuredMac = genMac(1);
+    searcher->sendWhoBroadcast(3);
+    QVERIFY(QTest::qWaitFor([&] { return window->records.size() >= 2; }, 5000));
+
+    const bool staticAddress = dhcp == 0;
+    searcher->sendNewConfig(QStringLiteral("192.0.2.10"), QByteArray::fromHex("001a2b000001"), dhcp, ip,
+                            staticAddress ? ip4("255.255.255.0") : QByteArray(4, '\0'),
+                            staticAddress ? ip4("192.0.2.1") : QByteArray(4, '\0'),
+                            staticAddress ? ip4("192.0.2.5") : QByteArray(4, '\0'), usrp, server);
+
+    const QString req = site->waitForEvent(QStringLiteral("setconf-req"));
+    QVERIFY(!req.isEmpty());
+    QCOMPARE(req, QStringLiteral("setconf-req to=192.0.2.10 from=192.0.2.1:5536 bytes=") + requestHex);
+    QVERIFY(!site->waitForEvent(QStringLiteral("setconf-resp"), {QStringLiteral("result=1")}).isEmpty());
+
+    const QStringList expected{
+        QStringLiteral("showWaitDialog"),          QStringLiteral("hideWaitDialog"),
+        QStringLiteral("showErrorDialog(3,)"),     QStringLiteral("showWaitDialog"),
+        QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("checkForLastChangedUKDCP"),
+        QStringLiteral("hideWaitDialog"),
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 10000),
+             qPrintable(window->steps.join(QLatin1Char(' '))));
+    QCOMPARE(window->steps, expected);
+    QVERIFY(
+        !site->waitForEvent(QStringLiteral("intercom-back"), {QStringLiteral("ip=") + newIp + QLatin1Char(' ')}, 100)
+             .isEmpty());
+
+    const auto *r = window->find(genMac(1));
+    QVERIFY(r);
+    QCOMPARE(r->value(QStringLiteral("device_ip")), newIp);
+    QCOMPARE(r->value(QStringLiteral("DHCP")), QString::number(int(dhcp)));
+    QCOMPARE(r->value(QStringLiteral("USRP")), QString::number(int(usrp)));
+    QCOMPARE(r->value(QStringLiteral("device_serverPBX")), server);
+    if (staticAddress)
+        QCOMPARE(r->value(QStringLiteral("device_DNS")), QStringLiteral("192.0.2.5"));
+    // The other device is untouched.
+    QVERIFY(window->find(genMac(2)));
+    QCOMPARE(window->find(genMac(2))->value(QStringLiteral("device_ip")), QStringLiteral("192.0.2.11"));
+}
+
+void TestE2eUkdcp::writtenIntoAnotherNetwork()
+{
+    QVERIFY(startSite({QStringLiteral("--intercoms"), QStringLiteral("2")}));
+    window->configuredMac = genMac(1);
+    searcher->sendNewConfig(QStringLiteral("192.0.2.10"), QByteArray::fromHex("001a2b000001"), 0, ip4("198.51.100.20"),
+                            ip4("255.255.255.0"), ip4("198.51.100.1"), ip4("198.51.100.1"), 0,
+                            QStringLiteral("pbx.example.net"));
+    // Accepted, then three searches that do not find it, then the last message.
+    const QStringList expected{
+        QStringLiteral("showWaitDialog"),          QStringLiteral("hideWaitDialog"),
+        QStringLiteral("showErrorDialog(3,)"),     QStringLiteral("showWaitDialog"),
+        QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("checkForLastChangedUKDCP"),
+        QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("checkForLastChangedUKDCP"),
+        QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("checkForLastChangedUKDCP"),
+        QStringLiteral("hideWaitDialog"),          QStringLiteral("showErrorDialog(4,)"),
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 10000),
+             qPrintable(window->steps.join(QLatin1Char(' '))));
+    QCOMPARE(window->steps, expected);
+    QVERIFY(!site->waitForEvent(QStringLiteral("intercom-back"), {QStringLiteral("ip=198.51.100.20 ")}, 0).isEmpty());
+    // The searches themselves worked: the other device answered the last one.
+    QCOMPARE(window->macs(), QSet<QString>{genMac(2)});
+}
+
+void TestE2eUkdcp::writeRefusedByDevice_data()
+{
+    QTest::addColumn<QJsonObject>("device");
+    QTest::addColumn<QByteArray>("mac");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray own = QByteArray::fromHex("001a2b000001");
+    QTest::newRow("other MAC") << QJsonObject() << QByteArray::fromHex("001a2b000002") << 2 << wrongMacMessage;
+    QTest::newRow("write locked") << QJsonObject{{QStringLiteral("model"), 8}, {QStringLiteral("writeUnlock"), false}}
+                                  << own << 3 << lockedMessage;
+    QTest::newRow("unknown result") << QJsonObject{{QStringLiteral("faults"),
+                                                    QJsonObject{{QStringLiteral("setconfResult"), -5}}}}
+                                    << own << -5 << QStringLiteral("Nieznany błąd.");
+}
+
+void TestE2eUkdcp::writeRefusedByDevice()
+{
+    QFETCH(QJsonObject, device);
+    QFETCH(QByteArray, mac);
+    QFETCH(int, result);
+    QFETCH(QString, message);
+
+    QVERIFY(startSite({QStringLiteral("--site"), writeSite(dir, {intercom(1, device)})}));
+    searcher->sendNewConfig(QStringLiteral("192.0.2.10"), mac, 0, ip4("192.0.2.77"), ip4("255.255.255.0"),
+                            ip4("192.0.2.1"), ip4("192.0.2.1"), 0, QStringLiteral("pbx.example.net"));
+    QVERIFY(!site->waitForEvent(QStringLiteral("setconf-resp"),
+                                {QStringLiteral("ip=192.0.2.10 "), QStringLiteral("result=%1").arg(result)})
+                 .isEmpty());
+    const QStringList expected{QStringLiteral("showWaitDialog"), QStringLiteral("hideWaitDialog"),
+                               QStringLiteral("showErrorDialog(2,%1)").arg(message),
+                               QStringLiteral("refreshListDevicesUKDCP")};
+    QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 5000),
+             qPrintable(window->steps.join(QLatin1Char(' '))));
+    QCOMPARE(window->steps, expected);
+    // The device keeps its address: the new search finds it where it was.
+    QVERIFY(QTest::qWaitFor([&] { return window->find(genMac(1)) != nullptr; }, 5000));
+    QCOMPARE(window->find(genMac(1))->value(QStringLiteral("device_ip")), QStringLiteral("192.0.2.10"));
+}
+
+void TestE2eUkdcp::writeWithoutAnswer_data()
+{
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("reachesDevice");
+    QTest::addColumn<bool>("deviceRestarts");
+
+    const QStringList one{QStringLiteral("--intercoms"), QStringLiteral("1")};
+    QTest::newRow("device ignores the request")
+        << one + QStringList{QStringLiteral("--fault"), QStringLiteral("ignoreSetconf=true")}
+        << QStringLiteral("192.0.2.10") << true << false;
+    // The device takes the settings, but its answer never arrives.
+    QTest::newRow("answer lost") << one + QStringList{QStringLiteral("--fault"), QStringLiteral("dropPercent=100")}
+                                 << QStringLiteral("192.0.2.10") << true << true;
+    QTest::newRow("nobody at the address") << one << QStringLiteral("192.0.2.99") << false << false;
+}
+
+void TestE2eUkdcp::writeWithoutAnswer()
+{
+    QFETCH(QStringList, simArgs);
+    QFETCH(QString, target);
+    QFETCH(bool, reachesDevice);
+    QFETCH(bool, deviceRestarts);
+
+    QVERIFY(startSite(simArgs));
+    QElapsedTimer clock;
+    clock.start();
+    searcher->sendNewConfig(target, QByteArray::fromHex("001a2b000001"), 0, ip4("192.0.2.77"), ip4("255.255.255.0"),
+                            ip4("192.0.2.1"), ip4("192.0.2.1"), 0, QStringLiteral("pbx.example.net"));
+    const QStringList expected{QStringLiteral("showWaitDialog"), QStringLiteral("hideWaitDialog"),
+                               QStringLiteral("showErrorDialog(1,)"), QStringLiteral("refreshListDevicesUKDCP")};
+    QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 5000),
+             qPrintable(window->steps.join(QLatin1Char(' '))));
+    QVERIFY(clock.elapsed() >= timings().ukdcpAnswerMs - 50);
+    QCOMPARE(window->steps, expected);
+    QCOMPARE(!site->waitForEvent(QStringLiteral("setconf-req"), {QStringLiteral("to=") + target + QLatin1Char(' ')}, 0)
+                  .isEmpty(),
+             reachesDevice);
+    QCOMPARE(!site->waitForEvent(QStringLiteral("intercom-restart"), {}, 0).isEmpty(), deviceRestarts);
+}
+
+void TestE2eUkdcp::answerNotFromTheDeviceIgnored_data()
+{
+    QTest::addColumn<QJsonArray>("devices");
+    QTest::addColumn<QStringList>("expected");
+
+    const QJsonObject forge{{QStringLiteral("forgeSetconfRespFrom"), QStringLiteral("192.0.2.254")}};
+    const QJsonObject forgeAndIgnore{{QStringLiteral("forgeSetconfRespFrom"), QStringLiteral("192.0.2.11")},
+                                     {QStringLiteral("ignoreSetconf"), true}};
+    const QJsonObject late{{QStringLiteral("delayMs"), 1300}};
+    const QStringList timedOut{QStringLiteral("showWaitDialog"), QStringLiteral("hideWaitDialog"),
+                               QStringLiteral("showErrorDialog(1,)"), QStringLiteral("refreshListDevicesUKDCP")};
+
+    // The forged success comes first; the device itself refuses.
+    QTest::newRow("forged, device refuses")
+        << QJsonArray{intercom(1, {{QStringLiteral("writeUnlock"), false}, {QStringLiteral("faults"), forge}}),
+                      intercom(2)}
+        << QStringList{QStringLiteral("showWaitDialog"), QStringLiteral("hideWaitDialog"),
+                       QStringLiteral("showErrorDialog(2,%1)").arg(lockedMessage),
+                       QStringLiteral("refreshListDevicesUKDCP")};
+    // From another intercom's address while the device stays silent.
+    QTest::newRow("forged, device silent")
+        << QJsonArray{intercom(1, {{QStringLiteral("faults"), forgeAndIgnore}}), intercom(2)} << timedOut;
+    // A success that comes after the answer time is over. The second device answers the
+    // new search as late, so its record shows that the late answer has been read.
+    QTest::newRow("late answer") << QJsonArray{intercom(1, {{QStringLiteral("faults"), late}}),
+                                               intercom(2, {{QStringLiteral("faults"), late}})}
+                                 << timedOut;
+}
+
+void TestE2eUkdcp::answerNotFromTheDeviceIgnored()
+{
+    QFETCH(QJsonArray, devices);
+    QFETCH(QStringList, expected);
+
+    QVERIFY(startSite({QStringLiteral("--site"), writeSite(dir, devices)}));
+    searcher->sendNewConfig(QStringLiteral("192.0.2.10"), QByteArray::fromHex("001a2b000001"), 0, ip4("192.0.2.77"),
+                            ip4("255.255.255.0"), ip4("192.0.2.1"), ip4("192.0.2.1"), 0,
+                            QStringLiteral("pbx.example.net"));
+    QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 5000),
+             qPrintable(window->steps.join(QLatin1Char(' '))));
+    // Whatever was sent after the request has been read once the second device's record
+    // from the new search is in.
+    QVERIFY(QTest::qWaitFor([&] { return window->find(genMac(2)) != nullptr; }, 5000));
+    QCOMPARE(window->steps, expected);
+}
+
+QTEST_GUILESS_MAIN(TestE2eUkdcp)
+#include "tst_e2e_ukdcp.moc"

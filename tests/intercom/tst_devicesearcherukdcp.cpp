@@ -1,0 +1,305 @@
+#include "app/timings.h"
+#include "intercom/devicesearcherukdcp.h"
+#include "intercom/ukdcpframes.h"
+
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+#include <QtTest>
+
+// The searcher on loopback: it listens on a free port of the any-address, and a fake
+// device socket on 127.0.0.2 answers from the address the request went to. Nothing here
+// is broadcast: the WHO targets are checked through the entry seam.
+namespace {
+
+QNetworkAddressEntry entry(const QString &ip, const QString &mask, const QString &broadcast)
+{
+    QNetworkAddressEntry e;
+    e.setIp(QHostAddress(ip));
+    e.setNetmask(QHostAddress(mask));
+    if (!broadcast.isEmpty())
+        e.setBroadcast(QHostAddress(broadcast));
+    return e;
+}
+
+quint16 freePort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+    return probe.localPort();
+}
+
+Ukdcp::DeviceInfo device(int n, quint8 type = 1)
+{
+    Ukdcp::DeviceInfo d;
+    d.mac = QByteArray::fromHex("001a2b3c4d00");
+    d.mac[5] = char(n);
+    d.type = type;
+    d.model = 1;
+    d.ip = Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.%1").arg(n));
+    return d;
+}
+
+// Records the searcher's outcome signals in order, as "name" or "name(args)".
+class Recorder : public QObject
+{
+public:
+    explicit Recorder(DeviceSearcherUKDCP *s)
+    {
+        connect(s, &DeviceSearcherUKDCP::showWaitDialog, this, [this] { log << QStringLiteral("show"); });
+        connect(s, &DeviceSearcherUKDCP::hideWaitDialog, this, [this] { log << QStringLiteral("hide"); });
+        connect(s, &DeviceSearcherUKDCP::showErrorDialog, this, [this](int e, const QString &p) {
+            log << QStringLiteral("error(%1,%2)").arg(e).arg(p);
+        });
+        connect(s, &DeviceSearcherUKDCP::refreshListDevicesUKDCP, this, [this] { log << QStringLiteral("refresh"); });
+        connect(s, &DeviceSearcherUKDCP::checkForLastChangedUKDCP, this, [this] { log << QStringLiteral("check"); });
+        connect(s, &DeviceSearcherUKDCP::receivedData, this,
+                [this](const QHash<QString, QString> &r) { records << r.value(QStringLiteral("ep_address")); });
+    }
+    QStringList log;
+    QStringList records;
+};
+
+} // namespace
+
+class TestDeviceSearcherUKDCP : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void whoTargets_data();
+    void whoTargets();
+    void badDatagramsDoNotHideTheAnswersBehindThem();
+    void writeSendsExactFrameToTheDevice();
+    void writeAccepted();
+    void writeRefused_data();
+    void writeRefused();
+    void noAnswer();
+    void answersFromOtherSendersAreIgnored();
+    void lookForDeviceGivesUpAfterThreeSearches();
+    void foundDeviceEndsTheLoop();
+
+private:
+    void makeSearcher();
+    void answer(const QByteArray &frame, const QString &from);
+
+    quint16 m_port = 0;
+    std::unique_ptr<DeviceSearcherUKDCP> m_searcher;
+    std::unique_ptr<QUdpSocket> m_device; // the fake device at 127.0.0.2
+    std::unique_ptr<Recorder> m_rec;
+};
+
+void TestDeviceSearcherUKDCP::init()
+{
+    timings() = Timings();
+    timings().ukdcpAnswerMs = 200;
+    timings().ukdcpFirstCheckMs = 100;
+    timings().ukdcpCheckIntervalMs = 50;
+    m_rec.reset();
+    m_searcher.reset();
+    m_device.reset();
+}
+
+void TestDeviceSearcherUKDCP::makeSearcher()
+{
+    m_port = freePort();
+    m_searcher = std::make_unique<DeviceSearcherUKDCP>(nullptr, m_port);
+    m_searcher->setEntrySource([] { return QList<QNetworkAddressEntry>(); });
+    m_searcher->sendWhoBroadcast(3); // no entries: only sets the mask
+    m_rec = std::make_unique<Recorder>(m_searcher.get());
+    m_device = std::make_unique<QUdpSocket>();
+    QVERIFY(m_device->bind(QHostAddress(QStringLiteral("127.0.0.2")), m_port,
+                           QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+}
+
+void TestDeviceSearcherUKDCP::answer(const QByteArray &frame, const QString &from)
+{
+    QUdpSocket sender;
+    if (from == QLatin1String("127.0.0.2")) {
+        m_device->writeDatagram(frame, QHostAddress(QStringLiteral("127.0.0.1")), m_port);
+        return;
+    }
+    sender.bind(QHostAddress(from), 0);
+    sender.writeDatagram(frame, QHostAddress(QStringLiteral("127.0.0.1")), m_port);
+}
+
+void TestDeviceSearcherUKDCP::whoTargets_data()
+{
+    QTest::addColumn<QList<QNetworkAddressEntry>>("entries");
+    QTest::addColumn<QStringList>("targets");
+    const auto lo = entry(QStringLiteral("127.0.0.1"), QStringLiteral("255.0.0.0"), QString());
+    const auto v6 = entry(QStringLiteral("2001:db8::5"), QStringLiteral("ffff:ffff:ffff:ffff::"), QString());
+    QTest::newRow("loopback and IPv6 only") << QList<QNetworkAddressEntry>{lo, v6} << QStringList();
+    QTest::newRow("two subnets, in order")
+        << QList<QNetworkAddressEntry>{lo,
+                                       entry(QStringLiteral("192.0.2.1"), QStringLiteral("255.255.255.0"),
+                                             QStringLiteral("192.0.2.255")),
+                                       v6,
+                                       entry(QStringLiteral("198.51.100.7"), QStringLiteral("255.255.254.0"),
+                                             QStringLiteral("198.51.101.255"))}
+        << QStringList{QStringLiteral("192.0.2.255"), QStringLiteral("198.51.101.255")};
+    QTest::newRow("two cards in one subnet send twice")
+        << QList<QNetworkAddressEntry>{entry(QStringLiteral("192.0.2.1"), QStringLiteral("255.255.255.0"),
+                                             QStringLiteral("192.0.2.255")),
+                                       entry(QStringLiteral("192.0.2.9"), QStringLiteral("255.255.255.0"),
+                                             QStringLiteral("192.0.2.255"))}
+        << QStringList{QStringLiteral("192.0.2.255"), QStringLiteral("192.0.2.255")};
+}
+
+void TestDeviceSearcherUKDCP::whoTargets()
+{
+    QFETCH(QList<QNetworkAddressEntry>, entries);
+    QFETCH(QStringList, targets);
+    DeviceSearcherUKDCP searcher(nullptr, freePort());
+    searcher.setEntrySource([entries] { return entries; });
+    QStringList actual;
+    for (const QHostAddress &a : searcher.whoTargets())
+        actual << a.toString();
+    QCOMPARE(actual, targets);
+    QVERIFY(!actual.contains(QStringLiteral("255.255.255.255")));
+}
+
+void TestDeviceSearcherUKDCP::badDatagramsDoNotHideTheAnswersBehindThem()
+{
+    makeSearcher();
+    m_searcher->setEntrySource([] { return QList<QNetworkAddressEntry>(); });
+    m_searcher->sendWhoBroadcast(1);
+    QByteArray badVersion = Ukdcp::encodeWhoResp(device(2));
+    badVersion[5] = 2;
+    const QByteArray truncated = Ukdcp::encodeWhoResp(device(5)).left(50);
+    // All sent before the searcher gets to read, so they queue up in one notification.
+    const QList<QByteArray> burst = {QByteArray("garbage"),
+                                     Ukdcp::encodeWhoResp(device(1)),
+                                     badVersion,
+                                     Ukdcp::encodeWhoResp(device(3, 2)), // a type outside mask 1
+                                     Ukdcp::encodeWho(1),                // our own WHO coming back
+                                     truncated,
+                                     QByteArray("UKDCP"),
+                                     Ukdcp::encodeWhoResp(device(4, 3)), // type 3 shares bit 0
+                                     Ukdcp::encodeWhoResp(device(6))};
+    for (const QByteArray &d : burst)
+        answer(d, QStringLiteral("127.0.0.2"));
+    QTRY_COMPARE(m_rec->records.size(), 3);
+    QCOMPARE(m_rec->records, (QStringList{QStringLiteral("00:1a:2b:3c:4d:01"), QStringLiteral("00:1a:2b:3c:4d:04"),
+                                          QStringLiteral("00:1a:2b:3c:4d:06")}));
+    QVERIFY(m_rec->log.isEmpty());
+}
+
+void TestDeviceSearcherUKDCP::writeSendsExactFrameToTheDevice()
+{
+    makeSearcher();
+    m_searcher->sendNewConfig(QStringLiteral("127.0.0.2"), QByteArray::fromHex("001a2b3c4d5e"), 0,
+                              Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.77")),
+                              Ukdcp::ipv4TextToBytes(QStringLiteral("255.255.255.0")),
+                              Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.1")),
+                              Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.2")), 0, QStringLiteral("pbx.local"));
+    QCOMPARE(m_rec->log, QStringList{QStringLiteral("show")});
+    QTRY_VERIFY(m_device->hasPendingDatagrams());
+    const QNetworkDatagram d = m_device->receiveDatagram();
+    const QByteArray expected = QByteArray("UKDCP\x01\x39\x02", 8) + QByteArray::fromHex("001a2b3c4d5e") + '\0'
+                                + QByteArray::fromHex("c000024d ffffff00 c0000201 c0000202") + '\0'
+                                + QByteArray("pbx.local") + QByteArray(23, '\0');
+    QCOMPARE(d.data().toHex(), expected.toHex());
+}
+
+void TestDeviceSearcherUKDCP::writeAccepted()
+{
+    makeSearcher();
+    m_searcher->sendNewConfig(QStringLiteral("127.0.0.2"), QByteArray(6, '\1'), 1, {}, {}, {}, {}, 1, QString());
+    answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
+    QTRY_COMPARE(m_rec->log.size(), 4);
+    QCOMPARE(m_rec->log, (QStringList{QStringLiteral("show"), QStringLiteral("hide"), QStringLiteral("error(3,)"),
+                                      QStringLiteral("show")}));
+    // The first re-search follows the first-check delay, then the look in the list.
+    QTRY_COMPARE(m_rec->log.size(), 6);
+    QCOMPARE(m_rec->log.mid(4), (QStringList{QStringLiteral("refresh"), QStringLiteral("check")}));
+    // The answer time-out no longer fires once the answer came.
+    QTest::qWait(timings().ukdcpAnswerMs + 50);
+    QVERIFY(!m_rec->log.contains(QStringLiteral("error(1,)")));
+}
+
+void TestDeviceSearcherUKDCP::writeRefused_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("wrong MAC") << 2 << Ukdcp::resultMessage(2);
+    QTest::newRow("write locked") << 3 << Ukdcp::resultMessage(3);
+    QTest::newRow("unknown") << -7 << QStringLiteral("Nieznany błąd.");
+}
+
+void TestDeviceSearcherUKDCP::writeRefused()
+{
+    QFETCH(int, result);
+    QFETCH(QString, message);
+    makeSearcher();
+    m_searcher->sendNewConfig(QStringLiteral("127.0.0.2"), QByteArray(6, '\1'), 1, {}, {}, {}, {}, 1, QString());
+    answer(Ukdcp::encodeSetConfResp(qint8(result)), QStringLiteral("127.0.0.2"));
+    QTRY_COMPARE(m_rec->log.size(), 4);
+    QCOMPARE(m_rec->log, (QStringList{QStringLiteral("show"), QStringLiteral("hide"),
+                                      QStringLiteral("error(2,%1)").arg(message), QStringLiteral("refresh")}));
+    QTest::qWait(timings().ukdcpAnswerMs + 50);
+    QCOMPARE(m_rec->log.size(), 4);
+}
+
+void TestDeviceSearcherUKDCP::noAnswer()
+{
+    makeSearcher();
+    QElapsedTimer clock;
+    clock.start();
+    m_searcher->sendNewConfig(QStringLiteral("127.0.0.2"), QByteArray(6, '\1'), 1, {}, {}, {}, {}, 1, QString());
+    QTRY_COMPARE(m_rec->log.size(), 4);
+    QVERIFY(clock.elapsed() >= timings().ukdcpAnswerMs - 5);
+    QCOMPARE(m_rec->log, (QStringList{QStringLiteral("show"), QStringLiteral("hide"), QStringLiteral("error(1,)"),
+                                      QStringLiteral("refresh")}));
+    // A late answer is no longer an answer to anything.
+    answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
+    QTest::qWait(100);
+    QCOMPARE(m_rec->log.size(), 4);
+}
+
+void TestDeviceSearcherUKDCP::answersFromOtherSendersAreIgnored()
+{
+    makeSearcher();
+    // Unsolicited: no request outstanding.
+    answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
+    QTest::qWait(50);
+    QVERIFY(m_rec->log.isEmpty());
+
+    m_searcher->sendNewConfig(QStringLiteral("127.0.0.2"), QByteArray(6, '\1'), 1, {}, {}, {}, {}, 1, QString());
+    answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.3")); // forged, another host
+    QTest::qWait(50);
+    QCOMPARE(m_rec->log, QStringList{QStringLiteral("show")});
+    answer(Ukdcp::encodeSetConfResp(3), QStringLiteral("127.0.0.2")); // the device itself
+    QTRY_COMPARE(m_rec->log.size(), 4);
+    QCOMPARE(m_rec->log.at(2), QStringLiteral("error(2,%1)").arg(Ukdcp::resultMessage(3)));
+}
+
+void TestDeviceSearcherUKDCP::lookForDeviceGivesUpAfterThreeSearches()
+{
+    makeSearcher();
+    // The main window's part: never finds the device.
+    connect(m_searcher.get(), &DeviceSearcherUKDCP::checkForLastChangedUKDCP, m_searcher.get(),
+            &DeviceSearcherUKDCP::sendNewConfigCheckResult);
+    m_searcher->sendNewConfig(QStringLiteral("127.0.0.2"), QByteArray(6, '\1'), 1, {}, {}, {}, {}, 1, QString());
+    answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY(m_rec->log.contains(QStringLiteral("error(4,)")));
+    QCOMPARE(m_rec->log.count(QStringLiteral("refresh")), 3);
+    QCOMPARE(m_rec->log.count(QStringLiteral("check")), 3);
+    QCOMPARE(m_rec->log.mid(m_rec->log.size() - 2), (QStringList{QStringLiteral("hide"), QStringLiteral("error(4,)")}));
+    QCOMPARE(m_rec->log.at(2), QStringLiteral("error(3,)"));
+}
+
+void TestDeviceSearcherUKDCP::foundDeviceEndsTheLoop()
+{
+    makeSearcher();
+    connect(m_searcher.get(), &DeviceSearcherUKDCP::checkForLastChangedUKDCP, m_searcher.get(),
+            &DeviceSearcherUKDCP::abortCheckResult);
+    m_searcher->sendNewConfig(QStringLiteral("127.0.0.2"), QByteArray(6, '\1'), 1, {}, {}, {}, {}, 1, QString());
+    answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
+    QTRY_COMPARE(m_rec->log.size(), 7);
+    QCOMPARE(m_rec->log.mid(4), (QStringList{QStringLiteral("refresh"), QStringLiteral("check"), QStringLiteral("hide")}));
+    QTest::qWait(timings().ukdcpCheckIntervalMs * 3);
+    QCOMPARE(m_rec->log.size(), 7);
+}
+
+QTEST_GUILESS_MAIN(TestDeviceSearcherUKDCP)
+#include "tst_devicesearcherukdcp.moc"

@@ -1,0 +1,285 @@
+// kvarel-bench-ukdcp: how many intercom records reach the searcher, and how fast, when N
+// simulated intercoms all answer one WHO at once. Runs the real DeviceSearcherUKDCP in an
+// app namespace and kvarel-devsim in a site namespace on the benchmarking range
+// 198.18.0.0/15 (devices from 198.18.1.0 upward); needs root for the namespaces.
+//
+//   kvarel-bench-ukdcp [--counts 250,1000] [--runs 5] [--limits machine|stock|both]
+//                      [--rcvbuf BYTES] [--log]
+//
+// The searcher asks for a large receive buffer; the kernel grants at most twice
+// net.core.rmem_max. "machine" measures with this machine's limit as it is; "stock" caps
+// the searcher's socket at what the kernel's default rmem_max (212992) would grant,
+// since a machine may have been tuned (the default runs both). --rcvbuf sets the
+// socket's SO_RCVBUF request after the searcher's own instead (106496 leaves it at the
+// default rmem_default, as if the searcher asked for nothing).
+
+#include "intercom/devicesearcherukdcp.h"
+#include "support/netnssite.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+bool g_log = false;
+
+void messageHandler(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    // The searcher writes fifteen lines per record; they are the product's, but
+    // printing them would measure the terminal.
+    if (g_log)
+        fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+void out(const QString &line)
+{
+    printf("%s\n", line.toUtf8().constData());
+    fflush(stdout);
+}
+
+QString readTrimmed(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).trimmed();
+}
+
+// The "Udp:" counters of the calling thread's namespace.
+QHash<QString, qint64> udpCounters(const QString &snmpText)
+{
+    QHash<QString, qint64> counters;
+    QStringList names;
+    const QStringList lines = snmpText.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (!line.startsWith(QLatin1String("Udp: ")))
+            continue;
+        const QStringList fields = line.mid(5).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (names.isEmpty()) {
+            names = fields;
+        } else {
+            for (int i = 0; i < fields.size() && i < names.size(); ++i)
+                counters.insert(names.at(i), fields.at(i).toLongLong());
+            break;
+        }
+    }
+    return counters;
+}
+
+QHash<QString, qint64> appCounters()
+{
+    QFile f(QStringLiteral("/proc/thread-self/net/snmp"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return udpCounters(QString::fromLatin1(f.readAll()));
+}
+
+struct Run
+{
+    int records = 0;
+    int unique = 0;
+    double lastMs = 0;
+    qint64 rcvbufErrors = 0;
+    int sent = -1;
+};
+
+template <typename T> T median(QList<T> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? T() : v.at(v.size() / 2);
+}
+
+void benchCount(int count, int runs, int rcvbuf, QList<Run> *results)
+{
+    NetnsSite site({QStringLiteral("198.18.0.0/15")});
+    if (!site.up()) {
+        out(QStringLiteral("cannot make the namespaces: ") + site.error());
+        return;
+    }
+    if (!site.startSimulator({QStringLiteral("--intercoms"), QString::number(count), QStringLiteral("--intercom-base"),
+                              QStringLiteral("198.18.1.0")},
+                             120000)) {
+        out(QStringLiteral("simulator: ") + site.error());
+        return;
+    }
+    if (!site.enterApp()) {
+        out(site.error());
+        return;
+    }
+
+    {
+        DeviceSearcherUKDCP searcher(nullptr);
+        auto *socket = searcher.findChild<QUdpSocket *>();
+        if (!socket) {
+            out(QStringLiteral("the searcher has no socket"));
+            return;
+        }
+        if (rcvbuf > 0)
+            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, rcvbuf);
+        out(QStringLiteral("N=%1: searcher socket SO_RCVBUF=%2 bytes")
+                .arg(count)
+                .arg(socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt()));
+
+        QSet<QString> macs;
+        int records = 0;
+        qint64 lastNs = 0;
+        QElapsedTimer clock;
+        QEventLoop loop;
+        QTimer idle;
+        idle.setSingleShot(true);
+        idle.setInterval(1000);
+        QObject::connect(&idle, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QTimer limit;
+        limit.setSingleShot(true);
+        limit.setInterval(15000);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(&searcher, &DeviceSearcherUKDCP::receivedData, [&](const QHash<QString, QString> &r) {
+            lastNs = clock.nsecsElapsed();
+            ++records;
+            macs.insert(r.value(QStringLiteral("ep_address")));
+            if (macs.size() == count)
+                loop.quit();
+            else
+                idle.start();
+        });
+
+        for (int i = 1; i <= runs; ++i) {
+            macs.clear();
+            records = 0;
+            lastNs = 0;
+            const auto before = appCounters();
+            clock.start();
+            searcher.sendWhoBroadcast(3);
+            idle.start();
+            limit.start();
+            loop.exec();
+            idle.stop();
+            limit.stop();
+
+            Run run;
+            run.records = records;
+            run.unique = macs.size();
+            run.lastMs = lastNs / 1e6;
+            const auto after = appCounters();
+            run.rcvbufErrors =
+                after.value(QStringLiteral("RcvbufErrors")) - before.value(QStringLiteral("RcvbufErrors"));
+            const QString who = site.waitForEvent(QStringLiteral("who"), {}, 2000);
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("answers=(\\d+)")).match(who);
+            if (m.hasMatch())
+                run.sent = m.captured(1).toInt();
+            out(QStringLiteral("N=%1 run=%2 sent=%3 records=%4 unique=%5 last_record_ms=%6 rcvbuf_errors=%7")
+                    .arg(count)
+                    .arg(i)
+                    .arg(run.sent)
+                    .arg(run.records)
+                    .arg(run.unique)
+                    .arg(run.lastMs, 0, 'f', 1)
+                    .arg(run.rcvbufErrors));
+            results->append(run);
+        }
+    }
+    site.leaveApp();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("UKDCP search benchmark against simulated intercoms."));
+    parser.addHelpOption();
+    const QCommandLineOption countsOpt(QStringLiteral("counts"),
+                                       QStringLiteral("Numbers of intercoms (comma-separated)."),
+                                       QStringLiteral("list"), QStringLiteral("250,1000"));
+    const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Searches per number."),
+                                     QStringLiteral("n"), QStringLiteral("5"));
+    const QCommandLineOption rcvbufOpt(QStringLiteral("rcvbuf"),
+                                       QStringLiteral("SO_RCVBUF request after the searcher's own."),
+                                       QStringLiteral("bytes"), QStringLiteral("0"));
+    const QCommandLineOption limitsOpt(QStringLiteral("limits"), QStringLiteral("machine, stock or both."),
+                                       QStringLiteral("which"), QStringLiteral("both"));
+    const QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Print the searcher's debug lines."));
+    parser.addOptions({countsOpt, runsOpt, limitsOpt, rcvbufOpt, logOpt});
+    parser.process(app);
+    g_log = parser.isSet(logOpt);
+    qInstallMessageHandler(messageHandler);
+
+    const QString reason = NetnsSite::unavailableReason();
+    if (!reason.isEmpty()) {
+        out(QStringLiteral("kvarel-bench-ukdcp needs network namespaces: ") + reason);
+        return 2;
+    }
+    const int runs = qMax(1, parser.value(runsOpt).toInt());
+    // The kernel's own default for net.core.rmem_max; the searcher's request yields twice it.
+    constexpr int StockRmemMax = 212992;
+    QList<QPair<QString, int>> configurations;
+    if (parser.isSet(rcvbufOpt)) {
+        configurations << qMakePair(
+            QStringLiteral("SO_RCVBUF request %1 after the searcher's").arg(parser.value(rcvbufOpt)),
+            parser.value(rcvbufOpt).toInt());
+    } else {
+        const QString limits = parser.value(limitsOpt);
+        if (limits == QLatin1String("machine") || limits == QLatin1String("both"))
+            configurations << qMakePair(QStringLiteral("this machine's limits"), 0);
+        if (limits == QLatin1String("stock") || limits == QLatin1String("both"))
+            configurations << qMakePair(QStringLiteral("stock limits (rmem_max %1)").arg(StockRmemMax), StockRmemMax);
+    }
+    out(QStringLiteral("UKDCP search burst: kernel rmem_default=%1 rmem_max=%2 netdev_max_backlog=%3")
+            .arg(readTrimmed(QStringLiteral("/proc/sys/net/core/rmem_default")),
+                 readTrimmed(QStringLiteral("/proc/sys/net/core/rmem_max")),
+                 readTrimmed(QStringLiteral("/proc/sys/net/core/netdev_max_backlog"))));
+
+    bool allRan = true;
+    QStringList summary;
+    const QStringList counts = parser.value(countsOpt).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const auto &configuration : qAsConst(configurations)) {
+        out(QStringLiteral("-- ") + configuration.first);
+        for (const QString &c : counts) {
+            const int count = c.toInt();
+            if (count <= 0)
+                continue;
+            QList<Run> results;
+            benchCount(count, runs, configuration.second, &results);
+            allRan = allRan && results.size() == runs;
+            QList<int> unique;
+            QList<double> times;
+            int full = 0;
+            for (const Run &r : qAsConst(results)) {
+                unique << r.unique;
+                times << r.lastMs;
+                full += r.unique == count ? 1 : 0;
+            }
+            if (results.isEmpty()) {
+                summary << QStringLiteral("%1, N=%2: no result").arg(configuration.first).arg(count);
+                continue;
+            }
+            summary << QStringLiteral("%1, N=%2: complete in %3 of %4 runs; records min %5 median %6 max %7; "
+                                      "WHO to last record min %8 ms median %9 ms max %10 ms")
+                           .arg(configuration.first)
+                           .arg(count)
+                           .arg(full)
+                           .arg(results.size())
+                           .arg(*std::min_element(unique.begin(), unique.end()))
+                           .arg(median(unique))
+                           .arg(*std::max_element(unique.begin(), unique.end()))
+                           .arg(*std::min_element(times.begin(), times.end()), 0, 'f', 1)
+                           .arg(median(times), 0, 'f', 1)
+                           .arg(*std::max_element(times.begin(), times.end()), 0, 'f', 1);
+        }
+    }
+    for (const QString &s : qAsConst(summary))
+        out(s);
+    // Missing records are a finding, shown above; only a benchmark that could not run fails.
+    return allRan ? 0 : 1;
+}
