@@ -33,13 +33,17 @@ QString link(const QString &ip, const QString &user, const QString &password)
 
 // "abc" digested as the cameras store passwords.
 const QString kAbcDigest = QStringLiteral("LkM7s2Ht");
+// A plain password as a link of run mode 0 carries it: its "%" starts no escape.
+const QString kPlainPassword = QStringLiteral("50%off!");
 
 const char *const kSite = R"({
   "cameras": [
-    {"mac": "00:12:41:00:00:01", "ip": "192.0.2.100", "user": "admin", "password": "abc"},
-    {"mac": "00:12:41:00:00:02", "ip": "192.0.2.101", "user": "kvarel", "password": "%Tz8!m"},
-    {"mac": "00:12:41:00:00:03", "ip": "192.0.2.102", "faults": {"streamEndSeconds": 2}},
-    {"mac": "00:12:41:00:00:04", "ip": "192.0.2.103", "faults": {"streamHangSeconds": 2}}
+    {"mac": "00:12:41:00:00:01", "ip": "192.0.2.100", "accounts": [{"name": "admin", "password": "abc"}]},
+    {"mac": "00:12:41:00:00:02", "ip": "192.0.2.101", "accounts": [{"name": "jan", "password": "50%off!"}]},
+    {"mac": "00:12:41:00:00:03", "ip": "192.0.2.102", "accounts": [{"name": "admin", "digest": "tlJwpbo6"}],
+     "faults": {"streamEndSeconds": 2}},
+    {"mac": "00:12:41:00:00:04", "ip": "192.0.2.103", "accounts": [{"name": "admin", "digest": "tlJwpbo6"}],
+     "faults": {"streamHangSeconds": 2}}
   ]
 })";
 
@@ -218,9 +222,7 @@ void TestInstanceWrapForVLC::openPlays_data()
     QTest::addColumn<QString>("camera");
     QTest::newRow("password digest") << link(QStringLiteral("192.0.2.100"), QStringLiteral("admin"), kAbcDigest)
                                      << QStringLiteral("192.0.2.100");
-    // The link of run mode 0 carries the plain password, "%" included.
-    QTest::newRow("plain password") << link(QStringLiteral("192.0.2.101"), QStringLiteral("kvarel"),
-                                            QStringLiteral("%Tz8!m"))
+    QTest::newRow("plain password") << link(QStringLiteral("192.0.2.101"), QStringLiteral("jan"), kPlainPassword)
                                     << QStringLiteral("192.0.2.101");
 }
 
@@ -265,7 +267,7 @@ void TestInstanceWrapForVLC::secondOpenSwitchesStreams()
     QVERIFY(!m_site->waitForEvent(QStringLiteral("rtsp-play"), {QStringLiteral("ip=192.0.2.100")}, 1000).isEmpty());
 
     playing.clear();
-    const QString second = link(QStringLiteral("192.0.2.101"), QStringLiteral("kvarel"), QStringLiteral("9qyMtpXW"));
+    const QString second = link(QStringLiteral("192.0.2.101"), QStringLiteral("jan"), kPlainPassword);
     m_wrap->openUrl(second);
     QCOMPARE(m_wrap->url(), second);
     QVERIFY(m_wrap->isOpenTimerActive());
@@ -339,6 +341,7 @@ void TestInstanceWrapForVLC::failedOpenStopsOnce_data()
     QTest::addColumn<bool>("waitsForLimit");
     QTest::newRow("camera never answers") << QStringLiteral("silent") << 1500 << true;
     QTest::newRow("wrong password") << QStringLiteral("password") << 8000 << false;
+    QTest::newRow("unknown account") << QStringLiteral("account") << 8000 << false;
     QTest::newRow("wrong query") << QStringLiteral("query") << 8000 << false;
     QTest::newRow("nothing on the port") << QStringLiteral("refused") << 8000 << false;
 }
@@ -360,6 +363,8 @@ void TestInstanceWrapForVLC::failedOpenStopsOnce()
                   .arg(silent.serverPort());
     else if (kind == QLatin1String("password"))
         url = link(QStringLiteral("192.0.2.100"), QStringLiteral("admin"), QStringLiteral("wrongpwd"));
+    else if (kind == QLatin1String("account"))
+        url = link(QStringLiteral("192.0.2.100"), QStringLiteral("jan"), kAbcDigest);
     else if (kind == QLatin1String("query"))
         url = link(QStringLiteral("192.0.2.100"), QStringLiteral("admin"), kAbcDigest)
                   .replace(QStringLiteral("real_stream"), QStringLiteral("sub"));

@@ -2,6 +2,7 @@
 #include <gst/gst.h>
 #include <gst/rtsp-server/rtsp-server.h>
 
+#include "app/cameracredentials.h"
 #include "camerastreamsimulator.h"
 #include "simcamera.h"
 #include "simlog.h"
@@ -9,6 +10,8 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QPair>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -91,21 +94,31 @@ GstRTSPFilterResult removeClient(GstRTSPServer *, GstRTSPClient *, gpointer)
     return GST_RTSP_FILTER_REMOVE;
 }
 
-// The camera's stream account as its JSON gives it ("admin" with the empty password when
-// the JSON names none).
-struct StreamAccount
-{
-    QString user;
-    QByteArray storedPassword; // digest form, as the camera keeps it
-};
-
-StreamAccount streamAccount(const SimCamera &camera)
+// The camera's accounts as its JSON gives them: "accounts": [{"name", "password" or
+// "digest"}], or "user" and "password"; without either, "admin" with the empty password and
+// the tool's default account. Each pairs a name with the stored (digest) password.
+QList<QPair<QString, QByteArray>> streamAccounts(const SimCamera &camera)
 {
     const QJsonObject json = camera.spec().json;
-    StreamAccount account;
-    account.user = json.value(QStringLiteral("user")).toString(QStringLiteral("admin"));
-    account.storedPassword = cameraPasswordDigest(json.value(QStringLiteral("password")).toString().toUtf8());
-    return account;
+    QList<QPair<QString, QByteArray>> accounts;
+    if (json.contains(QStringLiteral("accounts"))) {
+        for (const QJsonValue &v : json.value(QStringLiteral("accounts")).toArray()) {
+            const QJsonObject a = v.toObject();
+            const QByteArray digest =
+                a.contains(QStringLiteral("digest"))
+                    ? a.value(QStringLiteral("digest")).toString().toUtf8()
+                    : cameraPasswordDigest(a.value(QStringLiteral("password")).toString().toUtf8());
+            accounts.append({a.value(QStringLiteral("name")).toString(), digest});
+        }
+    } else if (json.contains(QStringLiteral("user"))) {
+        accounts.append({json.value(QStringLiteral("user")).toString(),
+                         cameraPasswordDigest(json.value(QStringLiteral("password")).toString().toUtf8())});
+    } else {
+        const CameraCredentials &tool = CameraCredentials::current();
+        accounts.append({QStringLiteral("admin"), cameraPasswordDigest(QByteArray())});
+        accounts.append({tool.account, cameraPasswordDigest(tool.defaultPassword.toUtf8())});
+    }
+    return accounts;
 }
 
 } // namespace
@@ -123,11 +136,12 @@ QByteArray cameraPasswordDigest(const QByteArray &password)
 
 bool cameraAcceptsStreamLogin(const SimCamera &camera, const QString &user, const QString &passwordText)
 {
-    const StreamAccount account = streamAccount(camera);
-    if (user != account.user)
-        return false;
     const QByteArray given = passwordText.toUtf8();
-    return given == account.storedPassword || cameraPasswordDigest(given) == account.storedPassword;
+    for (const auto &account : streamAccounts(camera)) {
+        if (account.first == user && !user.isEmpty())
+            return given == account.second || cameraPasswordDigest(given) == account.second;
+    }
+    return false;
 }
 
 CameraStreamSimulator::CameraStreamSimulator(SimCamera *camera, const QJsonObject &siteFaults, QObject *parent)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QSet>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class SimCamera;
@@ -14,8 +14,10 @@ typedef struct _GstRTSPMediaFactory GstRTSPMediaFactory;
 
 // Whether the camera lets an account watch its stream. passwordText is what a link
 // carries: either the 8-character digest the camera stores, or the plain password whose
-// digest that is. The account comes from the camera's JSON ("user", "password"; account
-// "admin" with the empty password when absent).
+// digest that is. The accounts come from the camera's JSON: "accounts" as
+// [{"name": "jan", "password": "..."} or {"name": ..., "digest": "LkM7s2Ht"}], or "user" and
+// "password"; without either, "admin" with the empty password and the tool's default
+// account (the same start as the camera's control module gives it).
 bool cameraAcceptsStreamLogin(const SimCamera &camera, const QString &user, const QString &passwordText);
 
 // The camera's 8-character password digest (MD5, pairs of bytes summed modulo 62).
