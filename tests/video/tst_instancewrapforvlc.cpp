@@ -18,6 +18,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -65,6 +66,7 @@ private slots:
     void openPlays_data();
     void openPlays();
     void secondOpenSwitchesStreams();
+    void reportsOfAReplacedStreamAreDropped();
     void endedStreamIsReopenedAfterDelay();
     void hungStreamIsReopened();
     void failedOpenStopsOnce_data();
@@ -250,6 +252,21 @@ void TestInstanceWrapForVLC::openPlays()
     QTRY_VERIFY_WITH_TIMEOUT(grabVideo() != first, 3000);
     QCOMPARE(stopped.count(), 0);
 
+    // A resized video area keeps playing, filled at its new size.
+    m_window->resize(560, 330);
+    const int framesBefore = m_wrap->mediaPlayer()->framesShown();
+    QTRY_VERIFY_WITH_TIMEOUT(m_wrap->mediaPlayer()->framesShown() > framesBefore + 10, 3000);
+    QCOMPARE(m_wrap->mediaPlayer()->state(), MediaPlayer::Playing);
+    const QImage resized = grabVideo();
+    QCOMPARE(resized.size(), m_surface->size() * m_surface->devicePixelRatioF());
+    // Drawn at the old size the picture would leave the right edge black.
+    const QImage edge = resized.copy(QRect(resized.width() - 30, resized.height() / 4, 30, resized.height() / 2));
+    int lit = 0;
+    for (int y = 0; y < edge.height(); ++y)
+        for (int x = 0; x < edge.width(); ++x)
+            lit += qGray(edge.pixel(x, y)) > 24 ? 1 : 0;
+    QVERIFY2(lit > edge.width() * edge.height() / 2, qPrintable(QString::number(lit)));
+
     m_wrap->closeTransmission();
     QCOMPARE(stopped.count(), 1);
     QVERIFY(!m_site->waitForEvent(QStringLiteral("rtsp-closed"), {QStringLiteral("ip=") + camera}, 3000).isEmpty());
@@ -280,6 +297,23 @@ void TestInstanceWrapForVLC::secondOpenSwitchesStreams()
     // Reports of the first stream never reach the second one.
     QVERIFY(!playing.wait(500));
     QCOMPARE(playing.count(), 1);
+    QCOMPARE(stopped.count(), 0);
+    QCOMPARE(player->state(), MediaPlayer::Playing);
+}
+
+void TestInstanceWrapForVLC::reportsOfAReplacedStreamAreDropped()
+{
+    REQUIRE_SITE();
+    MediaPlayer *player = m_wrap->mediaPlayer();
+    QSignalSpy playing(player, &MediaPlayer::playing);
+    QSignalSpy stopped(m_wrap, &InstanceWrapForVLC::playerStoped);
+    // The refused connection is reported while the GUI thread is busy; the report waits in
+    // the queue until the next link is already opening.
+    m_wrap->openUrl(link(QStringLiteral("192.0.2.100"), QStringLiteral("admin"), kAbcDigest)
+                        .replace(QStringLiteral(":554/"), QStringLiteral(":8554/")));
+    QThread::msleep(500);
+    m_wrap->openUrl(link(QStringLiteral("192.0.2.100"), QStringLiteral("admin"), kAbcDigest));
+    QVERIFY(playing.wait(8000));
     QCOMPARE(stopped.count(), 0);
     QCOMPARE(player->state(), MediaPlayer::Playing);
 }
