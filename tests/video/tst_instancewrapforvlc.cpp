@@ -178,10 +178,23 @@ bool TestInstanceWrapForVLC::isBlank(const QImage &image)
 void TestInstanceWrapForVLC::optionsReachTheEngine()
 {
     const QStringList options = InstanceWrapForVLC::engineOptions();
-    QCOMPARE(options.size(), 14);
-    QCOMPARE(options.first(), QStringLiteral("--intf=dummy"));
-    QCOMPARE(options.last(), QStringLiteral("--network-caching=900"));
+    const QStringList expected{QStringLiteral("--intf=dummy"),
+                               QStringLiteral("--no-media-library"),
+                               QStringLiteral("--no-stats"),
+                               QStringLiteral("--no-osd"),
+                               QStringLiteral("--no-loop"),
+                               QStringLiteral("--no-audio"),
+                               QStringLiteral("--rtsp-tcp"),
+                               QStringLiteral("--ignore-config"),
+                               QStringLiteral("--no-video-title-show"),
+                               QStringLiteral("--drop-late-frames"),
+                               QStringLiteral("--no-sout-audio"),
+                               QStringLiteral("--sout-udp-caching=20"),
+                               QStringLiteral("--sout-rtp-proto={dccp,sctp,tcp,udp,udplite}"),
+                               QStringLiteral("--network-caching=900")};
+    QCOMPARE(options, expected);
     MediaEngine engine(options);
+    QCOMPARE(engine.options(), options);
     QVERIFY(engine.rtspOverTcp());
     QCOMPARE(engine.networkLatencyMs(), 900);
     QVERIFY(!engine.audioEnabled());
