@@ -1,6 +1,7 @@
 #include "app/logging.h"
 #include "app/mainconfigwindow.h"
 #include "app/runmode.h"
+#include "app/screenshot.h"
 #include "app/startoptions.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ int main(int argc, char *argv[])
         qCDebug(lcApp) << "MainWindow created";
         window.show();
         qCDebug(lcApp) << "MainWindow shown";
+        scheduleScreenshotFromEnvironment(&window);
         result = app.exec();
     }
     return result;

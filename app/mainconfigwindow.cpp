@@ -1,16 +1,520 @@
 #include "app/mainconfigwindow.h"
 
+#include "app/cameracredentials.h"
+#include "app/dialogforwait.h"
+#include "app/listviewdelegate.h"
+#include "app/logging.h"
+#include "app/resourceinit.h"
+#include "app/runmode.h"
+#include "app/timings.h"
 #include "intercom/devicesearcherukdcp.h"
+#include "intercom/vkaconfigwidget.h"
+#include "onvif/devicesearcher.h"
+#include "ui_mainconfigwindow.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QRegExpValidator>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// Record keys stored under Qt::UserRole + 1 ... + 16 of an intercom row.
+const char *const intercomRoleKeys[] = {
+    "device_type",   "device_model",         "device_serial",      "device_fmwVer",
+    "device_hdwVer", "device_PBXconnection", "device_writeUnlock", "DHCP",
+    "device_ip",     "device_mask",          "device_gateway",     "device_DNS",
+    "USRP",          "device_serverPBX",     "device_error",       "device_model_int",
+};
+
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+QString ipv4Pattern()
+{
+    const QString octet = QStringLiteral("(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])");
+    return QStringLiteral("^%1\\.%1\\.%1\\.%1$").arg(octet);
+}
+
+} // namespace
 
 MainConfigWindow::MainConfigWindow(QWidget *parent)
     : QMainWindow(parent)
 {
+    kdcInitResources();
+    deviceModel = new QStandardItemModel(this);
+    proxyModel = new QSortFilterProxyModel(this);
+    itemDelegate = new ListViewDelegate(this);
+    waitDialog = new DialogForWait(this);
+    iconConnected = QIcon(QStringLiteral(":/icons/connect_green_128.png"));
+    const QPixmap disconnectPixmap(QStringLiteral(":/icons/disconnect_128.png"));
+    for (QIcon::Mode mode : {QIcon::Active, QIcon::Selected})
+        for (QIcon::State state : {QIcon::On, QIcon::Off})
+            iconConnected.addPixmap(disconnectPixmap, mode, state);
+    iconDisconnected = QIcon(QStringLiteral(":/icons/connect_128.png"));
+    createCameraSearcher();
+    intercomSearcher = new DeviceSearcherUKDCP(this);
+    qCDebug(lcApp) << "MainConfigWindow::MainWindow";
+
+    ui = new Ui::MainConfigWindow;
+    ui->setupUi(this);
     setWindowTitle(QStringLiteral("Kvarel Device Config v.") + QCoreApplication::applicationVersion());
-    resize(800, 500);
-    searcherUKDCP = new DeviceSearcherUKDCP(this);
-    searcherUKDCP->sendWhoBroadcast(3);
+
+    setupListModels();
+
+    applyRunModeToForm();
+    ui->action_connect->setEnabled(false);
+    ui->action_findCameras->setEnabled(false);
+    ui->actionKamery->setChecked(true);
+    panelMode = 2;
+    ui->vkaConfigWidget->hide();
+    ui->lineEdit_pass->setEchoMode(QLineEdit::Password);
+    qCDebug(lcApp) << "MainConfigWindow::MainWindow : ui->setupUi(this);";
+
+    connect(ui->action_connect, &QAction::triggered, this, &MainConfigWindow::loginToCamera);
+    connect(ui->action_findCameras, &QAction::triggered, this, &MainConfigWindow::searchForDevices);
+    connect(ui->pushButton_refresh, &QPushButton::released, this, &MainConfigWindow::searchForDevices);
+    connect(ui->actionVKA_IP, &QAction::triggered, this, &MainConfigWindow::setWindowToVKAconfiguration);
+    connect(ui->actionKamery, &QAction::triggered, this, &MainConfigWindow::setWindowToCamConfiguration);
+
+    initNetSDK();
+    qCDebug(lcApp) << "MainConfigWindow::MainWindow : initNetSDK();";
+    QTimer::singleShot(timings().enableActionsMs, this, &MainConfigWindow::enableUiInteraction);
+
+    connectCameraSearcher(); // 6, 7
+    connectCameraPanel();    // 8, 9 and 13 to 17
+    connect(intercomSearcher, &DeviceSearcherUKDCP::receivedData, this,
+            &MainConfigWindow::addDataFromSearchDeviceUKDCP);
+    connect(ui->comboBox_ipAddress, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &MainConfigWindow::reconnectToChosenCameraFromCombo);
+    connect(ui->listView, &QListView::clicked, this, &MainConfigWindow::reconnectToChosenCameraFromListView);
+    connect(intercomSearcher, &DeviceSearcherUKDCP::showWaitDialog, this, &MainConfigWindow::onShowWaitDialog);
+    connect(intercomSearcher, &DeviceSearcherUKDCP::hideWaitDialog, this, &MainConfigWindow::onHideWaitDialog);
+    connect(intercomSearcher, &DeviceSearcherUKDCP::showErrorDialog, this, &MainConfigWindow::onShowErrorDialog);
+    connect(intercomSearcher, &DeviceSearcherUKDCP::refreshListDevicesUKDCP, this,
+            &MainConfigWindow::onRefreshListDevicesUKDCP);
+    connect(intercomSearcher, &DeviceSearcherUKDCP::checkForLastChangedUKDCP, this,
+            &MainConfigWindow::oncheckForLastChangedUKDCP);
+    connect(ui->vkaConfigWidget, &VkaConfigWidget::sendConfigFrame, intercomSearcher,
+            &DeviceSearcherUKDCP::sendNewConfig);
+    connect(this, &MainConfigWindow::UKDCPnotFoundSignal, intercomSearcher,
+            &DeviceSearcherUKDCP::sendNewConfigCheckResult);
+    connect(this, &MainConfigWindow::UKDCPfoundSignal, intercomSearcher, &DeviceSearcherUKDCP::abortCheckResult);
+    connect(ui->listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainConfigWindow::handleSelectionChanged);
+
+    setMinimumSize(850, 500);
+
+    setWindowToVKAconfiguration();
+    // In full-options mode the connection row and the log pane need more height than the
+    // form's initial size gives; start large enough that no panel is squeezed.
+    resize(size().expandedTo(sizeHint()));
 }
 
-MainConfigWindow::~MainConfigWindow() = default;
+MainConfigWindow::~MainConfigWindow()
+{
+    delete ui;
+}
+
+void MainConfigWindow::setupListModels()
+{
+    proxyModel->setSourceModel(deviceModel);
+    proxyModel->sort(0, Qt::AscendingOrder);
+    ui->comboBox_ipAddress->setModel(proxyModel);
+    ui->listView->setModel(proxyModel);
+    ui->listView->setItemDelegate(itemDelegate);
+}
+
+void MainConfigWindow::applyRunModeToForm()
+{
+    // The spacer pushes the connect action to the right end of the toolbar.
+    auto *spacer = new QWidget(ui->mainToolBar);
+    spacer->setAutoFillBackground(false);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    ui->mainToolBar->insertWidget(ui->action_connect, spacer);
+
+    ui->comboBox_ipAddress->setValidator(
+        new QRegExpValidator(QRegExp(ipv4Pattern(), Qt::CaseSensitive, QRegExp::RegExp), ui->comboBox_ipAddress));
+
+    const bool fullOptions = !isNormalMode() && !isServiceMode();
+    ui->plainTextEdit_log->setVisible(fullOptions);
+    ui->widget_connectOptions->setVisible(fullOptions);
+    ui->action_connect->setVisible(fullOptions);
+    ui->action_findCameras->setVisible(fullOptions);
+    ui->mainToolBar->show();
+
+    if (isNormalMode()) {
+        const CameraCredentials &credentials = CameraCredentials::current();
+        ui->lineEdit_userName->setText(credentials.account);
+        ui->lineEdit_pass->setText(credentials.defaultPassword);
+    }
+}
+
+void MainConfigWindow::enableUiInteraction()
+{
+    qCDebug(lcApp) << "łolaboga";
+    ui->action_connect->setEnabled(true);
+    ui->action_findCameras->setEnabled(true);
+}
+
+void MainConfigWindow::showSearchStarted()
+{
+    const QString text = QStringLiteral("Rozpoczęto szukanie urządzeń...");
+    ui->statusBar->showMessage(text, 2000);
+    appendLog(text);
+}
+
+void MainConfigWindow::appendLog(const QString &line)
+{
+    ui->plainTextEdit_log->appendPlainText(line);
+}
+
+bool MainConfigWindow::hasRowWithText(const QString &text) const
+{
+    return !deviceModel->findItems(text, Qt::MatchExactly, 0).isEmpty();
+}
+
+void MainConfigWindow::setWindowToVKAconfiguration()
+{
+    panelMode = 2;
+    ui->actionVKA_IP->setChecked(true);
+    ui->actionKamery->setChecked(false);
+    listUpdating = true;
+    deviceModel->clear();
+    probeRecords.clear();
+    broadcastRecords.clear();
+    logoutFromCamera();
+    ui->netConfigWidget->hide();
+    ui->vkaConfigWidget->show();
+    showSearchStarted();
+    intercomSearcher->sendWhoBroadcast(3);
+    ui->vkaConfigWidget->clearDeviceData();
+}
+
+void MainConfigWindow::setWindowToCamConfiguration()
+{
+    panelMode = 1;
+    ui->actionVKA_IP->setChecked(false);
+    ui->actionKamery->setChecked(true);
+    probeRecords.clear();
+    broadcastRecords.clear();
+    ui->netConfigWidget->show();
+    ui->vkaConfigWidget->hide();
+    listUpdating = true;
+    setupListModels();
+    showSearchStarted();
+    // The search itself runs from the event loop, through the search action.
+    QTimer::singleShot(1, ui->action_findCameras, &QAction::trigger);
+}
+
+void MainConfigWindow::searchForDevices()
+{
+    if (panelMode == 2) {
+        ui->vkaConfigWidget->clearDeviceData();
+        deviceModel->clear();
+        probeRecords.clear();
+        broadcastRecords.clear();
+        intercomSearcher->sendWhoBroadcast(3);
+    } else if (panelMode == 1) {
+        listUpdating = true;
+        findScheduled = false;
+        // While a reconnect is pending the list and the session are kept.
+        if (!reloginPending) {
+            logoutFromCamera();
+            deviceModel->clear();
+        }
+        probeRecords.clear();
+        broadcastRecords.clear();
+        sendCameraDiscovery();
+        listUpdating = false;
+    }
+}
+
+void MainConfigWindow::onRefreshListDevicesUKDCP()
+{
+    setWindowToVKAconfiguration();
+}
+
+QString MainConfigWindow::normaliseMac(const QString &epAddress)
+{
+    QString mac = epAddress.split(QLatin1Char('-')).constLast();
+    if (mac.contains(QLatin1Char(':'))) {
+        mac.replace(QLatin1Char(':'), QLatin1Char('-'));
+    } else {
+        for (int pos = 2; pos < mac.size(); pos += 3)
+            mac.insert(pos, QLatin1Char('-'));
+    }
+    return mac;
+}
+
+QString MainConfigWindow::normaliseBroadcastMac(const QString &mac)
+{
+    QString result = mac;
+    return result.replace(QLatin1Char(':'), QLatin1Char('-'));
+}
+
+void MainConfigWindow::addDataFromSearchDevice(QHash<QString, QString> data)
+{
+    if (panelMode == 2)
+        return;
+    listUpdating = true;
+    if (!findScheduled && reloginPending) {
+        QTimer::singleShot(timings().cameraLookupShortMs, this, &MainConfigWindow::findPreviousCamera);
+        findScheduled = true;
+        reloginPending = false;
+    }
+    if (probeRecords.contains(data)) {
+        qCDebug(lcApp) << "  -*- MainConfigWindow::addDataFromSearchDevice : device allready on list " << data;
+    } else {
+        probeRecords.append(data);
+        const int number = probeRecords.size() + 1;
+        const QUrl url(data.value(key("device_service_address")), QUrl::TolerantMode);
+        const QString host = url.host();
+        const QString scopes = data.value(key("device_ip"));
+        if (scopes.contains(QStringLiteral("onvif"))) {
+            if (!hasRowWithText(host)) {
+                auto *item = new QStandardItem(host);
+                item->setData(normaliseMac(data.value(key("ep_address"))), Qt::UserRole);
+                deviceModel->appendRow(item);
+                ui->comboBox_ipAddress->setCurrentIndex(0);
+                appendLog(QStringLiteral("Device nr ") + QString::number(number) + QStringLiteral(" dev_service_adr ") +
+                          host + QStringLiteral(" : ") + QString::number(url.port()) + QStringLiteral(" device_ip ") +
+                          scopes);
+            }
+        }
+    }
+    listUpdating = false;
+}
+
+void MainConfigWindow::addDataFromSearchDeviceAllCams(QHash<QString, QString> data)
+{
+    if (panelMode == 2)
+        return;
+    listUpdating = true;
+    if (!findScheduled && reloginPending) {
+        QTimer::singleShot(timings().cameraLookupLongMs, this, &MainConfigWindow::findPreviousCamera);
+        findScheduled = true;
+        reloginPending = false;
+    }
+    if (broadcastRecords.contains(data)) {
+        qCDebug(lcApp) << "  -*- MainConfigWindow::addDataFromSearchDevice : device allready on list " << data;
+    } else {
+        broadcastRecords.append(data);
+        const int number = broadcastRecords.size() + 1;
+        const QString ip = data.value(key("SenderIp"));
+        const QString mac = normaliseBroadcastMac(data.value(key("MAC")));
+        if (!hasRowWithText(ip)) {
+            auto *item = new QStandardItem(ip);
+            item->setData(mac, Qt::UserRole);
+            deviceModel->appendRow(item);
+            ui->comboBox_ipAddress->setCurrentIndex(0);
+            appendLog(QStringLiteral("Device nr ") + QString::number(number) + QStringLiteral(" ip ") + ip +
+                      QStringLiteral(" : ") + data.value(key("UDPPort")) + QStringLiteral(" MAC ") + mac);
+        }
+    }
+    listUpdating = false;
+}
+
+void MainConfigWindow::addDataFromSearchDeviceUKDCP(QHash<QString, QString> data)
+{
+    if (panelMode == 1)
+        return;
+    qCDebug(lcApp) << "kbum this device : " << data;
+    const QString ip = data.value(key("device_ip"));
+    if (hasRowWithText(ip))
+        return; // the first answer from an address stands until the next search
+    auto *item = new QStandardItem(ip);
+    item->setData(normaliseMac(data.value(key("ep_address"))), Qt::UserRole);
+    int role = Qt::UserRole + 1;
+    for (const char *name : intercomRoleKeys)
+        item->setData(data.value(key(name)), role++);
+    qCDebug(lcApp) << "append";
+    deviceModel->appendRow(item);
+}
+
+void MainConfigWindow::handleSelectionChanged(QItemSelection selection)
+{
+    if (!selection.indexes().isEmpty())
+        reconnectToChosenCameraFromListView();
+}
+
+void MainConfigWindow::reconnectToChosenCameraFromListView()
+{
+    const QModelIndex current = ui->listView->currentIndex();
+    if (panelMode == 1) {
+        ui->listView->setEnabled(false);
+        ui->action_connect->setEnabled(false);
+        setEnabled(false);
+        waitDialog->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+        const QString ip = current.data(Qt::DisplayRole).toString();
+        lastMac = current.data(Qt::UserRole);
+        if (ip != currentIp || ui->action_connect->text().startsWith(QStringLiteral("Po"))) {
+            ui->comboBox_ipAddress->setEditText(ip);
+            reconnectToChosenCameraFromCombo();
+            currentIp = ip;
+        } else {
+            ui->action_connect->setEnabled(true);
+            ui->listView->setEnabled(true);
+            setEnabled(true);
+            waitDialog->hide();
+        }
+        ui->listView->setEnabled(true);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    } else if (panelMode == 2) {
+        lastMac = current.data(Qt::UserRole);
+        auto value = [&current](int offset) { return current.data(Qt::UserRole + offset).toString(); };
+        ui->vkaConfigWidget->setDeviceData(value(0), value(1), value(2), value(16), value(3), value(4), value(5),
+                                           value(6), value(7), value(8), value(9), value(10), value(11), value(12),
+                                           value(13), value(14), value(15));
+    }
+}
+
+void MainConfigWindow::oncheckForLastChangedUKDCP()
+{
+    const QModelIndexList hits =
+        proxyModel->match(proxyModel->index(0, 0), Qt::UserRole, lastMac, 1, Qt::MatchStartsWith | Qt::MatchWrap);
+    if (hits.isEmpty()) {
+        emit UKDCPnotFoundSignal();
+        return;
+    }
+    qCDebug(lcApp) << "MainConfigWindow::oncheckForLastChangedUKDCP : found" << hits.first().data().toString()
+                   << hits.first().data(Qt::UserRole).toString();
+    ui->listView->setCurrentIndex(hits.first());
+    reconnectToChosenCameraFromListView();
+    emit UKDCPfoundSignal();
+}
+
+void MainConfigWindow::setBusy(bool busy)
+{
+    ui->action_connect->setEnabled(!busy);
+    ui->listView->setEnabled(!busy);
+    setEnabled(!busy);
+    waitDialog->setVisible(busy);
+}
+
+void MainConfigWindow::onShowWaitDialog()
+{
+    setBusy(true);
+}
+
+void MainConfigWindow::onHideWaitDialog()
+{
+    setBusy(false);
+}
+
+void MainConfigWindow::onShowErrorDialog(int error, QString paramStr)
+{
+    QString title;
+    QString text;
+    switch (error) {
+    case 1:
+        title = tr("Błąd");
+        text = tr("Urządzenie nie potwierdziło zmiany ustawień. Spróbuj ponownie.");
+        break;
+    case 2:
+        title = tr("Błąd");
+        text = tr("Urządzenie odpowiedziało błędem:") + paramStr;
+        break;
+    case 3:
+        title = tr("Informacja");
+        text = tr("Konfiguracja została pomyślnie zapisana do urządzenia.<br>Nastąpi teraz próba ponownego "
+                  "wyszukania urządzenia na liście oraz nawiązania połączenia.");
+        break;
+    case 4:
+        title = tr("Informacja");
+        text = tr("Nie udało się nawiązać połączenia z ostatnio konfigurowanym urządzeniem.\nNie musi oznaczać to "
+                  "błędu jeśli urządzenie zostało skonfigurowane do pracy w innej sieci.");
+        break;
+    default:
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void MainConfigWindow::reconnectToChosenCameraFromCombo()
+{
+    if (panelMode != 1 || listUpdating || reloginPending)
+        return;
+    onShowWaitDialog();
+    // One second between the end of the old session and the new login, whether or not a
+    // session was open.
+    if (!logoutFromCamera())
+        QThread::msleep(timings().cameraLogoutPauseMs);
+    loginToCamera();
+    onHideWaitDialog();
+}
+
+// --- Camera session, camera searcher and camera panel --------------------------------
+// The window reaches the camera side only through the functions below. Until the camera
+// searcher (ONVIF::DeviceSearcher), the camera panel (NetworkConfigWidget, promoted in the
+// form) and the SDK session are part of the window they do nothing, and camera mode shows
+// an empty list.
+
+// cameraSearcher = new ONVIF::DeviceSearcher(this)
+void MainConfigWindow::createCameraSearcher()
+{
+    cameraSearcher = new ONVIF::DeviceSearcher(this);
+}
+
+// receivedData -> addDataFromSearchDevice, receivedDataAllCams -> addDataFromSearchDeviceAllCams
+void MainConfigWindow::connectCameraSearcher()
+{
+    connect(cameraSearcher, &ONVIF::DeviceSearcher::receivedData, this, &MainConfigWindow::addDataFromSearchDevice);
+    connect(cameraSearcher, &ONVIF::DeviceSearcher::receivedDataAllCams, this,
+            &MainConfigWindow::addDataFromSearchDeviceAllCams);
+}
+
+// Panel reboot -> reLoginToCamera, rebootAfterDefault -> reLoginToCameraAfterDefault;
+// loginIdChanged -> panel updateLoginId; channelNumChanged, typeIPC_changed and
+// closeVideoTransmision forwarded to the panel's signals of the same names; panel
+// showWaitDialog / hideWaitDialog -> onShowWaitDialog / onHideWaitDialog.
+void MainConfigWindow::connectCameraPanel()
+{
+}
+
+// SDK start-up with the disconnect callback, then the connection-time setting.
+void MainConfigWindow::initNetSDK()
+{
+}
+
+// sendNetCommonSearch, a pause of timings().probeAfterSearchMs on this thread, sendProbe.
+void MainConfigWindow::sendCameraDiscovery()
+{
+    cameraSearcher->sendNetCommonSearch();
+    // The probe follows a moment later from the event loop rather than after a sleep:
+    // a blocked GUI thread cannot read the search answers, and a large site's answers
+    // overflow the socket buffer within those milliseconds.
+    QTimer::singleShot(timings().probeAfterSearchMs, cameraSearcher, &ONVIF::DeviceSearcher::sendProbe);
+}
+
+// Closes the video first in every case; closing an open SDK session returns true.
+bool MainConfigWindow::logoutFromCamera()
+{
+    emit closeVideoTransmision();
+    return false;
+}
+
+void MainConfigWindow::loginToCamera()
+{
+}
+
+void MainConfigWindow::reLoginToCamera()
+{
+}
+
+void MainConfigWindow::reLoginToCameraAfterDefault()
+{
+}
+
+void MainConfigWindow::findPreviousCamera()
+{
+}

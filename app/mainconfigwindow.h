@@ -1,18 +1,110 @@
 #pragma once
 
+#include <QHash>
+#include <QIcon>
+#include <QItemSelection>
+#include <QList>
 #include <QMainWindow>
+#include <QString>
+#include <QVariant>
 
 class DeviceSearcherUKDCP;
+namespace ONVIF {
+class DeviceSearcher;
+}
+class DialogForWait;
+class ListViewDelegate;
+class QSortFilterProxyModel;
+class QStandardItem;
+class QStandardItemModel;
 
-// The main window. For now it only owns the intercom searcher and sends the first WHO;
-// the form, the list and the panels come on top of it.
+namespace Ui {
+class MainConfigWindow;
+}
+
+// The main window: one list of found devices, the intercom and camera panels, the two
+// searches and the wait state around long operations.
 class MainConfigWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    using DeviceRecord = QHash<QString, QString>;
+
     explicit MainConfigWindow(QWidget *parent = nullptr);
     ~MainConfigWindow() override;
 
+    // MAC text of a record in the list's form, six hex pairs joined by "-".
+    static QString normaliseMac(const QString &epAddress);
+    static QString normaliseBroadcastMac(const QString &mac);
+
+signals:
+    void loginIdChanged(long);
+    void channelNumChanged(long);
+    void typeIPC_changed(int);
+    void closeVideoTransmision();
+    void UKDCPnotFoundSignal();
+    void UKDCPfoundSignal();
+
+public slots:
+    void loginToCamera();
+    void reLoginToCamera();
+    void reLoginToCameraAfterDefault();
+    void onShowWaitDialog();
+    void onHideWaitDialog();
+    void onShowErrorDialog(int error, QString paramStr);
+    void searchForDevices();
+    void enableUiInteraction();
+    void onRefreshListDevicesUKDCP();
+    void oncheckForLastChangedUKDCP();
+    void setWindowToVKAconfiguration();
+    void setWindowToCamConfiguration();
+    void handleSelectionChanged(QItemSelection selection);
+
+private slots:
+    void reconnectToChosenCameraFromCombo();
+    void reconnectToChosenCameraFromListView();
+    void findPreviousCamera();
+    void addDataFromSearchDeviceAllCams(QHash<QString, QString> data);
+    void addDataFromSearchDevice(QHash<QString, QString> data);
+    void addDataFromSearchDeviceUKDCP(QHash<QString, QString> data);
+
 private:
-    DeviceSearcherUKDCP *searcherUKDCP = nullptr;
+    void setupListModels();
+    void applyRunModeToForm();
+    void showSearchStarted();
+    bool hasRowWithText(const QString &text) const;
+    void appendLog(const QString &line);
+    void setBusy(bool busy);
+
+    // Camera session, camera searcher and camera panel: the places where the window
+    // reaches them.
+    void createCameraSearcher();
+    void connectCameraSearcher();
+    void connectCameraPanel();
+    void initNetSDK();
+    void sendCameraDiscovery();
+    bool logoutFromCamera();
+
+    Ui::MainConfigWindow *ui = nullptr;
+
+    int panelMode = 2;
+    QStandardItemModel *deviceModel = nullptr;
+    QSortFilterProxyModel *proxyModel = nullptr;
+    ListViewDelegate *itemDelegate = nullptr;
+    QList<DeviceRecord> probeRecords;
+    QList<DeviceRecord> broadcastRecords;
+    bool listUpdating = false;
+    DeviceSearcherUKDCP *intercomSearcher = nullptr;
+    DialogForWait *waitDialog = nullptr;
+    ONVIF::DeviceSearcher *cameraSearcher = nullptr;
+
+    // Session state read and set by the list side.
+    QString currentIp;
+    QVariant lastMac;
+    bool reloginPending = false;
+    bool afterDefaultPending = false;
+    bool findScheduled = false;
+    int findRetries = 3;
+    QIcon iconConnected;
+    QIcon iconDisconnected;
 };

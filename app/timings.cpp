@@ -8,7 +8,7 @@ void Timings::scale(double factor)
     int *fields[] = {&enableActionsMs,         &ukdcpAnswerMs,       &ukdcpFirstCheckMs,
                      &ukdcpCheckIntervalMs,    &ukdcpRefreshAfterErrorMs, &probeAfterSearchMs,
                      &cameraResearchAfterRebootMs, &cameraResearchAfterDefaultMs,
-                     &cameraLookupShortMs,     &cameraLookupLongMs,  &accountsRebootDelayMs,
+                     &cameraLookupShortMs,     &cameraLookupLongMs,  &cameraLogoutPauseMs,  &accountsRebootDelayMs,
                      &playerReopenMs,          &playerOpenLimitMs,   &playerStallMs};
     for (int *f : fields)
         *f = qMax(1, int(std::lround(*f * factor)));

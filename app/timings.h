@@ -16,6 +16,7 @@ struct Timings
     int cameraResearchAfterDefaultMs = 5000;
     int cameraLookupShortMs = 500;
     int cameraLookupLongMs = 1000;
+    int cameraLogoutPauseMs = 1000;        // GUI thread held between a camera logout and the next login
     int accountsRebootDelayMs = 2000;      // accepted display change to reboot
     int playerReopenMs = 2000;             // ended stream reopened
     int playerOpenLimitMs = 10000;         // stream that never plays is stopped

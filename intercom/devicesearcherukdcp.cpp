@@ -15,6 +15,8 @@ namespace {
 // Asked for after binding; the kernel caps it at its own limit, so draining quickly still
 // matters, but a larger buffer absorbs the answer burst of a big site.
 constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+// Far more than any UKDCP frame; only the fixed layout is read from what arrives.
+constexpr qint64 MaxDatagramBytes = 2048;
 
 QList<QNetworkAddressEntry> allEntries()
 {
@@ -97,16 +99,23 @@ void DeviceSearcherUKDCP::readPendingDatagrams()
 {
     // Everything the kernel holds is moved into memory before each datagram is handled,
     // so a burst of answers cannot overflow the socket's receive buffer while records are
-    // being built and logged.
+    // being built and logged. Reading until nothing is left (rather than asking for the
+    // pending size first) costs one system call per datagram.
     std::deque<QNetworkDatagram> queue;
-    for (;;) {
-        while (socket->hasPendingDatagrams())
-            queue.push_back(socket->receiveDatagram(socket->pendingDatagramSize()));
-        if (queue.empty())
-            break;
+    const auto drain = [this, &queue] {
+        for (;;) {
+            QNetworkDatagram datagram = socket->receiveDatagram(MaxDatagramBytes);
+            if (!datagram.isValid())
+                break;
+            queue.push_back(std::move(datagram));
+        }
+    };
+    drain();
+    while (!queue.empty()) {
         const QNetworkDatagram datagram = std::move(queue.front());
         queue.pop_front();
         handleDatagram(datagram.data(), datagram.senderAddress());
+        drain();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "camerastreamsimulator.h"
 #endif
 #include "intercomsimulator.h"
+#include "cameradiscoverysimulator.h"
 #include "simcamera.h"
 #include "simlog.h"
 #include "sitespec.h"
@@ -121,6 +122,9 @@ int main(int argc, char *argv[])
     QList<SimCamera *> cameras;
     for (const DeviceSpec &d : qAsConst(site.cameras))
         cameras << new SimCamera(d, &app);
+    auto *cameraDiscovery = new CameraDiscoverySimulator(cameras, faults, &app);
+    if (!cameraDiscovery->start())
+        return 3;
 #ifdef KDC_DEVSIM_RTSP
     for (SimCamera *camera : qAsConst(cameras))
         new CameraStreamSimulator(camera, faults, camera);

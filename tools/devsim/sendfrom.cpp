@@ -27,7 +27,10 @@ int sendDatagramFrom(int fd, const QByteArray &data, const QHostAddress &from, c
     c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
     auto *info = reinterpret_cast<in_pktinfo *>(CMSG_DATA(c));
     info->ipi_spec_dst.s_addr = htonl(from.toIPv4Address());
-    if (::sendmsg(fd, &msg, 0) >= 0)
-        return 0;
-    return errno;
+    for (;;) {
+        if (::sendmsg(fd, &msg, 0) >= 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
 }

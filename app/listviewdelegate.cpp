@@ -1,0 +1,66 @@
+#include "app/listviewdelegate.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextDocument>
+
+namespace {
+// Addresses and MACs of cameras come from discovery answers: shown as text, never as markup.
+QString plain(const QModelIndex &index, int role)
+{
+    return index.data(role).toString().toHtmlEscaped();
+}
+} // namespace
+
+ListViewDelegate::ListViewDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+void ListViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+
+    painter->save();
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+
+    const QStyle::State state = opt.state;
+    if ((state & QStyle::State_Selected) && (state & QStyle::State_Active))
+        painter->fillRect(opt.rect, QColor::fromRgbF(0.6, 0.6, 1.0, 0.4));
+    else if ((state & QStyle::State_Selected) && !(state & QStyle::State_HasFocus))
+        painter->fillRect(opt.rect, QColor::fromRgbF(0.5, 0.7, 1.0, 0.4));
+    else if (state & QStyle::State_MouseOver)
+        painter->fillRect(opt.rect, QColor::fromRgbF(0.5, 0.7, 1.0, 0.2));
+
+    const QString ip = plain(index, Qt::DisplayRole);
+    const QString mac = plain(index, Qt::UserRole);
+    QString model = plain(index, Qt::UserRole + 2);
+    if (model.isEmpty())
+        model = QStringLiteral("Kamera");
+
+    painter->translate(opt.rect.topLeft());
+    QTextDocument doc;
+    doc.setDefaultFont(opt.font);
+    doc.setTextWidth(opt.rect.width());
+    doc.setHtml(QStringLiteral("<b>") + model + QStringLiteral("</b><br>") + ip + QStringLiteral("<br>MAC: ") + mac);
+    doc.drawContents(painter, QRectF(0, 0, int(doc.size().width()), int(doc.size().height())));
+
+    painter->restore();
+}
+
+QSize ListViewDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+
+    QRect area = opt.widget ? opt.widget->rect() : opt.rect;
+    area.setRight(area.right() - 20);
+
+    QTextDocument doc;
+    doc.setDefaultFont(opt.font);
+    doc.setTextWidth(area.width());
+    doc.setHtml(QStringLiteral("<b></b><br><b>") + plain(index, Qt::DisplayRole) + QStringLiteral("</b><br>MAC: ") +
+                plain(index, Qt::UserRole));
+    return QSize(area.width(), int(doc.size().height()));
+}

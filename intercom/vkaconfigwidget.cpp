@@ -1,0 +1,214 @@
+#include "intercom/vkaconfigwidget.h"
+
+#include "intercom/ukdcpframes.h"
+#include "ui_vkaconfigwidget.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegExpValidator>
+
+namespace {
+
+bool flagSet(const QString &text)
+{
+    return text.toInt() != 0;
+}
+
+QString ipv4Pattern()
+{
+    const QString octet = QStringLiteral("(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])");
+    return QStringLiteral("^%1\\.%1\\.%1\\.%1$").arg(octet);
+}
+
+QString pbxStateHtml(const QString &stateText)
+{
+    bool isNumber = false;
+    const int state = stateText.toInt(&isNumber);
+    const QString message = isNumber ? Ukdcp::pbxStateMessage(state).toHtmlEscaped()
+                                     : QStringLiteral("Nieznany błąd(") + stateText.toHtmlEscaped() + QLatin1Char(')');
+    const bool loggedIn = isNumber && Ukdcp::pbxLoggedIn(state);
+    return QStringLiteral("<html><head/><body><p><span style=\" font-weight:600;\">") +
+           (loggedIn ? QStringLiteral("ZALOGOWANY") : QStringLiteral("NIEZALOGOWANY")) + QStringLiteral("</span></p>") +
+           message + QStringLiteral("</body></html>");
+}
+
+} // namespace
+
+VkaConfigWidget::VkaConfigWidget(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::VkaConfigWidget)
+{
+    ui->setupUi(this);
+    connect(ui->checkBox_enableDHCP, &QCheckBox::toggled, this, &VkaConfigWidget::setFieldsEnableDHCP);
+    connect(ui->pushButton_SN, &QPushButton::released, this, &VkaConfigWidget::copySerialToClipboard);
+    connect(ui->pushButton_MAC, &QPushButton::released, this, &VkaConfigWidget::copyMacToClipboard);
+    ipValidator = new QRegExpValidator(QRegExp(ipv4Pattern(), Qt::CaseSensitive, QRegExp::RegExp), this);
+    ui->lineEdit_IPAddress->setValidator(ipValidator);
+    ui->lineEdit_mask->setValidator(ipValidator);
+    ui->lineEdit_gate->setValidator(ipValidator);
+    ui->lineEdit_DNS_main->setValidator(ipValidator);
+    ui->pushButton_SN->hide();
+}
+
+VkaConfigWidget::~VkaConfigWidget()
+{
+    delete ui;
+}
+
+void VkaConfigWidget::clearDeviceData()
+{
+    for (QCheckBox *box : {ui->checkBox_usrp, ui->checkBox_enableDHCP}) {
+        box->setChecked(false);
+        box->setEnabled(false);
+    }
+    for (QLineEdit *field : {ui->lineEdit_IPAddress, ui->lineEdit_MAC_wholeAddress, ui->lineEdit_PBX, ui->lineEdit_gate,
+                             ui->lineEdit_mask, ui->lineEdit_DNS_main, ui->lineEdit_SN}) {
+        field->clear();
+        field->setEnabled(false);
+    }
+    ui->pushButton_sendConfig->setEnabled(false);
+    ui->label_PBXconnection->clear();
+    ui->label_sendConfig->clear();
+    repaint();
+}
+
+void VkaConfigWidget::setDeviceData(QString mac, QString deviceType, QString model, QString modelInt, QString serial,
+                                    QString fmwVer, QString hdwVer, QString pbxConnection, QString writeUnlock,
+                                    QString dhcp, QString ip, QString mask, QString gateway, QString dns, QString usrp,
+                                    QString serverPBX, QString deviceError)
+{
+    Q_UNUSED(deviceType)
+    Q_UNUSED(model)
+    Q_UNUSED(deviceError)
+
+    // Passing through both states makes each box emit toggled at least once, so the
+    // fields follow the final state even when it did not change.
+    ui->checkBox_enableDHCP->setChecked(false);
+    ui->checkBox_enableDHCP->setChecked(true);
+    ui->checkBox_enableDHCP->setEnabled(true);
+    ui->checkBox_enableDHCP->setChecked(flagSet(dhcp));
+
+    ui->checkBox_usrp->setChecked(false);
+    ui->checkBox_usrp->setChecked(true);
+    ui->checkBox_usrp->setChecked(flagSet(usrp));
+    ui->checkBox_usrp->setEnabled(true);
+
+    deviceIp = ip;
+    ui->lineEdit_IPAddress->setText(ip);
+    ui->lineEdit_MAC_wholeAddress->setText(mac);
+    ui->lineEdit_PBX->setText(serverPBX);
+    ui->lineEdit_gate->setText(gateway);
+    ui->lineEdit_mask->setText(mask);
+    ui->lineEdit_DNS_main->setText(dns);
+    ui->lineEdit_SN->setText(serial + QStringLiteral(" / ") + fmwVer + QLatin1Char('-') + hdwVer);
+
+    const bool unlocked = flagSet(writeUnlock);
+    ui->pushButton_sendConfig->setEnabled(unlocked);
+    ui->label_PBXconnection->setText(pbxStateHtml(pbxConnection));
+
+    if (unlocked) {
+        ui->label_sendConfig->setText(QStringLiteral("Zapis konfiguracji ODBLOKOWANY."));
+    } else {
+        const int modelNumber = modelInt.toInt();
+        if (modelNumber == 8 || modelNumber == 9) {
+            ui->label_sendConfig->setText(QStringLiteral(
+                "<html><head/><body>Zapis konfiguracji <b><font color=\"black\">ZABLOKOWANY</font></b>. Aby zapis "
+                "konfiguracji do urządzenia był mozliwy urządzenie nie może być połączone z centralą. W przypadku "
+                "połączenia z centralą należy odblokować zapis przy pomocy przycisku SETUP. W tym celu przytrzymaj "
+                "przycisk przez około 3 sekundy. Gdy dioda w urządzeniu będzie szybko mrugać, puść "
+                "przycisk.</body></html>"));
+        } else {
+            ui->label_sendConfig->setText(QStringLiteral(
+                "<html><head/><body>Zapis konfiguracji <b><font color=\"black\">ZABLOKOWANY</font></b>. Aby zapis "
+                "konfiguracji do urządzenia był mozliwy urządzenie nie może być połączone z centralą. W przypadku "
+                "połączenia z centralą należy odblokować zapis przy pomocy zworki SETUP. W tym celu umieść zworkę w "
+                "urządzeniu na około 3 sekundy. Gdy urządzenie będzie nadawać dźwięk przerywany, wyjmij "
+                "zworkę.</body></html>"));
+        }
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 ui->pushButton_sendConfig, ui->checkBox_enableDHCP, ui->checkBox_usrp, ui->lineEdit_IPAddress,
+                 ui->lineEdit_DNS_main, ui->lineEdit_PBX, ui->lineEdit_gate, ui->lineEdit_mask})
+            w->setEnabled(false);
+    }
+    repaint();
+}
+
+void VkaConfigWidget::setFieldsEnableDHCP(bool enabled)
+{
+    for (QLineEdit *field : {ui->lineEdit_IPAddress, ui->lineEdit_DNS_main, ui->lineEdit_gate, ui->lineEdit_mask})
+        field->setEnabled(!enabled);
+}
+
+void VkaConfigWidget::on_checkBox_usrp_toggled(bool checked)
+{
+    ui->lineEdit_PBX->setEnabled(!checked);
+    if (!checked)
+        ui->lineEdit_PBX->clear();
+}
+
+// The frame has 32 bytes for the server name; a longer one would be cut short on the
+// device and point it at the wrong server, so the save is refused instead.
+bool VkaConfigWidget::serverNameFits()
+{
+    if (ui->checkBox_usrp->isChecked())
+        return true;
+    const int bytes = ui->lineEdit_PBX->text().toUtf8().size();
+    if (bytes <= Ukdcp::ServerFieldSize)
+        return true;
+    QMessageBox box(QMessageBox::Warning, tr("Zapis ustawień"),
+                    tr("Adres centrali jest za długi: urządzenie przyjmuje najwyżej %1 bajtów (w kodowaniu UTF-8), "
+                       "a wpisany adres ma ich %2.<br>Skróć adres centrali i zapisz ustawienia ponownie.")
+                        .arg(Ukdcp::ServerFieldSize)
+                        .arg(bytes),
+                    QMessageBox::Ok, this);
+    box.exec();
+    return false;
+}
+
+void VkaConfigWidget::on_pushButton_sendConfig_released()
+{
+    if (!serverNameFits())
+        return;
+
+    QMessageBox question(QMessageBox::Question, tr("Zapis ustawień"),
+                         tr("Wybranie tej opcji spowoduje <b>zapis</b> ustawień i <b>ponowne uruchomienie</b> "
+                            "urządzenia.<br>Czy chcesz zapisać bieżące ustawienia?"),
+                         QMessageBox::NoButton, this);
+    QPushButton *yes = question.addButton(tr("Tak"), QMessageBox::YesRole);
+    QPushButton *no = question.addButton(tr("Nie"), QMessageBox::NoRole);
+    question.setDefaultButton(yes);
+    question.setEscapeButton(no);
+    question.exec();
+    if (question.clickedButton() != yes)
+        return;
+
+    const QByteArray mac = Ukdcp::macTextToBytes(ui->lineEdit_MAC_wholeAddress->text());
+    const char dhcp = ui->checkBox_enableDHCP->isChecked() ? 1 : 0;
+    QByteArray ip, netmask, gateway, dns;
+    if (dhcp == 1) {
+        const QByteArray zero = Ukdcp::ipv4TextToBytes(QStringLiteral("0.0.0.0"));
+        ip = netmask = gateway = dns = zero;
+    } else {
+        ip = Ukdcp::ipv4TextToBytes(ui->lineEdit_IPAddress->text());
+        netmask = Ukdcp::ipv4TextToBytes(ui->lineEdit_mask->text());
+        gateway = Ukdcp::ipv4TextToBytes(ui->lineEdit_gate->text());
+        dns = Ukdcp::ipv4TextToBytes(ui->lineEdit_DNS_main->text());
+    }
+    const char usrp = ui->checkBox_usrp->isChecked() ? 1 : 0;
+    const QString server = usrp == 1 ? QString() : ui->lineEdit_PBX->text();
+    emit sendConfigFrame(deviceIp, mac, dhcp, ip, netmask, gateway, dns, usrp, server);
+}
+
+void VkaConfigWidget::copyMacToClipboard()
+{
+    ui->lineEdit_MAC_wholeAddress->selectAll();
+    ui->lineEdit_MAC_wholeAddress->copy();
+    ui->lineEdit_MAC_wholeAddress->deselect();
+}
+
+void VkaConfigWidget::copySerialToClipboard()
+{
+    ui->lineEdit_SN->selectAll();
+    ui->lineEdit_SN->copy();
+    ui->lineEdit_SN->deselect();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QNetworkAddressEntry>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QUdpSocket;
+
+namespace ONVIF {
+
+// Finds cameras by two broadcasts sent from one socket: the cameras' own 20-byte search
+// (answered with a "NetWork.NetCommon" text block) and the WS-Discovery Probe (answered
+// with a ProbeMatch). Every answer becomes one device record; duplicates are the
+// receiver's business.
+class DeviceSearcher : public QObject
+{
+    Q_OBJECT
+public:
+    // listenPort is the cameras' search port; tests pass 0 for a free one.
+    explicit DeviceSearcher(QObject *parent = nullptr, quint16 listenPort = 34569);
+    ~DeviceSearcher() override;
+
+    void sendNetCommonSearch();
+    void sendProbe();
+
+    // Where the local IPv4 entries come from; by default every entry of every interface.
+    // Tests replace it to check the target lists without sending anywhere real.
+    using EntrySource = std::function<QList<QNetworkAddressEntry>()>;
+    void setEntrySource(EntrySource source);
+    // Destinations of the probe (subnet broadcasts) and of the search (the limited
+    // broadcast, then the subnet broadcasts), in sending order.
+    QList<QHostAddress> probeTargets() const;
+    QList<QHostAddress> searchTargets() const;
+
+    quint16 localPort() const;
+    // The receive buffer the system granted (bytes); 0 without a socket.
+    int receiveBufferSize() const;
+
+    // The record of one ProbeMatch datagram; "device_ip" (the scopes) is empty when the
+    // datagram is not a usable ProbeMatch.
+    static QHash<QString, QString> probeMatchRecord(const QByteArray &datagram, const QHostAddress &sender);
+
+signals:
+    void receivedData(QHash<QString, QString> data);
+    void receivedDataAllCams(QHash<QString, QString> data);
+
+public slots:
+    void readPendingDatagrams();
+
+private:
+    struct Pending
+    {
+        QByteArray data;
+        QHostAddress sender;
+    };
+
+    QList<QHostAddress> subnetBroadcasts(const char *caller) const;
+    void drainSocket();
+    void handleDatagram(const QByteArray &datagram, const QHostAddress &sender);
+
+    QUdpSocket *socket = nullptr;
+    EntrySource entrySource;
+    // Datagrams read from the socket but not handled yet. Parsing a ProbeMatch takes far
+    // longer than a burst of answers takes to arrive, so the socket is emptied into here
+    // before and between parses and the system's receive buffer never overflows.
+    QList<Pending> pending;
+};
+
+} // namespace ONVIF

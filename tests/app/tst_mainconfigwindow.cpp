@@ -1,0 +1,635 @@
+#include "app/cameracredentials.h"
+#include "app/dialogforwait.h"
+#include "app/mainconfigwindow.h"
+#include "app/runmode.h"
+#include "app/timings.h"
+#include "intercom/devicesearcherukdcp.h"
+#include "intercom/vkaconfigwidget.h"
+#include "support/modalanswerer.h"
+#include "support/netnssite.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QValidator>
+#include <QtTest>
+
+#include <memory>
+
+using Record = QHash<QString, QString>;
+
+namespace {
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+Record intercomRecord(const QString &ip, const QString &mac, const QString &model = QStringLiteral("VKA.IP 1"))
+{
+    return Record{{u("ep_address"), mac},
+                  {u("device_type"), u("VKA.IP")},
+                  {u("device_model"), model},
+                  {u("device_model_int"), u("1")},
+                  {u("device_serial"), u("00012345")},
+                  {u("device_fmwVer"), u("1.04.07")},
+                  {u("device_hdwVer"), u("2")},
+                  {u("device_PBXconnection"), u("3")},
+                  {u("device_writeUnlock"), u("1")},
+                  {u("DHCP"), u("0")},
+                  {u("device_ip"), ip},
+                  {u("device_mask"), u("255.255.255.0")},
+                  {u("device_gateway"), u("192.0.2.1")},
+                  {u("device_DNS"), u("192.0.2.53")},
+                  {u("USRP"), u("0")},
+                  {u("device_serverPBX"), u("pbx.example")}};
+}
+
+Record probeRecord(const QString &host, const QString &endpoint,
+                   const QString &scopes = u("onvif://www.onvif.org/type/video_encoder"))
+{
+    return Record{{u("ep_address"), endpoint},
+                  {u("device_ip"), scopes},
+                  {u("device_service_address"), u("http://") + host + u(":8899/onvif/device_service")},
+                  {u("types"), u("dn:NetworkVideoTransmitter")},
+                  {u("metadata_version"), u("1")},
+                  {u("SenderIp"), host}};
+}
+
+Record broadcastRecord(const QString &ip, const QString &mac)
+{
+    return Record{{u("SenderIp"), ip}, {u("MAC"), mac}, {u("UDPPort"), u("34568")}, {u("HostIP"), u("0x0A02000A")}};
+}
+
+void invokeRecordSlot(MainConfigWindow *w, const char *slot, const Record &record)
+{
+    QVERIFY(
+        QMetaObject::invokeMethod(w, slot, Qt::DirectConnection, QGenericArgument("QHash<QString,QString>", &record)));
+}
+
+} // namespace
+
+class TestMainConfigWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void formTree_data();
+    void formTree();
+    void formLayout();
+    void runModes_data();
+    void runModes();
+    void startsInIntercomMode();
+    void normaliseMac_data();
+    void normaliseMac();
+    void intercomRows();
+    void rowsSortAsText();
+    void cameraRows();
+    void cameraRowFromBothMechanisms();
+    void otherModeAnswersIgnored();
+    void selectionFillsPanel();
+    void lookForChangedDevice();
+    void waitStateDoesNotNest();
+    void errorDialog_data();
+    void errorDialog();
+
+private:
+    MainConfigWindow *make();
+    template <typename T> T *child(const char *name) { return window->findChild<T *>(QString::fromLatin1(name)); }
+    QAbstractItemModel *list() { return child<QListView>("listView")->model(); }
+    DeviceSearcherUKDCP *searcher() { return window->findChild<DeviceSearcherUKDCP *>(); }
+    void enterCameraMode();
+    QStringList rowTexts();
+
+    std::unique_ptr<NetnsSite> site;
+    MainConfigWindow *window = nullptr;
+};
+
+void TestMainConfigWindow::initTestCase()
+{
+    // The window sends a WHO broadcast as it starts: only inside a namespace of our own.
+    KDC_REQUIRE_NETNS();
+    site = std::make_unique<NetnsSite>();
+    QVERIFY2(site->up(), qPrintable(site->error()));
+    QVERIFY2(site->enterApp(), qPrintable(site->error()));
+    timings().enableActionsMs = 50;
+    timings().cameraLogoutPauseMs = 1;
+    // Keep the searcher's look-for-device loop from running on its own during these tests.
+    timings().ukdcpFirstCheckMs = 600000;
+    timings().ukdcpCheckIntervalMs = 600000;
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.00.016"));
+}
+
+void TestMainConfigWindow::cleanupTestCase()
+{
+    site.reset();
+}
+
+void TestMainConfigWindow::init()
+{
+    setRunMode(2);
+}
+
+void TestMainConfigWindow::cleanup()
+{
+    delete window;
+    window = nullptr;
+}
+
+MainConfigWindow *TestMainConfigWindow::make()
+{
+    delete window;
+    window = new MainConfigWindow;
+    return window;
+}
+
+QStringList TestMainConfigWindow::rowTexts()
+{
+    QStringList texts;
+    for (int r = 0; r < list()->rowCount(); ++r)
+        texts << list()->index(r, 0).data().toString();
+    return texts;
+}
+
+void TestMainConfigWindow::enterCameraMode()
+{
+    child<QAction>("actionKamery")->trigger();
+    // The camera search runs one event-loop turn later and empties the list.
+    QTRY_COMPARE(list()->rowCount(), 0);
+    QTest::qWait(5);
+}
+
+void TestMainConfigWindow::formTree_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QString>("statusTip");
+    auto row = [](const char *name, const char *cls, const char *text, const char *tip = "", const char *status = "") {
+        QTest::newRow(name) << u(name) << u(cls) << u(text) << u(tip) << u(status);
+    };
+    row("action_connect", "QAction", "Połącz", "Połącz z wybraną kamerą", "Połącz z kamerą");
+    row("action_findCameras", "QAction", "Szukaj", "Wyszukaj kamery w sieci lokalnej",
+        "Wyszukaj kamery w sieci lokalnej");
+    row("actionKamery", "QAction", "Kamery", "Wyszukaj kamery");
+    row("actionVKA_IP", "QAction", "VKA.IP/LRB.IP", "Wyszukaj VKA.IP i LRB.IP");
+    row("centralWidget", "QWidget", "");
+    row("listView", "QListView", "");
+    row("pushButton_refresh", "QPushButton", "Odśwież", "Odśwież listę urządzeń", "Odśwież listę urządzeń");
+    row("widget_connectOptions", "QWidget", "");
+    row("label_ipAddress", "QLabel", "IP");
+    row("comboBox_ipAddress", "QComboBox", "");
+    row("label_port", "QLabel", "Port");
+    row("lineEdit_port", "QLineEdit", "34567");
+    row("label_userName", "QLabel", "Użytkownik");
+    row("lineEdit_userName", "QLineEdit", "admin");
+    row("label_pass", "QLabel", "Hasło");
+    row("lineEdit_pass", "QLineEdit", "");
+    row("vkaConfigWidget", "VkaConfigWidget", "");
+    row("netConfigWidget", "QWidget", "");
+    row("plainTextEdit_log", "QPlainTextEdit", "");
+    row("menuBar", "QMenuBar", "");
+    row("mainToolBar", "QToolBar", "");
+    row("statusBar", "QStatusBar", "");
+}
+
+void TestMainConfigWindow::formTree()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QString, text);
+    QFETCH(QString, toolTip);
+    QFETCH(QString, statusTip);
+    setRunMode(1); // service mode keeps the form's own user name and password
+    make();
+    QObject *object = window->findChild<QObject *>(name);
+    QVERIFY2(object, qPrintable(name));
+    QCOMPARE(QString::fromLatin1(object->metaObject()->className()), className);
+    if (object->metaObject()->indexOfProperty("text") >= 0 && !qobject_cast<QComboBox *>(object))
+        QCOMPARE(object->property("text").toString(), text);
+    QCOMPARE(object->property("toolTip").toString(), toolTip);
+    QCOMPARE(object->property("statusTip").toString(), statusTip);
+}
+
+void TestMainConfigWindow::formLayout()
+{
+    make();
+    QCOMPARE(window->objectName(), QStringLiteral("MainConfigWindow"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Kvarel Device Config v.2.00.016"));
+    QCOMPARE(window->minimumSize(), QSize(850, 500));
+    QVERIFY(!window->windowIcon().isNull());
+    QCOMPARE(window->dockOptions(), QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+
+    // Toolbar: the two mode actions and the search on the left, a stretching spacer, then connect.
+    const QList<QAction *> actions = child<QToolBar>("mainToolBar")->actions();
+    QCOMPARE(actions.size(), 5);
+    QCOMPARE(actions.at(0)->objectName(), QStringLiteral("actionVKA_IP"));
+    QCOMPARE(actions.at(1)->objectName(), QStringLiteral("actionKamery"));
+    QCOMPARE(actions.at(2)->objectName(), QStringLiteral("action_findCameras"));
+    QWidget *spacer = child<QToolBar>("mainToolBar")->widgetForAction(actions.at(3));
+    QVERIFY(spacer);
+    QCOMPARE(spacer->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    QCOMPARE(actions.at(4)->objectName(), QStringLiteral("action_connect"));
+    QVERIFY(child<QAction>("actionKamery")->isCheckable());
+    QVERIFY(child<QAction>("actionVKA_IP")->isCheckable());
+    QVERIFY(!child<QAction>("action_connect")->isCheckable());
+    for (const char *name : {"action_connect", "action_findCameras", "actionKamery", "actionVKA_IP"})
+        QVERIFY2(!child<QAction>(name)->icon().isNull(), name);
+    QCOMPARE(child<QToolBar>("mainToolBar")->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QCOMPARE(window->toolBarArea(child<QToolBar>("mainToolBar")), Qt::TopToolBarArea);
+
+    auto *outer = qobject_cast<QHBoxLayout *>(child<QWidget>("centralWidget")->layout());
+    QVERIFY(outer);
+    QCOMPARE(outer->spacing(), 4);
+    QCOMPARE(outer->contentsMargins(), QMargins(4, 4, 4, 0));
+    QCOMPARE(outer->stretch(0), 1);
+    QCOMPARE(outer->stretch(1), 1000);
+    auto *right = window->findChild<QVBoxLayout *>(QStringLiteral("verticalLayout_2"));
+    QVERIFY(right);
+    QCOMPARE(right->stretch(0), 1);
+    QCOMPARE(right->stretch(2), 1);
+
+    auto *view = child<QListView>("listView");
+    QCOMPARE(view->minimumWidth(), 180);
+    QCOMPARE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(view->alternatingRowColors());
+    QCOMPARE(view->spacing(), 2);
+    QVERIFY(!view->uniformItemSizes());
+    QCOMPARE(child<QPushButton>("pushButton_refresh")->toolTipDuration(), 5000);
+
+    auto *combo = child<QComboBox>("comboBox_ipAddress");
+    QVERIFY(combo->isEditable());
+    QCOMPARE(combo->minimumWidth(), 110);
+    QCOMPARE(combo->maximumWidth(), 110);
+    QVERIFY(combo->validator());
+    for (const char *good : {"192.0.2.1", "255.255.255.255", "0.0.0.0"}) {
+        QString s = u(good);
+        int pos = 0;
+        QCOMPARE(combo->validator()->validate(s, pos), QValidator::Acceptable);
+    }
+    for (const char *bad : {"256.0.0.1", "192.0.2", "a.b.c.d"}) {
+        QString s = u(bad);
+        int pos = 0;
+        QVERIFY2(combo->validator()->validate(s, pos) != QValidator::Acceptable, bad);
+    }
+    QCOMPARE(child<QLineEdit>("lineEdit_port")->maximumSize(), QSize(46, 24));
+    QCOMPARE(child<QLabel>("label_port")->buddy(), child<QWidget>("lineEdit_port"));
+    QCOMPARE(child<QLabel>("label_userName")->buddy(), child<QWidget>("lineEdit_userName"));
+    QCOMPARE(child<QLabel>("label_pass")->buddy(), child<QWidget>("lineEdit_pass"));
+    QCOMPARE(child<QLineEdit>("lineEdit_pass")->echoMode(), QLineEdit::Password);
+    QCOMPARE(child<QListView>("listView")->model(), combo->model());
+}
+
+void TestMainConfigWindow::runModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("fullOptions");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    const CameraCredentials &c = CameraCredentials::current();
+    QTest::newRow("normal") << 0 << false << c.account << c.defaultPassword;
+    QTest::newRow("service") << 1 << false << "admin"
+                             << "";
+    QTest::newRow("full options") << 2 << true << "admin"
+                                  << "";
+}
+
+void TestMainConfigWindow::runModes()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, fullOptions);
+    setRunMode(mode);
+    make();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(child<QWidget>("plainTextEdit_log")->isVisible(), fullOptions);
+    QCOMPARE(child<QWidget>("widget_connectOptions")->isVisible(), fullOptions);
+    QCOMPARE(child<QAction>("action_connect")->isVisible(), fullOptions);
+    QCOMPARE(child<QAction>("action_findCameras")->isVisible(), fullOptions);
+    QVERIFY(child<QToolBar>("mainToolBar")->isVisible());
+    QVERIFY(child<QAction>("actionKamery")->isVisible());
+    QVERIFY(child<QAction>("actionVKA_IP")->isVisible());
+    // Nothing starts squeezed below what its layout needs, also with the log pane shown.
+    QVERIFY(window->height() >= window->minimumSizeHint().height());
+    QVERIFY(window->width() >= 1010);
+    QTEST(child<QLineEdit>("lineEdit_userName")->text(), "user");
+    QTEST(child<QLineEdit>("lineEdit_pass")->text(), "password");
+}
+
+void TestMainConfigWindow::startsInIntercomMode()
+{
+    make();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(child<QAction>("actionVKA_IP")->isChecked());
+    QVERIFY(!child<QAction>("actionKamery")->isChecked());
+    QVERIFY(child<QWidget>("vkaConfigWidget")->isVisible());
+    QVERIFY(!child<QWidget>("netConfigWidget")->isVisible());
+    QCOMPARE(child<QStatusBar>("statusBar")->currentMessage(), u("Rozpoczęto szukanie urządzeń..."));
+    QVERIFY(child<QPlainTextEdit>("plainTextEdit_log")->toPlainText().contains(u("Rozpoczęto szukanie urządzeń...")));
+    // The panel starts empty and locked.
+    QVERIFY(!child<QWidget>("pushButton_sendConfig")->isEnabled());
+    QVERIFY(window->findChild<DialogForWait *>()->isHidden());
+    // Connect and search wait a moment after start.
+    QVERIFY(!child<QAction>("action_connect")->isEnabled());
+    QVERIFY(!child<QAction>("action_findCameras")->isEnabled());
+    QTRY_VERIFY(child<QAction>("action_connect")->isEnabled());
+    QVERIFY(child<QAction>("action_findCameras")->isEnabled());
+}
+
+void TestMainConfigWindow::normaliseMac_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("mac");
+    QTest::newRow("colons") << "00:1a:2b:3c:4d:5e"
+                            << "00-1a-2b-3c-4d-5e";
+    QTest::newRow("endpoint, bare hex") << "urn:uuid:2419d68a-2dd2-21b2-a205-001122334455"
+                                        << "00-11-22-33-44-55";
+    QTest::newRow("endpoint, colons") << "urn:uuid:2419d68a-2dd2-21b2-a205-00:11:22:33:44:55"
+                                      << "00-11-22-33-44-55";
+    QTest::newRow("trailing dash") << "uuid-"
+                                   << "";
+    QTest::newRow("odd length") << "12345"
+                                << "12-34-5";
+}
+
+void TestMainConfigWindow::normaliseMac()
+{
+    QFETCH(QString, input);
+    QTEST(MainConfigWindow::normaliseMac(input), "mac");
+}
+
+void TestMainConfigWindow::intercomRows()
+{
+    make();
+    Record record = intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e"));
+    emit searcher()->receivedData(record);
+    QCOMPARE(list()->rowCount(), 1);
+    const QModelIndex row = list()->index(0, 0);
+    QCOMPARE(row.data().toString(), u("192.0.2.10"));
+    QCOMPARE(row.data(Qt::UserRole).toString(), u("00-1a-2b-3c-4d-5e"));
+    const char *roles[] = {"device_type",   "device_model",         "device_serial",      "device_fmwVer",
+                           "device_hdwVer", "device_PBXconnection", "device_writeUnlock", "DHCP",
+                           "device_ip",     "device_mask",          "device_gateway",     "device_DNS",
+                           "USRP",          "device_serverPBX",     "device_error",       "device_model_int"};
+    for (int i = 0; i < 16; ++i) {
+        const QVariant v = row.data(Qt::UserRole + 1 + i);
+        QCOMPARE(v.type(), QVariant::String);
+        QCOMPARE(v.toString(), record.value(u(roles[i])));
+    }
+
+    // A second answer from the same address, even a different one, adds nothing.
+    Record other = intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:ff"), u("Other"));
+    emit searcher()->receivedData(other);
+    QCOMPARE(list()->rowCount(), 1);
+    QCOMPARE(list()->index(0, 0).data(Qt::UserRole).toString(), u("00-1a-2b-3c-4d-5e"));
+
+    // A new search starts the list afresh.
+    child<QPushButton>("pushButton_refresh")->click();
+    QCOMPARE(list()->rowCount(), 0);
+    emit searcher()->receivedData(other);
+    QCOMPARE(list()->index(0, 0).data(Qt::UserRole).toString(), u("00-1a-2b-3c-4d-ff"));
+}
+
+void TestMainConfigWindow::rowsSortAsText()
+{
+    make();
+    for (const char *ip : {"192.0.2.20", "192.0.2.100", "192.0.2.3", "192.0.2.25"})
+        emit searcher()->receivedData(intercomRecord(u(ip), u("00:00:00:00:00:01")));
+    QCOMPARE(rowTexts(), (QStringList{u("192.0.2.100"), u("192.0.2.20"), u("192.0.2.25"), u("192.0.2.3")}));
+    QCOMPARE(child<QComboBox>("comboBox_ipAddress")->itemText(0), u("192.0.2.100"));
+}
+
+void TestMainConfigWindow::cameraRows()
+{
+    make();
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e")));
+    enterCameraMode();
+    QVERIFY(!child<QAction>("actionVKA_IP")->isChecked());
+    QVERIFY(child<QAction>("actionKamery")->isChecked());
+    QVERIFY(child<QWidget>("vkaConfigWidget")->isHidden());
+    QVERIFY(!child<QWidget>("netConfigWidget")->isHidden());
+    auto *log = child<QPlainTextEdit>("plainTextEdit_log");
+    log->clear();
+    // Every switch of camera session starts with a logout, which closes the video.
+    QSignalSpy sessionSwitches(window, &MainConfigWindow::closeVideoTransmision);
+
+    const Record first = probeRecord(u("192.0.2.101"), u("urn:uuid:2419d68a-2dd2-21b2-a205-001122334455"));
+    invokeRecordSlot(window, "addDataFromSearchDevice", first);
+    QCOMPARE(rowTexts(), QStringList{u("192.0.2.101")});
+    QCOMPARE(list()->index(0, 0).data(Qt::UserRole).toString(), u("00-11-22-33-44-55"));
+    QCOMPARE(log->toPlainText(),
+             u("Device nr 2 dev_service_adr 192.0.2.101 : 8899 device_ip ") + first.value(u("device_ip")));
+    // The first row selects the combo entry without starting a login.
+    QCOMPARE(child<QComboBox>("comboBox_ipAddress")->currentIndex(), 0);
+    QCOMPARE(sessionSwitches.count(), 0);
+    QVERIFY(window->isEnabled());
+    QVERIFY(window->findChild<DialogForWait *>()->isHidden());
+
+    // The same answer again is dropped; a scope list without "onvif" adds no row.
+    invokeRecordSlot(window, "addDataFromSearchDevice", first);
+    invokeRecordSlot(window, "addDataFromSearchDevice",
+                     probeRecord(u("192.0.2.102"), u("urn:uuid:x-001122334466"), u("ONVIF://other")));
+    QCOMPARE(rowTexts(), QStringList{u("192.0.2.101")});
+    // Numbering counts every distinct record kept, also the one without a row.
+    invokeRecordSlot(window, "addDataFromSearchDevice",
+                     probeRecord(u("192.0.2.103"), u("urn:uuid:x-00:11:22:33:44:77")));
+    QCOMPARE(rowTexts(), (QStringList{u("192.0.2.101"), u("192.0.2.103")}));
+    QVERIFY(log->toPlainText().endsWith(u("Device nr 4 dev_service_adr 192.0.2.103 : 8899 device_ip ") +
+                                        first.value(u("device_ip"))));
+    QCOMPARE(list()->index(1, 0).data(Qt::UserRole).toString(), u("00-11-22-33-44-77"));
+    // A camera row carries only its address and MAC.
+    QVERIFY(!list()->index(1, 0).data(Qt::UserRole + 2).isValid());
+
+    invokeRecordSlot(window, "addDataFromSearchDeviceAllCams",
+                     broadcastRecord(u("192.0.2.104"), u("00:12:41:00:00:04")));
+    QCOMPARE(list()->rowCount(), 3);
+    QCOMPARE(list()->index(2, 0).data(Qt::UserRole).toString(), u("00-12-41-00-00-04"));
+    QVERIFY(log->toPlainText().endsWith(u("Device nr 2 ip 192.0.2.104 : 34568 MAC 00-12-41-00-00-04")));
+
+    // Choosing a row switches the session to that camera and leaves the window usable.
+    child<QListView>("listView")->setCurrentIndex(list()->index(1, 0));
+    QVERIFY(sessionSwitches.count() >= 1);
+    QCOMPARE(child<QComboBox>("comboBox_ipAddress")->currentText(), u("192.0.2.103"));
+    QVERIFY(window->isEnabled());
+    QVERIFY(child<QListView>("listView")->isEnabled());
+    QVERIFY(window->findChild<DialogForWait *>()->isHidden());
+
+    // The next search clears the list.
+    child<QPushButton>("pushButton_refresh")->click();
+    QCOMPARE(list()->rowCount(), 0);
+}
+
+void TestMainConfigWindow::cameraRowFromBothMechanisms()
+{
+    make();
+    enterCameraMode();
+    invokeRecordSlot(window, "addDataFromSearchDeviceAllCams",
+                     broadcastRecord(u("192.0.2.105"), u("00:12:41:00:00:05")));
+    invokeRecordSlot(window, "addDataFromSearchDevice", probeRecord(u("192.0.2.105"), u("urn:uuid:x-0012410000aa")));
+    QCOMPARE(rowTexts(), QStringList{u("192.0.2.105")});
+    QCOMPARE(list()->index(0, 0).data(Qt::UserRole).toString(), u("00-12-41-00-00-05"));
+}
+
+void TestMainConfigWindow::otherModeAnswersIgnored()
+{
+    make();
+    // Intercom mode: late camera answers make no row.
+    invokeRecordSlot(window, "addDataFromSearchDevice", probeRecord(u("192.0.2.101"), u("urn:uuid:x-001122334455")));
+    invokeRecordSlot(window, "addDataFromSearchDeviceAllCams",
+                     broadcastRecord(u("192.0.2.104"), u("00:12:41:00:00:04")));
+    QCOMPARE(list()->rowCount(), 0);
+
+    enterCameraMode();
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e")));
+    QCOMPARE(list()->rowCount(), 0);
+
+    // Back in intercom mode the camera rows go and intercom answers count again.
+    invokeRecordSlot(window, "addDataFromSearchDevice", probeRecord(u("192.0.2.101"), u("urn:uuid:x-001122334455")));
+    QCOMPARE(list()->rowCount(), 1);
+    child<QAction>("actionVKA_IP")->trigger();
+    QCOMPARE(list()->rowCount(), 0);
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e")));
+    QCOMPARE(list()->rowCount(), 1);
+}
+
+void TestMainConfigWindow::selectionFillsPanel()
+{
+    make();
+    Record a = intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e"));
+    Record b = intercomRecord(u("192.0.2.11"), u("00:1a:2b:3c:4d:5f"));
+    b[u("device_writeUnlock")] = u("0");
+    b[u("device_model_int")] = u("8");
+    b[u("device_hdwVer")] = u("7");
+    emit searcher()->receivedData(a);
+    emit searcher()->receivedData(b);
+    auto *view = child<QListView>("listView");
+    auto *panel = child<VkaConfigWidget>("vkaConfigWidget");
+    auto field = [panel](const char *name) { return panel->findChild<QLineEdit *>(u(name))->text(); };
+
+    view->setCurrentIndex(list()->index(1, 0));
+    QCOMPARE(field("lineEdit_IPAddress"), u("192.0.2.11"));
+    QCOMPARE(field("lineEdit_MAC_wholeAddress"), u("00-1a-2b-3c-4d-5f"));
+    QCOMPARE(field("lineEdit_SN"), u("00012345 / 1.04.07-7"));
+    QCOMPARE(field("lineEdit_PBX"), u("pbx.example"));
+    QVERIFY(!panel->findChild<QPushButton *>(u("pushButton_sendConfig"))->isEnabled());
+    // Model 8 with writing locked: the push-button message.
+    QVERIFY(panel->findChild<QLabel *>(u("label_sendConfig"))->text().contains(u("przycisku SETUP")));
+
+    view->setCurrentIndex(list()->index(0, 0));
+    QCOMPARE(field("lineEdit_IPAddress"), u("192.0.2.10"));
+    QVERIFY(panel->findChild<QPushButton *>(u("pushButton_sendConfig"))->isEnabled());
+
+    // A new search empties the panel.
+    child<QPushButton>("pushButton_refresh")->click();
+    QVERIFY(field("lineEdit_IPAddress").isEmpty());
+}
+
+void TestMainConfigWindow::lookForChangedDevice()
+{
+    make();
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e")));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.11"), u("00:1a:2b:3c:4d:5f")));
+    auto *view = child<QListView>("listView");
+    view->setCurrentIndex(list()->index(1, 0)); // 192.0.2.11 is the device being configured
+
+    QSignalSpy found(window, &MainConfigWindow::UKDCPfoundSignal);
+    QSignalSpy notFound(window, &MainConfigWindow::UKDCPnotFoundSignal);
+
+    // After the restart the device answers from a new address, MAC in upper case.
+    child<QPushButton>("pushButton_refresh")->click();
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.5"), u("00:1A:2B:3C:4D:5F")));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e")));
+    emit searcher()->checkForLastChangedUKDCP();
+    QCOMPARE(found.count(), 1);
+    QCOMPARE(notFound.count(), 0);
+    QCOMPARE(view->currentIndex().data().toString(), u("192.0.2.5"));
+    auto *panel = child<VkaConfigWidget>("vkaConfigWidget");
+    QCOMPARE(panel->findChild<QLineEdit *>(u("lineEdit_IPAddress"))->text(), u("192.0.2.5"));
+
+    // Not in the list: the searcher is told so.
+    child<QPushButton>("pushButton_refresh")->click();
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e")));
+    emit searcher()->checkForLastChangedUKDCP();
+    QCOMPARE(found.count(), 1);
+    QCOMPARE(notFound.count(), 1);
+}
+
+void TestMainConfigWindow::waitStateDoesNotNest()
+{
+    make();
+    auto *dialog = window->findChild<DialogForWait *>();
+    QTRY_VERIFY(child<QAction>("action_connect")->isEnabled());
+    emit searcher()->showWaitDialog();
+    emit searcher()->showWaitDialog();
+    QVERIFY(!window->isEnabled());
+    QVERIFY(!child<QListView>("listView")->isEnabled());
+    QVERIFY(!child<QAction>("action_connect")->isEnabled());
+    QVERIFY(dialog->isVisible());
+    emit searcher()->hideWaitDialog();
+    QVERIFY(window->isEnabled());
+    QVERIFY(child<QListView>("listView")->isEnabled());
+    QVERIFY(child<QAction>("action_connect")->isEnabled());
+    QVERIFY(dialog->isHidden());
+}
+
+void TestMainConfigWindow::errorDialog_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("param");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1") << 1 << "" << u("Błąd") << u("Urządzenie nie potwierdziło zmiany ustawień. Spróbuj ponownie.");
+    QTest::newRow("2") << 2 << u("Błąd zapisu do pamięci.") << u("Błąd")
+                       << u("Urządzenie odpowiedziało błędem:Błąd zapisu do pamięci.");
+    QTest::newRow("3") << 3 << "" << u("Informacja")
+                       << u("Konfiguracja została pomyślnie zapisana do urządzenia.<br>Nastąpi teraz próba ponownego "
+                            "wyszukania urządzenia na liście oraz nawiązania połączenia.");
+    QTest::newRow("4") << 4 << "" << u("Informacja")
+                       << u("Nie udało się nawiązać połączenia z ostatnio konfigurowanym urządzeniem.\nNie musi "
+                            "oznaczać to błędu jeśli urządzenie zostało skonfigurowane do pracy w innej sieci.");
+    QTest::newRow("0: none") << 0 << ""
+                             << ""
+                             << "";
+    QTest::newRow("5: none") << 5 << ""
+                             << ""
+                             << "";
+}
+
+void TestMainConfigWindow::errorDialog()
+{
+    QFETCH(int, error);
+    QFETCH(QString, param);
+    QFETCH(QString, title);
+    make();
+    ModalAnswerer answerer(QStringLiteral("OK"));
+    emit searcher()->showErrorDialog(error, param);
+    if (title.isEmpty()) {
+        QCOMPARE(answerer.seen().size(), 0);
+        return;
+    }
+    QCOMPARE(answerer.seen().size(), 1);
+    const ModalAnswerer::Seen &box = answerer.seen().first();
+    QCOMPARE(box.title, title);
+    QTEST(box.text, "text");
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+}
+
+QTEST_MAIN(TestMainConfigWindow)
+#include "tst_mainconfigwindow.moc"

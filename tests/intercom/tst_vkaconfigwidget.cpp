@@ -1,0 +1,482 @@
+#include "intercom/vkaconfigwidget.h"
+#include "support/modalanswerer.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QValidator>
+#include <QtTest>
+
+namespace {
+
+struct Device
+{
+    QString mac = QStringLiteral("00-1a-2b-3c-4d-5e");
+    QString modelInt = QStringLiteral("5");
+    QString serial = QStringLiteral("00012345");
+    QString fmw = QStringLiteral("1.04.07");
+    QString hdw = QStringLiteral("2");
+    QString pbx = QStringLiteral("1");
+    QString unlock = QStringLiteral("1");
+    QString dhcp = QStringLiteral("0");
+    QString ip = QStringLiteral("192.0.2.10");
+    QString mask = QStringLiteral("255.255.255.0");
+    QString gateway = QStringLiteral("192.0.2.1");
+    QString dns = QStringLiteral("192.0.2.53");
+    QString usrp = QStringLiteral("0");
+    QString server = QStringLiteral("pbx.example");
+
+    void showOn(VkaConfigWidget &w) const
+    {
+        w.setDeviceData(mac, QStringLiteral("VKA.IP"), QStringLiteral("VKA.IP model"), modelInt, serial, fmw, hdw, pbx,
+                        unlock, dhcp, ip, mask, gateway, dns, usrp, server, QString());
+    }
+};
+
+const char *const jumperText =
+    "<html><head/><body>Zapis konfiguracji <b><font color=\"black\">ZABLOKOWANY</font></b>. Aby zapis konfiguracji "
+    "do urządzenia był mozliwy urządzenie nie może być połączone z centralą. W przypadku połączenia z centralą "
+    "należy odblokować zapis przy pomocy zworki SETUP. W tym celu umieść zworkę w urządzeniu na około 3 sekundy. "
+    "Gdy urządzenie będzie nadawać dźwięk przerywany, wyjmij zworkę.</body></html>";
+const char *const buttonText =
+    "<html><head/><body>Zapis konfiguracji <b><font color=\"black\">ZABLOKOWANY</font></b>. Aby zapis konfiguracji "
+    "do urządzenia był mozliwy urządzenie nie może być połączone z centralą. W przypadku połączenia z centralą "
+    "należy odblokować zapis przy pomocy przycisku SETUP. W tym celu przytrzymaj przycisk przez około 3 sekundy. "
+    "Gdy dioda w urządzeniu będzie szybko mrugać, puść przycisk.</body></html>";
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+class TestVkaConfigWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void formTree_data();
+    void formTree();
+    void formSizes();
+    void emptyAndLocked();
+    void lockedMessages_data();
+    void lockedMessages();
+    void editableStates();
+    void pbxState_data();
+    void pbxState();
+    void autoSearchToggle();
+    void save_data();
+    void save();
+    void declinedSaveSendsNothing();
+    void serverNameLimit_data();
+    void serverNameLimit();
+    void copyMac();
+
+private:
+    template <typename T> static T *child(QWidget &w, const char *name)
+    {
+        return w.findChild<T *>(QString::fromLatin1(name));
+    }
+};
+
+void TestVkaConfigWidget::formTree_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QString>("statusTip");
+    auto row = [](const char *name, const char *cls, const char *text, const char *tip = "", const char *status = "") {
+        QTest::newRow(name) << u(name) << u(cls) << u(text) << u(tip) << u(status);
+    };
+    row("checkBox_enableDHCP", "QCheckBox", "włącz DHCP", "Zmień czy adres ma być nadawany automatycznie",
+        "Zmień czy adres ma być nadawany automatycznie");
+    row("label_IPAddress", "QLabel", "Adres IP");
+    row("lineEdit_IPAddress", "QLineEdit", "");
+    row("label_mask", "QLabel", "Maska podsieci");
+    row("lineEdit_mask", "QLineEdit", "");
+    row("label_gate", "QLabel", "Brama");
+    row("lineEdit_gate", "QLineEdit", "");
+    row("label_DNS_main", "QLabel", "Główny serwer  DNS");
+    row("lineEdit_DNS_main", "QLineEdit", "");
+    row("checkBox_usrp", "QCheckBox", "Auto szukanie", "Wyszukaj centralę automatycznie (tylko w sieci lokalnej).");
+    row("label_PBX", "QLabel", "Adres centrali");
+    row("lineEdit_PBX", "QLineEdit", "", "Nazwa hosta lub adres IP");
+    row("pushButton_sendConfig", "QPushButton", "Zapisz konfigurację", "Zapisz konfigurację do VKA",
+        "Zapisz konfigurację do VKA");
+    row("label", "QLabel", "Stan zalogowania:");
+    row("label_3", "QLabel", "Zapis konfiguracji:");
+    row("label_PBXconnection", "QLabel", "");
+    row("label_sendConfig", "QLabel", "TextLabel");
+    row("label_SN", "QLabel", "<html><head/><body><p>Numer seryjny / firmware:</p></body></html>");
+    row("lineEdit_SN", "QLineEdit", "");
+    row("pushButton_SN", "QPushButton", "Kopiuj", "Skopiuj DeviceID", "Skopiuj DeviceID");
+    row("label_MAC", "QLabel", "<html><head/><body><p>Adres MAC:</p></body></html>");
+    row("lineEdit_MAC_wholeAddress", "QLineEdit", "");
+    row("pushButton_MAC", "QPushButton", "Kopiuj", "Skopiuj adres MAC", "Skopiuj adres MAC");
+    row("groupBox_moreInfo", "QGroupBox", "");
+    row("frame", "QFrame", "");
+    row("frame_2", "QFrame", "");
+    row("frame_3", "QFrame", "");
+    row("widget", "QWidget", "");
+}
+
+void TestVkaConfigWidget::formTree()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QString, text);
+    QFETCH(QString, toolTip);
+    QFETCH(QString, statusTip);
+    VkaConfigWidget w; // form as built, before any device is shown
+    auto *widget = w.findChild<QWidget *>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
+    if (widget->metaObject()->indexOfProperty("text") >= 0)
+        QCOMPARE(widget->property("text").toString(), text);
+    QCOMPARE(widget->toolTip(), toolTip);
+    QCOMPARE(widget->statusTip(), statusTip);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        QCOMPARE(edit->maxLength(), 32767);
+        QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+        QVERIFY(edit->inputMask().isEmpty());
+    }
+}
+
+void TestVkaConfigWidget::formSizes()
+{
+    VkaConfigWidget w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("VKA Config"));
+    QCOMPARE(w.minimumSize(), QSize(700, 450));
+    QCOMPARE(w.size(), QSize(700, 476));
+    QCOMPARE(child<QGroupBox>(w, "groupBox_moreInfo")->title(), QStringLiteral("Informacje dodatkowe"));
+    QCOMPARE(child<QGroupBox>(w, "groupBox_moreInfo")->minimumSize(), QSize(200, 200));
+    for (const char *name :
+         {"lineEdit_IPAddress", "lineEdit_mask", "lineEdit_gate", "lineEdit_DNS_main", "lineEdit_PBX"}) {
+        auto *edit = child<QLineEdit>(w, name);
+        QCOMPARE(edit->minimumWidth(), 120);
+        QCOMPARE(edit->maximumWidth(), 120);
+    }
+    for (const char *name : {"label_IPAddress", "label_mask", "label_gate", "label_DNS_main", "label_PBX"}) {
+        auto *label = child<QLabel>(w, name);
+        QCOMPARE(label->minimumSize(), QSize(120, 22));
+        QVERIFY(label->alignment() & Qt::AlignRight);
+        QVERIFY(label->alignment() & Qt::AlignVCenter);
+    }
+    QCOMPARE(child<QLabel>(w, "label_mask")->layoutDirection(), Qt::RightToLeft);
+    // Four address fields share one validator; the server field takes host names.
+    auto *validator = child<QLineEdit>(w, "lineEdit_IPAddress")->validator();
+    QVERIFY(validator);
+    for (const char *name : {"lineEdit_mask", "lineEdit_gate", "lineEdit_DNS_main"})
+        QCOMPARE(child<QLineEdit>(w, name)->validator(), validator);
+    QVERIFY(!child<QLineEdit>(w, "lineEdit_PBX")->validator());
+    QString s = QStringLiteral("192.0.2.255");
+    int pos = 0;
+    QCOMPARE(validator->validate(s, pos), QValidator::Acceptable);
+    s = QStringLiteral("192.0.2.256");
+    QVERIFY(validator->validate(s, pos) != QValidator::Acceptable);
+
+    auto *send = child<QPushButton>(w, "pushButton_sendConfig");
+    QCOMPARE(send->minimumWidth(), 136);
+    QCOMPARE(send->maximumWidth(), 136);
+    QVERIFY(send->minimumHeight() >= 30);
+    QVERIFY(send->autoDefault());
+    QCOMPARE(child<QLabel>(w, "label_MAC")->minimumWidth(), 68);
+    QCOMPARE(child<QLabel>(w, "label_MAC")->maximumWidth(), 68);
+    QCOMPARE(child<QPushButton>(w, "pushButton_SN")->maximumWidth(), 46);
+    QCOMPARE(child<QPushButton>(w, "pushButton_MAC")->maximumWidth(), 46);
+    QCOMPARE(child<QLabel>(w, "label_3")->minimumHeight(), 80);
+    QCOMPARE(child<QLabel>(w, "label_sendConfig")->minimumHeight(), 80);
+    for (const char *name : {"lineEdit_SN", "lineEdit_MAC_wholeAddress"}) {
+        QVERIFY(!child<QLineEdit>(w, name)->acceptDrops());
+        QCOMPARE(child<QLineEdit>(w, name)->minimumWidth(), 110);
+    }
+    QVERIFY(child<QPushButton>(w, "pushButton_SN")->isHidden());
+    QVERIFY(!child<QPushButton>(w, "pushButton_MAC")->isHidden());
+}
+
+void TestVkaConfigWidget::emptyAndLocked()
+{
+    VkaConfigWidget w;
+    Device().showOn(w);
+    w.clearDeviceData();
+    for (const char *name : {"checkBox_usrp", "checkBox_enableDHCP"}) {
+        QVERIFY(!child<QCheckBox>(w, name)->isChecked());
+        QVERIFY(!child<QCheckBox>(w, name)->isEnabled());
+    }
+    for (const char *name : {"lineEdit_IPAddress", "lineEdit_MAC_wholeAddress", "lineEdit_PBX", "lineEdit_gate",
+                             "lineEdit_mask", "lineEdit_DNS_main", "lineEdit_SN"}) {
+        QVERIFY2(child<QLineEdit>(w, name)->text().isEmpty(), name);
+        QVERIFY2(!child<QLineEdit>(w, name)->isEnabled(), name);
+    }
+    QVERIFY(!child<QPushButton>(w, "pushButton_sendConfig")->isEnabled());
+    QVERIFY(child<QLabel>(w, "label_PBXconnection")->text().isEmpty());
+    QVERIFY(child<QLabel>(w, "label_sendConfig")->text().isEmpty());
+}
+
+void TestVkaConfigWidget::lockedMessages_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("model 8: push button") << "8" << u(buttonText);
+    QTest::newRow("model 9: push button") << "9" << u(buttonText);
+    QTest::newRow("model 5: jumper") << "5" << u(jumperText);
+    QTest::newRow("model 200: jumper") << "200" << u(jumperText);
+}
+
+void TestVkaConfigWidget::lockedMessages()
+{
+    QFETCH(QString, model);
+    QFETCH(QString, message);
+    VkaConfigWidget w;
+    w.clearDeviceData();
+    Device d;
+    d.unlock = QStringLiteral("0");
+    d.modelInt = model;
+    d.showOn(w);
+    QCOMPARE(child<QLabel>(w, "label_sendConfig")->text(), message);
+    // Filled and locked: values shown, nothing editable.
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_IPAddress")->text(), d.ip);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_PBX")->text(), d.server);
+    for (const char *name :
+         {"pushButton_sendConfig", "checkBox_enableDHCP", "checkBox_usrp", "lineEdit_IPAddress", "lineEdit_DNS_main",
+          "lineEdit_PBX", "lineEdit_gate", "lineEdit_mask", "lineEdit_MAC_wholeAddress", "lineEdit_SN"})
+        QVERIFY2(!child<QWidget>(w, name)->isEnabled(), name);
+}
+
+void TestVkaConfigWidget::editableStates()
+{
+    VkaConfigWidget w;
+    w.clearDeviceData();
+    Device d;
+    d.dhcp = QStringLiteral("1");
+    d.usrp = QStringLiteral("1");
+    d.showOn(w);
+    QCOMPARE(child<QLabel>(w, "label_sendConfig")->text(), QStringLiteral("Zapis konfiguracji ODBLOKOWANY."));
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_SN")->text(), QStringLiteral("00012345 / 1.04.07-2"));
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_MAC_wholeAddress")->text(), d.mac);
+    QVERIFY(child<QPushButton>(w, "pushButton_sendConfig")->isEnabled());
+    QVERIFY(child<QCheckBox>(w, "checkBox_enableDHCP")->isEnabled());
+    QVERIFY(child<QCheckBox>(w, "checkBox_usrp")->isEnabled());
+    // DHCP on: the device's addresses are shown but cannot be edited.
+    for (const char *name : {"lineEdit_IPAddress", "lineEdit_mask", "lineEdit_gate", "lineEdit_DNS_main"})
+        QVERIFY2(!child<QLineEdit>(w, name)->isEnabled(), name);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_gate")->text(), d.gateway);
+    // Auto-search on: the stored name is shown, the field is locked.
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_PBX")->text(), d.server);
+    QVERIFY(!child<QLineEdit>(w, "lineEdit_PBX")->isEnabled());
+
+    // The same device shown again with DHCP and auto-search off: the fields open up even
+    // though the boxes' final state equals a state they passed through.
+    d.dhcp = QStringLiteral("0");
+    d.usrp = QStringLiteral("0");
+    d.showOn(w);
+    for (const char *name :
+         {"lineEdit_IPAddress", "lineEdit_mask", "lineEdit_gate", "lineEdit_DNS_main", "lineEdit_PBX"})
+        QVERIFY2(child<QLineEdit>(w, name)->isEnabled(), name);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_PBX")->text(), d.server);
+    // Display-only fields stay locked.
+    QVERIFY(!child<QLineEdit>(w, "lineEdit_MAC_wholeAddress")->isEnabled());
+    QVERIFY(!child<QLineEdit>(w, "lineEdit_SN")->isEnabled());
+
+    child<QCheckBox>(w, "checkBox_enableDHCP")->setChecked(true);
+    QVERIFY(!child<QLineEdit>(w, "lineEdit_mask")->isEnabled());
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_mask")->text(), d.mask);
+}
+
+void TestVkaConfigWidget::pbxState_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("1") << "1"
+                       << "ZALOGOWANY" << u("Połączono z centralą.");
+    QTest::newRow("3") << "3"
+                       << "NIEZALOGOWANY" << u("Oczekiwanie na autoryzację w centrali.");
+    QTest::newRow("0") << "0"
+                       << "NIEZALOGOWANY" << u("Nieznany błąd(0)");
+    QTest::newRow("not a number") << "x<b>"
+                                  << "NIEZALOGOWANY" << u("Nieznany błąd(x&lt;b&gt;)");
+}
+
+void TestVkaConfigWidget::pbxState()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, word);
+    QFETCH(QString, message);
+    VkaConfigWidget w;
+    Device d;
+    d.pbx = state;
+    d.showOn(w);
+    QCOMPARE(child<QLabel>(w, "label_PBXconnection")->text(),
+             QStringLiteral("<html><head/><body><p><span style=\" font-weight:600;\">") + word +
+                 QStringLiteral("</span></p>") + message + QStringLiteral("</body></html>"));
+}
+
+void TestVkaConfigWidget::autoSearchToggle()
+{
+    VkaConfigWidget w;
+    Device d;
+    d.usrp = QStringLiteral("1");
+    d.showOn(w);
+    auto *box = child<QCheckBox>(w, "checkBox_usrp");
+    auto *server = child<QLineEdit>(w, "lineEdit_PBX");
+    box->setChecked(false);
+    QVERIFY(server->isEnabled());
+    QVERIFY(server->text().isEmpty());
+    server->setText(QStringLiteral("typed"));
+    box->setChecked(true);
+    QVERIFY(!server->isEnabled());
+    QCOMPARE(server->text(), QStringLiteral("typed"));
+    box->setChecked(false);
+    box->setChecked(true);
+    QVERIFY(server->text().isEmpty());
+    QVERIFY(!server->isEnabled());
+}
+
+void TestVkaConfigWidget::save_data()
+{
+    QTest::addColumn<bool>("dhcp");
+    QTest::addColumn<bool>("usrp");
+    QTest::addColumn<QString>("typedIp");
+    QTest::addColumn<QString>("typedGateway");
+    QTest::addColumn<QString>("typedServer");
+    QTest::addColumn<QByteArray>("ip");
+    QTest::addColumn<QByteArray>("netmask");
+    QTest::addColumn<QByteArray>("gateway");
+    QTest::addColumn<QByteArray>("dns");
+    QTest::addColumn<QString>("server");
+    const QByteArray zero = QByteArray::fromHex("00000000");
+    const QByteArray mask = QByteArray::fromHex("ffffff00");
+    const QByteArray dns = QByteArray::fromHex("c0000235");
+    QTest::newRow("static, named server") << false << false << "192.0.2.77"
+                                          << "192.0.2.1"
+                                          << "pbx.example" << QByteArray::fromHex("c000024d") << mask
+                                          << QByteArray::fromHex("c0000201") << dns << "pbx.example";
+    QTest::newRow("dhcp sends zeros whatever is shown")
+        << true << false << "192.0.2.77"
+        << "192.0.2.1"
+        << "pbx.example" << zero << zero << zero << zero << "pbx.example";
+    QTest::newRow("auto-search sends no name")
+        << false << true << "192.0.2.77"
+        << "192.0.2.1"
+        << "" << QByteArray::fromHex("c000024d") << mask << QByteArray::fromHex("c0000201") << dns << "";
+    QTest::newRow("empty and partial fields become 0.0.0.0") << false << false << ""
+                                                             << "192.0."
+                                                             << "10.0.0.1" << zero << mask << zero << dns << "10.0.0.1";
+    QTest::newRow("32-byte name is accepted")
+        << false << false << "192.0.2.77"
+        << "192.0.2.1" << QString(32, QLatin1Char('a')) << QByteArray::fromHex("c000024d") << mask
+        << QByteArray::fromHex("c0000201") << dns << QString(32, QLatin1Char('a'));
+}
+
+void TestVkaConfigWidget::save()
+{
+    QFETCH(bool, dhcp);
+    QFETCH(bool, usrp);
+    QFETCH(QString, typedIp);
+    QFETCH(QString, typedGateway);
+    QFETCH(QString, typedServer);
+    VkaConfigWidget w;
+    Device d;
+    d.showOn(w);
+    child<QCheckBox>(w, "checkBox_enableDHCP")->setChecked(dhcp);
+    child<QLineEdit>(w, "lineEdit_IPAddress")->setText(typedIp);
+    child<QLineEdit>(w, "lineEdit_gate")->setText(typedGateway);
+    if (!usrp)
+        child<QLineEdit>(w, "lineEdit_PBX")->setText(typedServer);
+    child<QCheckBox>(w, "checkBox_usrp")->setChecked(usrp);
+
+    QSignalSpy spy(&w, &VkaConfigWidget::sendConfigFrame);
+    ModalAnswerer answerer(QStringLiteral("Tak"));
+    child<QPushButton>(w, "pushButton_sendConfig")->click();
+    QCOMPARE(answerer.seen().size(), 1);
+    const ModalAnswerer::Seen &box = answerer.seen().first();
+    QCOMPARE(box.title, u("Zapis ustawień"));
+    QCOMPARE(box.text, u("Wybranie tej opcji spowoduje <b>zapis</b> ustawień i <b>ponowne uruchomienie</b> "
+                         "urządzenia.<br>Czy chcesz zapisać bieżące ustawienia?"));
+    QCOMPARE(box.icon, QMessageBox::Question);
+    QCOMPARE(box.buttons, (QStringList{QStringLiteral("Tak"), QStringLiteral("Nie")}));
+    QCOMPARE(box.defaultButton, QStringLiteral("Tak"));
+    QCOMPARE(box.escapeButton, QStringLiteral("Nie"));
+
+    QCOMPARE(spy.count(), 1);
+    const QList<QVariant> args = spy.first();
+    QCOMPARE(args.at(0).toString(), d.ip); // the address the device had, not the typed one
+    QCOMPARE(args.at(1).toByteArray(), QByteArray::fromHex("001a2b3c4d5e"));
+    QCOMPARE(args.at(2).value<char>(), char(dhcp ? 1 : 0));
+    QTEST(args.at(3).toByteArray(), "ip");
+    QTEST(args.at(4).toByteArray(), "netmask");
+    QTEST(args.at(5).toByteArray(), "gateway");
+    QTEST(args.at(6).toByteArray(), "dns");
+    QCOMPARE(args.at(7).value<char>(), char(usrp ? 1 : 0));
+    QTEST(args.at(8).toString(), "server");
+}
+
+void TestVkaConfigWidget::declinedSaveSendsNothing()
+{
+    VkaConfigWidget w;
+    Device().showOn(w);
+    QSignalSpy spy(&w, &VkaConfigWidget::sendConfigFrame);
+    ModalAnswerer answerer(QStringLiteral("Nie"));
+    child<QPushButton>(w, "pushButton_sendConfig")->click();
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_IPAddress")->text(), Device().ip);
+}
+
+void TestVkaConfigWidget::serverNameLimit_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("33 ASCII bytes") << QString(33, QLatin1Char('p')) << 33;
+    // 17 characters, 34 bytes: the limit counts bytes of the frame, not characters.
+    QTest::newRow("two-byte characters") << QString(17, QChar(0x017C)) << 34;
+}
+
+void TestVkaConfigWidget::serverNameLimit()
+{
+    QFETCH(QString, name);
+    QFETCH(int, bytes);
+    VkaConfigWidget w;
+    Device().showOn(w);
+    child<QLineEdit>(w, "lineEdit_PBX")->setText(name);
+    QSignalSpy spy(&w, &VkaConfigWidget::sendConfigFrame);
+    ModalAnswerer answerer(QStringLiteral("Tak"));
+    child<QPushButton>(w, "pushButton_sendConfig")->click();
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(answerer.seen().size(), 1); // the warning only: no question is asked
+    const ModalAnswerer::Seen &box = answerer.seen().first();
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.text.contains(QStringLiteral("32")) && box.text.contains(QString::number(bytes)),
+             qPrintable(box.text));
+    QCOMPARE(child<QLineEdit>(w, "lineEdit_PBX")->text(), name); // nothing cut
+
+    // With auto-search on the name is not sent, so its length does not matter.
+    child<QCheckBox>(w, "checkBox_usrp")->setChecked(true);
+    child<QLineEdit>(w, "lineEdit_PBX")->setText(name);
+    answerer.clear();
+    child<QPushButton>(w, "pushButton_sendConfig")->click();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().at(8).toString(), QString());
+}
+
+void TestVkaConfigWidget::copyMac()
+{
+    VkaConfigWidget w;
+    Device().showOn(w);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    if (clipboard->text() != QStringLiteral("before"))
+        QSKIP("this platform has no clipboard");
+    child<QPushButton>(w, "pushButton_MAC")->click();
+    QCOMPARE(clipboard->text(), Device().mac);
+    QVERIFY(!child<QLineEdit>(w, "lineEdit_MAC_wholeAddress")->hasSelectedText());
+}
+
+QTEST_MAIN(TestVkaConfigWidget)
+#include "tst_vkaconfigwidget.moc"

@@ -1,0 +1,219 @@
+#include "onvif/camerasearchcodec.h"
+
+#include <QtTest>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace ONVIF::CameraSearch;
+using Record = QHash<QString, QString>;
+
+Q_DECLARE_METATYPE(ONVIF::CameraSearch::AnswerKind)
+
+// Received bytes in a buffer of exactly their size, so a read past the end is caught by
+// the address sanitizer.
+class ExactBuffer
+{
+public:
+    explicit ExactBuffer(const QByteArray &bytes)
+        : m_size(bytes.size())
+        , m_data(static_cast<char *>(std::malloc(size_t(qMax(1, m_size)))))
+    {
+        std::memcpy(m_data, bytes.constData(), size_t(m_size));
+    }
+    ~ExactBuffer() { std::free(m_data); }
+    QByteArray bytes() const { return QByteArray::fromRawData(m_data, m_size); }
+
+private:
+    int m_size;
+    char *m_data;
+};
+
+static QByteArray header()
+{
+    return QByteArray::fromHex("ff 01 00 00 00 00 00 00 00 00 00 00 00 00 fb 05 00 00 00 00");
+}
+
+static const QByteArray FormAExample = "{ \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { \"UDPPort\" : \"34568\" }, "
+                                       "\"Ret\" : 100, \"SessionID\" : \"0x00000000\" }\n";
+
+class TestCameraSearchCodec : public QObject
+{
+    Q_OBJECT
+private slots:
+    void searchDatagramBytes();
+    void classify_data();
+    void classify();
+    void bodyTextStopsAtZero();
+    void split_data();
+    void split();
+    void encodedAnswersReadBack_data();
+    void encodedAnswersReadBack();
+    void cameraHex_data();
+    void cameraHex();
+};
+
+void TestCameraSearchCodec::searchDatagramBytes()
+{
+    const QByteArray expected = QByteArray::fromHex("ff 00 00 00 00 00 00 00 00 00 00 00 00 00 fa 05 00 00 00 00");
+    QCOMPARE(expected.size(), 20);
+    QCOMPARE(searchDatagram(), expected);
+    QVERIFY(isSearchDatagram(expected));
+    QVERIFY(!isSearchDatagram(expected + '\0'));
+    QByteArray other = expected;
+    other[14] = char(0xFB);
+    QVERIFY(!isSearchDatagram(other));
+}
+
+void TestCameraSearchCodec::classify_data()
+{
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<AnswerKind>("kind");
+    QTest::newRow("empty") << QByteArray() << AnswerKind::Dropped;
+    QTest::newRow("one byte") << QByteArray("{") << AnswerKind::Dropped;
+    QTest::newRow("our own search") << searchDatagram() << AnswerKind::Dropped;
+    QTest::newRow("20 bytes of text") << QByteArray("{ \"Name\" : \"NetWork.") << AnswerKind::Dropped;
+    QTest::newRow("21st byte is a brace") << header() + '{' << AnswerKind::Soap;
+    QTest::newRow("form A") << header() + FormAExample << AnswerKind::FormA;
+    QTest::newRow("form A start only") << header() + "{ \"Name" << AnswerKind::FormA;
+    QTest::newRow("form B") << header() + "{ \"NetWork.NetCommon\" : { \"MAC\" : \"00:12:41:00:00:01\" }\n" << AnswerKind::FormB;
+    QTest::newRow("form B start only") << header() + "{ \"Net" << AnswerKind::FormB;
+    QTest::newRow("cut inside the start") << header() + "{ \"Na" << AnswerKind::Soap;
+    QTest::newRow("other case") << header() + "{ \"name\" : 1 }" << AnswerKind::Soap;
+    QTest::newRow("no blank after brace") << header() + "{\"Name\" : 1 }" << AnswerKind::Soap;
+    QTest::newRow("zero right after header") << header() + QByteArray("\0{ \"Name", 8) << AnswerKind::Soap;
+    QTest::newRow("xml") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>") << AnswerKind::Soap;
+    QTest::newRow("bad utf-8") << header() + "\xff\xfe\xc3" << AnswerKind::Soap;
+}
+
+void TestCameraSearchCodec::classify()
+{
+    QFETCH(QByteArray, datagram);
+    QFETCH(AnswerKind, kind);
+    const ExactBuffer buffer(datagram);
+    QCOMPARE(ONVIF::CameraSearch::classify(buffer.bytes()), kind);
+    // Reading the texts of any datagram stays inside it.
+    bodyText(buffer.bytes());
+    wholeText(buffer.bytes());
+}
+
+void TestCameraSearchCodec::bodyTextStopsAtZero()
+{
+    const ExactBuffer withZero(header() + QByteArray("{ \"Net\0tail", 11));
+    QCOMPARE(bodyText(withZero.bytes()), QStringLiteral("{ \"Net"));
+    const ExactBuffer noZero(header() + "{ \"Net");
+    QCOMPARE(bodyText(noZero.bytes()), QStringLiteral("{ \"Net"));
+    // The whole text of a datagram with a header ends at the header's first zero byte.
+    QCOMPARE(wholeText(withZero.bytes()), QString::fromUtf8("\xff\x01"));
+    QCOMPARE(wholeText(QByteArray("<a/>")), QStringLiteral("<a/>"));
+    QCOMPARE(bodyText(QByteArray(20, 'x')), QString());
+}
+
+void TestCameraSearchCodec::split_data()
+{
+    QTest::addColumn<int>("form"); // 0 = A, 1 = B
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Record>("expected");
+    const QString ip = QStringLiteral("192.168.1.64");
+    auto rec = [&](std::initializer_list<std::pair<const char *, const char *>> pairs) {
+        Record r{{QStringLiteral("SenderIp"), ip}};
+        for (const auto &p : pairs)
+            r.insert(QString::fromUtf8(p.first), QString::fromUtf8(p.second));
+        return r;
+    };
+
+    QTest::newRow("A: one field") << 0 << QString::fromUtf8(FormAExample) << rec({{"UDPPort", "34568"}});
+    QTest::newRow("A: several fields, hex addresses")
+        << 0
+        << QStringLiteral("{ \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { \"GateWay\" : \"0x010200C0\", "
+                          "\"HostIP\" : \"0x640200C0\", \"MAC\" : \"00:12:41:00:00:01\", \"TCPPort\" : 34567, "
+                          "\"UDPPort\" : 34568 }, \"Ret\" : 100, \"SessionID\" : \"0x00000000\" }\n")
+        << rec({{"GateWay", "0x010200C0"}, {"HostIP", "0x640200C0"}, {"MAC", "00:12:41:00:00:01"}, {"TCPPort", "34567"},
+                {"UDPPort", "34568"}});
+    QTest::newRow("A: Ret other than 100 keeps the tail")
+        << 0
+        << QStringLiteral("{ \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { \"UDPPort\" : \"34568\" }, "
+                          "\"Ret\" : 102, \"SessionID\" : \"0x00000000\" }\n")
+        << rec({{"UDPPort", "34568 }"}, {"Ret", "102"}, {"SessionID", "0x00000000 }\n"}});
+    QTest::newRow("A: no line feed at the end")
+        << 0 << QString::fromUtf8(FormAExample).chopped(1)
+        << rec({{"UDPPort", "34568 }"}, {"Ret", "100"}, {"SessionID", "0x00000000 }"}});
+    QTest::newRow("A: start only") << 0 << QStringLiteral("{ \"Name") << rec({{"{ Name", "{ Name"}});
+    QTest::newRow("B: fields") << 1
+                               << QStringLiteral("{ \"NetWork.NetCommon\" : { \"HostIP\" : \"0x640200C0\", \"HttpPort\" : 80, "
+                                                 "\"SN\" : \"KVC001241000001\" }\n")
+                               << rec({{"HostIP", "0x640200C0"}, {"HttpPort", "80"}, {"SN", "KVC001241000001"}});
+    QTest::newRow("B: empty block") << 1 << QStringLiteral("{ \"NetWork.NetCommon\" : {  }\n") << rec({{"", ""}});
+    QTest::newRow("part without separator") << 1 << QStringLiteral("{ \"NetWork.NetCommon\" : { \"A\" : 1, lonely }\n")
+                                            << rec({{"A", "1"}, {"lonely", "lonely"}});
+    QTest::newRow("value with separator keeps its last piece")
+        << 1 << QStringLiteral("{ \"NetWork.NetCommon\" : { \"HostName\" : \"a : b : c\" }\n") << rec({{"HostName", "c"}});
+    QTest::newRow("value with comma is split")
+        << 1 << QStringLiteral("{ \"NetWork.NetCommon\" : { \"HostName\" : \"a, b\" }\n") << rec({{"HostName", "a"}, {"b", "b"}});
+    QTest::newRow("an answer cannot rename its sender")
+        << 0
+        << QStringLiteral("{ \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { \"SenderIp\" : \"203.0.113.9\", "
+                          "\"UDPPort\" : 34568 }, \"Ret\" : 100, \"SessionID\" : \"0x00000000\" }\n")
+        << rec({{"UDPPort", "34568"}});
+}
+
+void TestCameraSearchCodec::split()
+{
+    QFETCH(int, form);
+    QFETCH(QString, text);
+    QFETCH(Record, expected);
+    QCOMPARE(splitAnswer(form == 0 ? AnswerKind::FormA : AnswerKind::FormB, text, QStringLiteral("192.168.1.64")), expected);
+}
+
+void TestCameraSearchCodec::encodedAnswersReadBack_data()
+{
+    QTest::addColumn<AnswerKind>("form");
+    QTest::newRow("A") << AnswerKind::FormA;
+    QTest::newRow("B") << AnswerKind::FormB;
+}
+
+void TestCameraSearchCodec::encodedAnswersReadBack()
+{
+    QFETCH(AnswerKind, form);
+    const QList<Field> fields{{QStringLiteral("HostIP"), QStringLiteral("0x640200C0")},
+                              {QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:01")},
+                              {QStringLiteral("UDPPort"), QStringLiteral("34568"), false}};
+    const ExactBuffer buffer(encodeAnswer(form, fields));
+    const QByteArray datagram = buffer.bytes();
+    QCOMPARE(quint8(datagram.at(0)), quint8(0xFF));
+    QCOMPARE(ONVIF::CameraSearch::classify(datagram), form);
+    const Record r = splitAnswer(form, bodyText(datagram), QStringLiteral("192.0.2.100"));
+    const Record expected{{QStringLiteral("SenderIp"), QStringLiteral("192.0.2.100")},
+                          {QStringLiteral("HostIP"), QStringLiteral("0x640200C0")},
+                          {QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:01")},
+                          {QStringLiteral("UDPPort"), QStringLiteral("34568")}};
+    QCOMPARE(r, expected);
+    // The form A text is exactly the documented shape.
+    if (form == AnswerKind::FormA) {
+        const QByteArray one = encodeAnswer(form, {{QStringLiteral("UDPPort"), QStringLiteral("34568")}});
+        QCOMPARE(one.mid(20), FormAExample + '\0');
+    }
+}
+
+void TestCameraSearchCodec::cameraHex_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("hex");
+    QTest::newRow("camera") << QStringLiteral("192.0.2.100") << QStringLiteral("0x640200C0");
+    QTest::newRow("mask") << QStringLiteral("255.255.255.0") << QStringLiteral("0x00FFFFFF");
+    QTest::newRow("large site") << QStringLiteral("198.18.1.5") << QStringLiteral("0x050112C6");
+}
+
+void TestCameraSearchCodec::cameraHex()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, hex);
+    QCOMPARE(ipv4ToCameraHex(QHostAddress(address)), hex);
+    QCOMPARE(cameraHexToIpv4(hex), QHostAddress(address));
+    QVERIFY(cameraHexToIpv4(hex.mid(1)).isNull());
+    QVERIFY(cameraHexToIpv4(hex.left(9) + QLatin1Char('g')).isNull());
+    QVERIFY(cameraHexToIpv4(QStringLiteral("0x+1234567")).isNull());
+}
+
+QTEST_GUILESS_MAIN(TestCameraSearchCodec)
+#include "tst_camerasearchcodec.moc"

@@ -1,0 +1,208 @@
+#include "onvif/camerasearchcodec.h"
+#include "onvif/devicesearcher.h"
+#include "probematchsamples.h"
+
+#include <QSignalSpy>
+#include <QUdpSocket>
+#include <QtTest>
+
+using ONVIF::DeviceSearcher;
+using Record = QHash<QString, QString>;
+using Entries = QList<QNetworkAddressEntry>;
+using Addresses = QList<QHostAddress>;
+
+Q_DECLARE_METATYPE(Entries)
+Q_DECLARE_METATYPE(QHostAddress)
+Q_DECLARE_METATYPE(Addresses)
+
+static QNetworkAddressEntry entry(const char *ip, const char *mask, const char *broadcast)
+{
+    QNetworkAddressEntry e;
+    e.setIp(QHostAddress(QLatin1String(ip)));
+    if (mask)
+        e.setNetmask(QHostAddress(QLatin1String(mask)));
+    if (broadcast)
+        e.setBroadcast(QHostAddress(QLatin1String(broadcast)));
+    return e;
+}
+
+static QHostAddress a(const char *text)
+{
+    return QHostAddress(QLatin1String(text));
+}
+
+// Everything here talks to the searcher over loopback only: the searcher listens on a
+// free port instead of the cameras' port, and the test sends to 127.0.0.1.
+class TestOnvifDeviceSearcher : public QObject
+{
+    Q_OBJECT
+private slots:
+    void targets_data();
+    void targets();
+    void answersBecomeRecords();
+    void unusableDatagramsAreDropped();
+    void manyAnswersAtOnce();
+    void answersReadBeforeTheProbeAreHandled();
+    void probeMatchRecordKeys();
+
+private:
+    void send(const QByteArray &datagram);
+    QUdpSocket m_sender;
+    quint16 m_port = 0;
+};
+
+void TestOnvifDeviceSearcher::targets_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<Addresses>("probe");
+    QTest::addColumn<Addresses>("search");
+
+    const QHostAddress limited(QHostAddress::Broadcast);
+    QTest::newRow("one subnet and loopback")
+        << Entries{entry("127.0.0.1", "255.0.0.0", nullptr), entry("192.168.1.10", "255.255.255.0", "192.168.1.255")}
+        << Addresses{a("192.168.1.255")} << Addresses{limited, a("192.168.1.255")};
+    QTest::newRow("loopback only") << Entries{entry("127.0.0.1", "255.0.0.0", nullptr)} << Addresses{} << Addresses{limited};
+    QTest::newRow("nothing") << Entries{} << Addresses{} << Addresses{limited};
+    QTest::newRow("two subnets in system order, IPv6 left out")
+        << Entries{entry("198.51.100.7", "255.255.255.0", "198.51.100.255"), entry("fe80::1", "ffff:ffff:ffff:ffff::", nullptr),
+                   entry("2001:db8::5", "ffff:ffff:ffff:ffff::", nullptr), entry("192.0.2.1", "255.255.255.0", "192.0.2.255"),
+                   entry("::1", "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", nullptr)}
+        << Addresses{a("198.51.100.255"), a("192.0.2.255")} << Addresses{limited, a("198.51.100.255"), a("192.0.2.255")};
+    QTest::newRow("loopback outside 127.0.0.1")
+        << Entries{entry("127.0.1.1", "255.0.0.0", nullptr), entry("203.0.113.5", "255.255.255.128", "203.0.113.127")}
+        << Addresses{a("203.0.113.127")} << Addresses{limited, a("203.0.113.127")};
+    // A point-to-point link has no broadcast: it still takes a place (the send fails).
+    QTest::newRow("entry without broadcast")
+        << Entries{entry("203.0.113.5", "255.255.255.255", nullptr), entry("192.0.2.1", "255.255.255.0", "192.0.2.255")}
+        << Addresses{QHostAddress(), a("192.0.2.255")} << Addresses{limited, QHostAddress(), a("192.0.2.255")};
+}
+
+void TestOnvifDeviceSearcher::targets()
+{
+    QFETCH(Entries, entries);
+    QFETCH(Addresses, probe);
+    QFETCH(Addresses, search);
+    DeviceSearcher searcher(nullptr, 0);
+    searcher.setEntrySource([entries] { return entries; });
+    QCOMPARE(searcher.probeTargets(), probe);
+    QCOMPARE(searcher.searchTargets(), search);
+}
+
+void TestOnvifDeviceSearcher::send(const QByteArray &datagram)
+{
+    QCOMPARE(m_sender.writeDatagram(datagram, QHostAddress::LocalHost, m_port), qint64(datagram.size()));
+}
+
+void TestOnvifDeviceSearcher::answersBecomeRecords()
+{
+    DeviceSearcher searcher(nullptr, 0);
+    m_port = searcher.localPort();
+    QVERIFY(m_port != 0);
+    QVERIFY(m_sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
+    QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
+
+    send(QByteArray::fromHex("ff01000000000000000000000000fb0500000000")
+         + "{ \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { \"UDPPort\" : \"34568\" }, \"Ret\" : 100, "
+           "\"SessionID\" : \"0x00000000\" }\n");
+    QVERIFY(answers.wait(5000));
+    QCOMPARE(answers.first().first().value<Record>(),
+             (Record{{QStringLiteral("SenderIp"), QStringLiteral("127.0.0.1")}, {QStringLiteral("UDPPort"), QStringLiteral("34568")}}));
+
+    send(Samples::goodProbeMatch().toUtf8());
+    QVERIFY(probes.wait(5000));
+    const Record r = probes.first().first().value<Record>();
+    QCOMPARE(r.value(QStringLiteral("device_ip")), Samples::Scopes);
+    QCOMPARE(r.value(QStringLiteral("device_service_address")), Samples::XAddrs);
+    QCOMPARE(r.value(QStringLiteral("SenderIp")), QStringLiteral("127.0.0.1"));
+    QCOMPARE(answers.size(), 1);
+}
+
+void TestOnvifDeviceSearcher::unusableDatagramsAreDropped()
+{
+    DeviceSearcher searcher(nullptr, 0);
+    m_port = searcher.localPort();
+    QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
+    QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
+
+    send(ONVIF::CameraSearch::searchDatagram());         // our own search, looped back
+    send(QByteArray(20, '{'));                            // 20 bytes: dropped unread
+    send(QByteArray(20, '\0') + '{');                    // 21 bytes: read as SOAP, no scopes
+    send(QByteArray("x"));
+    send(Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, Samples::XAddrs, false)).toUtf8());
+    send(Samples::probeMatch(Samples::match(Samples::Address, QStringLiteral("  "), Samples::XAddrs)).toUtf8());
+    send(Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, Samples::XAddrs),
+                             QStringLiteral("http://docs.oasis-open.org/ws-dd/ns/discovery/2009/01"))
+             .toUtf8());
+    send(Samples::goodProbeMatch().toUtf8().left(300));  // cut short
+    QByteArray junk(900, '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = char((i * 7919) & 0xFF);
+    send(junk);
+    // Datagrams from one sender arrive in order: once this one is through, so are the rest.
+    send(QByteArray(20, '\0') + "{ \"NetWork.NetCommon\" : { \"MAC\" : \"00:12:41:00:00:09\" }\n");
+    QVERIFY(answers.wait(5000));
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().first().value<Record>().value(QStringLiteral("MAC")), QStringLiteral("00:12:41:00:00:09"));
+    QCOMPARE(probes.size(), 0);
+}
+
+void TestOnvifDeviceSearcher::manyAnswersAtOnce()
+{
+    // All of them are queued before the searcher gets to read any.
+    DeviceSearcher searcher(nullptr, 0);
+    m_port = searcher.localPort();
+    QVERIFY(searcher.receiveBufferSize() > 0);
+    QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
+    QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
+    const int count = 40;
+    for (int i = 0; i < count; ++i) {
+        const QString ep = QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-0012410000%1").arg(i, 2, 10, QLatin1Char('0'));
+        send(Samples::probeMatch(Samples::match(ep, Samples::Scopes, Samples::XAddrs)).toUtf8());
+        send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormB,
+                                               {{QStringLiteral("SN"), QString::number(i)}}));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(probes.size(), count, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), count, 10000);
+    QSet<QString> eps, sns;
+    for (const auto &args : qAsConst(probes))
+        eps << args.first().value<Record>().value(QStringLiteral("ep_address"));
+    for (const auto &args : qAsConst(answers))
+        sns << args.first().value<Record>().value(QStringLiteral("SN"));
+    QCOMPARE(eps.size(), count);
+    QCOMPARE(sns.size(), count);
+}
+
+void TestOnvifDeviceSearcher::answersReadBeforeTheProbeAreHandled()
+{
+    // Search answers that arrive in the pause before the probe are read by sendProbe;
+    // they must still come out even when nothing else arrives afterwards.
+    DeviceSearcher searcher(nullptr, 0);
+    searcher.setEntrySource([] { return Entries{}; }); // the probe goes nowhere
+    m_port = searcher.localPort();
+    QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
+    send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA, {{QStringLiteral("MAC"), QStringLiteral("x")}}));
+    auto *socket = searcher.findChild<QUdpSocket *>();
+    QVERIFY(socket);
+    QTRY_VERIFY(socket->hasPendingDatagrams());
+    searcher.sendProbe();
+    QVERIFY(!socket->hasPendingDatagrams());
+    QCOMPARE(answers.size(), 0);
+    QVERIFY(answers.wait(2000));
+    QCOMPARE(answers.size(), 1);
+}
+
+void TestOnvifDeviceSearcher::probeMatchRecordKeys()
+{
+    const Record r = DeviceSearcher::probeMatchRecord(Samples::goodProbeMatch().toUtf8(), a("192.0.2.100"));
+    const Record expected{{QStringLiteral("ep_address"), Samples::Address},
+                          {QStringLiteral("types"), QStringLiteral("tdn:NetworkVideoTransmitter")},
+                          {QStringLiteral("device_ip"), Samples::Scopes},
+                          {QStringLiteral("device_service_address"), Samples::XAddrs},
+                          {QStringLiteral("metadata_version"), QStringLiteral("1")},
+                          {QStringLiteral("SenderIp"), QStringLiteral("192.0.2.100")}};
+    QCOMPARE(r, expected);
+}
+
+QTEST_GUILESS_MAIN(TestOnvifDeviceSearcher)
+#include "tst_onvifdevicesearcher.moc"

@@ -1,0 +1,253 @@
+#include "cameradiscoverysimulator.h"
+#include "sendfrom.h"
+#include "simcamera.h"
+#include "simlog.h"
+
+#include "onvif/camerasearchcodec.h"
+
+#include <QDomDocument>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+using namespace ONVIF::CameraSearch;
+
+namespace {
+
+const QString Wsd2005 = QStringLiteral("http://schemas.xmlsoap.org/ws/2005/04/discovery");
+const QString Wsa2004 = QStringLiteral("http://schemas.xmlsoap.org/ws/2004/08/addressing");
+const QString Wsd2009 = QStringLiteral("http://docs.oasis-open.org/ws-dd/ns/discovery/2009/01");
+const QString Wsa2005 = QStringLiteral("http://www.w3.org/2005/08/addressing");
+
+QString noBlanks(QString text)
+{
+    return text.simplified().replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+QString hexOf(const QByteArray &bytes)
+{
+    const int shown = 64;
+    return QString::fromLatin1(bytes.left(shown).toHex()) + (bytes.size() > shown ? QStringLiteral("...") : QString());
+}
+
+} // namespace
+
+CameraDiscoverySimulator::CameraDiscoverySimulator(const QList<SimCamera *> &cameras, const QJsonObject &siteFaults,
+                                                   QObject *parent)
+    : QObject(parent)
+    , m_cameras(cameras)
+    , m_siteFaults(siteFaults)
+{
+}
+
+bool CameraDiscoverySimulator::start()
+{
+    m_searchSocket = new QUdpSocket(this);
+    m_probeSocket = new QUdpSocket(this);
+    const auto mode = QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint;
+    if (!m_searchSocket->bind(QHostAddress::AnyIPv4, SearchPort, mode)
+        || !m_probeSocket->bind(QHostAddress::AnyIPv4, ProbePort, mode)) {
+        SimLog::info(QStringLiteral("kvarel-devsim: camera discovery cannot bind: ") + m_searchSocket->errorString() + QStringLiteral(" / ")
+                     + m_probeSocket->errorString());
+        return false;
+    }
+    // A site of hundreds of cameras answers one broadcast with hundreds of datagrams.
+    for (QUdpSocket *s : {m_searchSocket, m_probeSocket})
+        s->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4 * 1024 * 1024);
+    connect(m_searchSocket, &QUdpSocket::readyRead, this, &CameraDiscoverySimulator::readSearches);
+    connect(m_probeSocket, &QUdpSocket::readyRead, this, &CameraDiscoverySimulator::readProbes);
+    return true;
+}
+
+QJsonValue CameraDiscoverySimulator::fault(const SimCamera *camera, const QString &key) const
+{
+    const QJsonObject own = camera->spec().json.value(QStringLiteral("faults")).toObject();
+    return own.contains(key) ? own.value(key) : m_siteFaults.value(key);
+}
+
+bool CameraDiscoverySimulator::answers(const SimCamera *camera, const QString &mechanism) const
+{
+    const QString discovery = camera->spec().json.value(QStringLiteral("discovery")).toString(QStringLiteral("both"));
+    return discovery == QLatin1String("both") || discovery == mechanism;
+}
+
+bool CameraDiscoverySimulator::addressedTo(const SimCamera *camera, const QHostAddress &destination) const
+{
+    if (destination.isNull() || destination == QHostAddress(QHostAddress::Broadcast) || destination == camera->ip())
+        return true;
+    const quint32 broadcast = camera->ip().toIPv4Address() | ~camera->mask().toIPv4Address();
+    return destination.toIPv4Address() == broadcast;
+}
+
+bool CameraDiscoverySimulator::send(QUdpSocket *socket, const QByteArray &bytes, const SimCamera *camera,
+                                    const QNetworkDatagram &request)
+{
+    int error = 0;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        error = sendDatagramFrom(int(socket->socketDescriptor()), bytes, camera->ip(), request.senderAddress(),
+                                 quint16(request.senderPort()));
+        if (error == 0)
+            return true;
+        if (error != EAGAIN && error != EWOULDBLOCK && error != ENOBUFS)
+            break;
+        // The send buffer is full while a burst of answers is on its way: wait until it
+        // drains rather than lose an answer.
+        pollfd p{int(socket->socketDescriptor()), POLLOUT, 0};
+        ::poll(&p, 1, 20);
+    }
+    SimLog::info(QStringLiteral("kvarel-devsim: answer from %1 not sent: %2")
+                     .arg(camera->ip().toString(), QString::fromLocal8Bit(std::strerror(error))));
+    return false;
+}
+
+void CameraDiscoverySimulator::sendFaultExtras(QUdpSocket *socket, const SimCamera *camera, const QNetworkDatagram &request)
+{
+    if (fault(camera, QStringLiteral("discoveryShort")).toBool()) {
+        send(socket, encodeAnswer(AnswerKind::FormB, {}).left(HeaderSize), camera, request);
+        send(socket, QByteArray("{ \"", 3), camera, request);
+    }
+    if (fault(camera, QStringLiteral("discoveryGarbage")).toBool()) {
+        QByteArray junk(96, '\0');
+        quint32 x = quint32(camera->ip().toIPv4Address()) | 1u;
+        for (char &c : junk) {
+            x = x * 1103515245u + 12345u;
+            c = char(x >> 24);
+        }
+        send(socket, junk, camera, request);
+        const QByteArray match = probeMatch(camera, QStringLiteral("uuid:garbage"));
+        send(socket, match.left(match.size() / 2), camera, request);
+    }
+}
+
+QByteArray CameraDiscoverySimulator::searchAnswer(const SimCamera *camera) const
+{
+    const QJsonObject json = camera->spec().json;
+    const QString mac = macToText(camera->mac());
+    const QString serial =
+        json.value(QStringLiteral("serial")).toString(QStringLiteral("KVC") + QString::fromLatin1(camera->mac().toHex().toUpper()));
+    const QList<Field> fields{
+        {QStringLiteral("GateWay"), ipv4ToCameraHex(camera->gateway())},
+        {QStringLiteral("HostIP"), ipv4ToCameraHex(camera->ip())},
+        {QStringLiteral("HostName"), QStringLiteral("IPC")},
+        {QStringLiteral("HttpPort"), QStringLiteral("80"), false},
+        {QStringLiteral("MAC"), mac},
+        {QStringLiteral("MaxBps"), QStringLiteral("0"), false},
+        {QStringLiteral("MonMode"), QStringLiteral("TCP")},
+        {QStringLiteral("SN"), serial},
+        {QStringLiteral("SSLPort"), QStringLiteral("8443"), false},
+        {QStringLiteral("Submask"), ipv4ToCameraHex(camera->mask())},
+        {QStringLiteral("TCPMaxConn"), QStringLiteral("10"), false},
+        {QStringLiteral("TCPPort"), QStringLiteral("34567"), false},
+        {QStringLiteral("TransferPlan"), QStringLiteral("Quality")},
+        {QStringLiteral("UDPPort"), QStringLiteral("34568"), false},
+        {QStringLiteral("UseHSDownLoad"), QStringLiteral("false"), false},
+    };
+    const bool formB = json.value(QStringLiteral("searchForm")).toString() == QLatin1String("B");
+    const QJsonValue ret = fault(camera, QStringLiteral("searchRet"));
+    return encodeAnswer(formB ? AnswerKind::FormB : AnswerKind::FormA, fields, ret.isDouble() ? ret.toInt() : 100);
+}
+
+QByteArray CameraDiscoverySimulator::probeMatch(const SimCamera *camera, const QString &relatesTo) const
+{
+    const bool wsd2009 = fault(camera, QStringLiteral("probeWsd2009")).toBool();
+    const QString discoveryNs = wsd2009 ? Wsd2009 : Wsd2005;
+    const QString addressingNs = wsd2009 ? Wsa2005 : Wsa2004;
+    const QString ip = camera->ip().toString();
+    const QString macHex = QString::fromLatin1(camera->mac().toHex());
+    const bool colon = camera->spec().json.value(QStringLiteral("endpointForm")).toString() == QLatin1String("colon");
+    const QString endpoint = QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-") + (colon ? macToText(camera->mac()) : macHex);
+
+    QString scopes;
+    if (!fault(camera, QStringLiteral("probeNoScopes")).toBool()) {
+        const QString list = fault(camera, QStringLiteral("probeNoOnvifScope")).toBool()
+            ? QStringLiteral("urn:kvarel:type:video_encoder urn:kvarel:hardware:IPC urn:kvarel:name:camera")
+            : QStringLiteral("onvif://www.onvif.org/type/video_encoder onvif://www.onvif.org/type/audio_encoder "
+                             "onvif://www.onvif.org/hardware/IPC onvif://www.onvif.org/name/IPC "
+                             "onvif://www.onvif.org/location/country/poland");
+        scopes = QStringLiteral("<d:Scopes>") + list + QStringLiteral("</d:Scopes>");
+    }
+    const QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
+                       "xmlns:SOAP-ENC=\"http://www.w3.org/2003/05/soap-encoding\" xmlns:wsa=\"%1\" xmlns:d=\"%2\" "
+                       "xmlns:dn=\"http://www.onvif.org/ver10/network/wsdl\">"
+                       "<SOAP-ENV:Header>"
+                       "<wsa:MessageID>uuid:%3</wsa:MessageID>"
+                       "<wsa:RelatesTo>%4</wsa:RelatesTo>"
+                       "<wsa:To SOAP-ENV:mustUnderstand=\"true\">%1/role/anonymous</wsa:To>"
+                       "<wsa:Action SOAP-ENV:mustUnderstand=\"true\">%2/ProbeMatches</wsa:Action>"
+                       "<d:AppSequence InstanceId=\"1\" MessageNumber=\"%5\"/>"
+                       "</SOAP-ENV:Header>"
+                       "<SOAP-ENV:Body><d:ProbeMatches><d:ProbeMatch>"
+                       "<wsa:EndpointReference><wsa:Address>%6</wsa:Address></wsa:EndpointReference>"
+                       "<d:Types>dn:NetworkVideoTransmitter</d:Types>"
+                       "%7"
+                       "<d:XAddrs>http://%8/onvif/device_service</d:XAddrs>"
+                       "<d:MetadataVersion>1</d:MetadataVersion>"
+                       "</d:ProbeMatch></d:ProbeMatches></SOAP-ENV:Body>"
+                       "</SOAP-ENV:Envelope>\n")
+            .arg(addressingNs, discoveryNs, QUuid::createUuid().toString(QUuid::WithoutBraces), relatesTo.toHtmlEscaped(),
+                 QString::number(m_messageNumber), endpoint, scopes, ip);
+    return xml.toUtf8();
+}
+
+void CameraDiscoverySimulator::readSearches()
+{
+    while (m_searchSocket->hasPendingDatagrams()) {
+        const QNetworkDatagram request = m_searchSocket->receiveDatagram();
+        if (!request.isValid())
+            break;
+        const QHostAddress to = request.destinationAddress();
+        SimLog::event(QStringLiteral("netcommon-search"),
+                      {QStringLiteral("from=") + request.senderAddress().toString(),
+                       QStringLiteral("port=%1").arg(request.senderPort()), QStringLiteral("to=") + to.toString(),
+                       QStringLiteral("bytes=") + hexOf(request.data())});
+        if (!isSearchDatagram(request.data()))
+            continue;
+        int sent = 0;
+        for (SimCamera *camera : qAsConst(m_cameras)) {
+            if (!camera->online() || !answers(camera, QStringLiteral("search")) || !addressedTo(camera, to))
+                continue;
+            sendFaultExtras(m_searchSocket, camera, request);
+            if (send(m_searchSocket, searchAnswer(camera), camera, request))
+                ++sent;
+        }
+        SimLog::event(QStringLiteral("netcommon-answers"), {QStringLiteral("sent=%1").arg(sent), QStringLiteral("to=") + to.toString()});
+    }
+}
+
+void CameraDiscoverySimulator::readProbes()
+{
+    while (m_probeSocket->hasPendingDatagrams()) {
+        const QNetworkDatagram request = m_probeSocket->receiveDatagram();
+        if (!request.isValid())
+            break;
+        QDomDocument doc;
+        const bool xml = doc.setContent(request.data(), true);
+        const QString messageId = doc.elementsByTagNameNS(Wsa2004, QStringLiteral("MessageID")).at(0).toElement().text();
+        const bool isProbe = xml && doc.elementsByTagNameNS(Wsd2005, QStringLiteral("Probe")).size() == 1;
+        SimLog::event(QStringLiteral("probe"), {QStringLiteral("from=") + request.senderAddress().toString(),
+                                                QStringLiteral("port=%1").arg(request.senderPort()),
+                                                QStringLiteral("to=") + request.destinationAddress().toString(),
+                                                QStringLiteral("msgid=") + (messageId.isEmpty() ? QStringLiteral("-") : noBlanks(messageId)),
+                                                QStringLiteral("valid=%1").arg(isProbe ? 1 : 0)});
+        if (!isProbe)
+            continue;
+        ++m_messageNumber;
+        int sent = 0;
+        for (SimCamera *camera : qAsConst(m_cameras)) {
+            if (!camera->online() || !answers(camera, QStringLiteral("onvif")) || !addressedTo(camera, request.destinationAddress()))
+                continue;
+            sendFaultExtras(m_probeSocket, camera, request);
+            if (send(m_probeSocket, probeMatch(camera, messageId), camera, request))
+                ++sent;
+        }
+        SimLog::event(QStringLiteral("probe-matches"), {QStringLiteral("sent=%1").arg(sent)});
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+
+class QUdpSocket;
+class QNetworkDatagram;
+class SimCamera;
+
+// Answers the two camera discovery mechanisms for every simulated camera: the cameras'
+// own 20-byte search on UDP 34569 (a "NetWork.NetCommon" text block behind a 20-byte
+// header) and the WS-Discovery Probe on UDP 3702 (a 2005/04 ProbeMatch). One socket per
+// port, bound to the any-address; each camera answers from its own address. A camera that
+// is offline stays silent; the address is read at answer time, so a camera that came
+// back under a new address answers from there.
+//
+// Keys of a camera's JSON object:
+//   "discovery":    "both" (default) | "onvif" (Probe only) | "search" (search only)
+//   "searchForm":   "A" (default, with Ret and SessionID) | "B" (the bare block)
+//   "endpointForm": "hex" (default, endpoint ends in 12 hex digits) | "colon" (00:12:41:..)
+//   "serial":       serial number sent as SN (default "KVC" and the MAC's hex digits)
+//   "faults":       { fault options below, for this camera only }
+//
+// Fault options (site-wide "faults" object or --fault key=value; a camera's own "faults"
+// override them):
+//   probeWsd2009=true       ProbeMatch in the 2009 WS-Discovery namespace (and 2005/08 addressing)
+//   probeNoScopes=true      ProbeMatch without a Scopes element
+//   probeNoOnvifScope=true  scopes that do not mention onvif
+//   searchRet=<n>           form A answers carry Ret <n> instead of 100
+//   discoveryGarbage=true   before each answer, junk bytes and a ProbeMatch cut in half
+//   discoveryShort=true     before each answer, datagrams of 20 bytes and of 3 bytes
+//
+// Events: "probe from= port= to= msgid=", "probe-matches sent=",
+//         "netcommon-search from= port= to= bytes=<hex>", "netcommon-answers sent=".
+class CameraDiscoverySimulator : public QObject
+{
+    Q_OBJECT
+public:
+    CameraDiscoverySimulator(const QList<SimCamera *> &cameras, const QJsonObject &siteFaults, QObject *parent = nullptr);
+
+    // Binds both sockets; false (with a message on standard error) when one cannot bind.
+    bool start();
+
+private:
+    void readSearches();
+    void readProbes();
+    bool addressedTo(const SimCamera *camera, const QHostAddress &destination) const;
+    QJsonValue fault(const SimCamera *camera, const QString &key) const;
+    bool answers(const SimCamera *camera, const QString &mechanism) const;
+    QByteArray searchAnswer(const SimCamera *camera) const;
+    QByteArray probeMatch(const SimCamera *camera, const QString &relatesTo) const;
+    void sendFaultExtras(QUdpSocket *socket, const SimCamera *camera, const QNetworkDatagram &request);
+    // Sends from the socket's port and the camera's address to the requester.
+    bool send(QUdpSocket *socket, const QByteArray &bytes, const SimCamera *camera, const QNetworkDatagram &request);
+
+    QList<SimCamera *> m_cameras;
+    QJsonObject m_siteFaults;
+    QUdpSocket *m_searchSocket = nullptr;
+    QUdpSocket *m_probeSocket = nullptr;
+    quint32 m_messageNumber = 0;
+};
