@@ -4,7 +4,7 @@
 // stream in a site namespace; the player runs in the app namespace on an X display (a
 // virtual one through xvfb-run when none is set). Needs root for the namespaces.
 //
-//   kvarel-bench-video [--runs 5] [--seconds 10] [--no-gst-launch]
+//   kvarel-bench-video [--runs 5] [--seconds 10] [--stream 640x360@15] [--no-gst-launch]
 
 #include "support/netnssite.h"
 #include "video/instancewrapforvlc.h"
@@ -19,6 +19,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -120,8 +122,10 @@ int main(int argc, char *argv[])
                                         QStringLiteral("s"), QStringLiteral("10"));
     const QCommandLineOption noGstOpt(QStringLiteral("no-gst-launch"),
                                       QStringLiteral("Skip the gst-launch-1.0 comparison."));
+    const QCommandLineOption streamOpt(QStringLiteral("stream"), QStringLiteral("Camera picture, WIDTHxHEIGHT@FPS."),
+                                       QStringLiteral("spec"), QStringLiteral("640x360@15"));
     parser.addHelpOption();
-    parser.addOptions({runsOpt, secondsOpt, noGstOpt});
+    parser.addOptions({runsOpt, secondsOpt, streamOpt, noGstOpt});
     parser.process(app);
     const int runs = qMax(1, parser.value(runsOpt).toInt());
     const int seconds = qMax(1, parser.value(secondsOpt).toInt());
@@ -131,16 +135,31 @@ int main(int argc, char *argv[])
         out(QStringLiteral("kvarel-bench-video: needs network namespaces: ") + reason);
         return 1;
     }
+    static const QRegularExpression streamForm(QStringLiteral("^(\\d+)x(\\d+)@(\\d+)$"));
+    const QRegularExpressionMatch stream = streamForm.match(parser.value(streamOpt));
+    if (!stream.hasMatch()) {
+        out(QStringLiteral("kvarel-bench-video: --stream wants WIDTHxHEIGHT@FPS"));
+        return 2;
+    }
+    QTemporaryDir dir;
+    QFile siteFile(dir.filePath(QStringLiteral("site.json")));
+    if (!siteFile.open(QIODevice::WriteOnly))
+        return 1;
+    siteFile.write(QStringLiteral("{\"cameras\": [{\"mac\": \"00:12:41:00:00:01\", \"ip\": \"192.0.2.100\", "
+                                  "\"streamWidth\": %1, \"streamHeight\": %2, \"streamFps\": %3}]}")
+                       .arg(stream.captured(1), stream.captured(2), stream.captured(3))
+                       .toUtf8());
+    siteFile.close();
     NetnsSite site;
-    if (!site.up() || !site.startSimulator({QStringLiteral("--cameras"), QStringLiteral("1")}) || !site.enterApp()) {
+    if (!site.up() || !site.startSimulator({QStringLiteral("--site"), siteFile.fileName()}) || !site.enterApp()) {
         out(QStringLiteral("kvarel-bench-video: ") + site.error());
         return 1;
     }
     // The simulated camera's account is "admin" with the empty password; tlJwpbo6 is its digest.
     const QString url =
         QStringLiteral("rtsp://192.0.2.100:554/user=admin_password=tlJwpbo6_channel=1_stream=0.sdp?real_stream");
-    out(QStringLiteral(
-        "stream: H.264 640x360, 15 frames/s from the simulated camera; latency 900 ms (--network-caching)"));
+    out(QStringLiteral("stream: H.264 %1x%2, %3 frames/s from the simulated camera; latency 900 ms (--network-caching)")
+            .arg(stream.captured(1), stream.captured(2), stream.captured(3)));
 
     QWidget window;
     window.resize(640, 400);

@@ -21,14 +21,25 @@ namespace {
 
 // Each session gets its own encoder (media not shared), so the fault timers act on one
 // client's picture only. The valve lets a fault stop the frames with the session open.
-const char *const kLaunch = "( videotestsrc is-live=true pattern=smpte horizontal-speed=3 "
-                            "! video/x-raw,width=640,height=360,framerate=15/1 "
-                            "! clockoverlay name=clock halignment=left valignment=bottom shaded-background=true "
-                            "  time-format=\"%H:%M:%S\" font-desc=\"Sans 18\" "
-                            "! valve name=valve drop=false "
-                            "! videoconvert "
-                            "! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=15 bitrate=800 "
-                            "! rtph264pay name=pay0 pt=96 config-interval=1 )";
+QByteArray launchLine(int width, int height, int fps)
+{
+    const int bitrateKbps = qBound(300, width * height * fps / 4000, 8000);
+    return QStringLiteral("( videotestsrc is-live=true pattern=smpte horizontal-speed=3 "
+                          "! video/x-raw,width=%1,height=%2,framerate=%3/1 "
+                          "! clockoverlay name=clock halignment=left valignment=bottom shaded-background=true "
+                          "  time-format=\"%H:%M:%S\" font-desc=\"Sans %4\" "
+                          "! valve name=valve drop=false "
+                          "! videoconvert "
+                          "! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=%5 bitrate=%6 "
+                          "! rtph264pay name=pay0 pt=96 config-interval=1 )")
+        .arg(width)
+        .arg(height)
+        .arg(fps)
+        .arg(qMax(10, height / 20))
+        .arg(fps)
+        .arg(bitrateKbps)
+        .toLatin1();
+}
 
 QString fieldValue(const QString &text)
 {
@@ -152,7 +163,11 @@ CameraStreamSimulator::CameraStreamSimulator(SimCamera *camera, const QJsonObjec
     const QJsonObject own = camera->spec().json.value(QStringLiteral("faults")).toObject();
     for (auto it = own.begin(); it != own.end(); ++it)
         m_faults.insert(it.key(), it.value());
-    m_port = camera->spec().json.value(QStringLiteral("rtspPort")).toInt(554);
+    const QJsonObject json = camera->spec().json;
+    m_port = json.value(QStringLiteral("rtspPort")).toInt(554);
+    m_launch = launchLine(qBound(64, json.value(QStringLiteral("streamWidth")).toInt(640), 3840),
+                          qBound(64, json.value(QStringLiteral("streamHeight")).toInt(360), 2160),
+                          qBound(1, json.value(QStringLiteral("streamFps")).toInt(15), 60));
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
     ensureGlibContextRuns();
@@ -186,7 +201,7 @@ void CameraStreamSimulator::start()
     gst_rtsp_server_set_service(m_server, service.constData());
 
     m_factory = gst_rtsp_media_factory_new();
-    gst_rtsp_media_factory_set_launch(m_factory, kLaunch);
+    gst_rtsp_media_factory_set_launch(m_factory, m_launch.constData());
     gst_rtsp_media_factory_set_shared(m_factory, FALSE);
     gst_rtsp_media_factory_set_protocols(m_factory,
                                          GstRTSPLowerTrans(GST_RTSP_LOWER_TRANS_TCP | GST_RTSP_LOWER_TRANS_UDP));

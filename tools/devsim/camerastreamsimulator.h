@@ -28,6 +28,8 @@ QByteArray cameraPasswordDigest(const QByteArray &password);
 // camera's "rtspPort"), at the path of the tool's access link:
 //   rtsp://<ip>:554/user=<account>_password=<digest or password>_channel=1_stream=0.sdp?real_stream
 // A wrong account, password, channel or query does not play (401 or 404 to DESCRIBE).
+// The picture is 640x360 at 15 frames/s unless the camera's JSON sets "streamWidth",
+// "streamHeight" and "streamFps"; "rtspPort" replaces 554 (for cameras on loopback).
 // The server goes away while the camera restarts and comes back on its new address.
 //
 // Fault options, from the camera's "faults" object, else the site-wide one (--fault):
@@ -60,6 +62,7 @@ private:
     SimCamera *m_camera;
     QJsonObject m_faults;
     int m_port = 554;
+    QByteArray m_launch;
     GstRTSPServer *m_server = nullptr;
     GstRTSPMediaFactory *m_factory = nullptr;
     unsigned m_sourceId = 0;
