@@ -123,7 +123,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption noGstOpt(QStringLiteral("no-gst-launch"),
                                       QStringLiteral("Skip the gst-launch-1.0 comparison."));
     const QCommandLineOption streamOpt(QStringLiteral("stream"), QStringLiteral("Camera picture, WIDTHxHEIGHT@FPS."),
-                                       QStringLiteral("spec"), QStringLiteral("640x360@15"));
+                                       QStringLiteral("size"), QStringLiteral("640x360@15"));
     parser.addHelpOption();
     parser.addOptions({runsOpt, secondsOpt, streamOpt, noGstOpt});
     parser.process(app);
