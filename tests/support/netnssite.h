@@ -36,7 +36,11 @@ public:
     // Lines already seen count too, unless they were consumed by an earlier wait.
     QString waitForEvent(const QString &kind, const QStringList &contains = {}, int timeoutMs = 10000);
     QStringList events() const { return m_events; }
-    void clearEvents() { m_events.clear(); }
+    void clearEvents()
+    {
+        m_events.clear();
+        m_consumed = 0;
+    }
 
     bool enterApp();
     void leaveApp();

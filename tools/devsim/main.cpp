@@ -4,6 +4,9 @@
 
 #include "addressmanager.h"
 #include "cameracontrolsimulator.h"
+#ifdef KDC_DEVSIM_RTSP
+#include "camerastreamsimulator.h"
+#endif
 #include "intercomsimulator.h"
 #include "cameradiscoverysimulator.h"
 #include "simcamera.h"
@@ -126,6 +129,10 @@ int main(int argc, char *argv[])
     auto *cameraControl = new CameraControlSimulator(site, cameras, &addresses, &app);
     if (!cameras.isEmpty() && !cameraControl->listen())
         return 5;
+#ifdef KDC_DEVSIM_RTSP
+    for (SimCamera *camera : qAsConst(cameras))
+        new CameraStreamSimulator(camera, faults, camera);
+#endif
 
     SimLog::event(QStringLiteral("ready"), {QStringLiteral("intercoms=%1").arg(site.intercoms.size()),
                                             QStringLiteral("cameras=%1").arg(site.cameras.size())});

@@ -1,0 +1,144 @@
+#include "video/instancewrapforvlc.h"
+#include "app/logging.h"
+#include "app/timings.h"
+#include "video/mediaengine.h"
+#include "video/mediaplayer.h"
+#include "video/mediasource.h"
+#include "video/videosurface.h"
+
+#include <QTimer>
+
+InstanceWrapForVLC::InstanceWrapForVLC(QObject *parent, VideoSurface *videoOutput)
+    : QObject(parent)
+    , media(nullptr)
+    , videoOutput(videoOutput)
+{
+    openTimer = new QTimer(this);
+    restartTimer = new QTimer(this);
+
+    instance = new MediaEngine(engineOptions(), this);
+    player = new MediaPlayer(instance, instance);
+    player->setVideoWidget(videoOutput);
+    player->setStallLimitMs(timings().playerStallMs);
+
+    // openUrl always restarts the open timer with the open limit.
+    openTimer->setInterval(8000);
+    restartTimer->setInterval(timings().playerReopenMs);
+
+    connect(player, &MediaPlayer::end, this, &InstanceWrapForVLC::startRestartTimer);
+    connect(restartTimer, &QTimer::timeout, this, &InstanceWrapForVLC::restartTransmisionInWidget);
+    connect(player, &MediaPlayer::error, this, &InstanceWrapForVLC::setPlayerError);
+    connect(player, &MediaPlayer::opening, this, &InstanceWrapForVLC::setPlayerOpening);
+    connect(player, &MediaPlayer::playing, this, &InstanceWrapForVLC::setPlayerActive);
+    connect(openTimer, &QTimer::timeout, this, &InstanceWrapForVLC::setPlayerError);
+}
+
+InstanceWrapForVLC::~InstanceWrapForVLC()
+{
+    openTimer->stop();
+    openTimer->deleteLater();
+    restartTimer->stop();
+    restartTimer->deleteLater();
+    delete player;
+    delete media;
+    delete instance;
+}
+
+QStringList InstanceWrapForVLC::engineOptions()
+{
+    return {QStringLiteral("--intf=dummy"),
+            QStringLiteral("--no-media-library"),
+            QStringLiteral("--no-stats"),
+            QStringLiteral("--no-osd"),
+            QStringLiteral("--no-loop"),
+            QStringLiteral("--no-audio"),
+            QStringLiteral("--rtsp-tcp"),
+            QStringLiteral("--ignore-config"),
+            QStringLiteral("--no-video-title-show"),
+            QStringLiteral("--drop-late-frames"),
+            QStringLiteral("--no-sout-audio"),
+            QStringLiteral("--sout-udp-caching=20"),
+            QStringLiteral("--sout-rtp-proto={dccp,sctp,tcp,udp,udplite}"),
+            QStringLiteral("--network-caching=900")};
+}
+
+bool InstanceWrapForVLC::isOpenTimerActive() const
+{
+    return openTimer->isActive();
+}
+
+bool InstanceWrapForVLC::isRestartTimerActive() const
+{
+    return restartTimer->isActive();
+}
+
+void InstanceWrapForVLC::openUrl(QString url)
+{
+    if (url.isEmpty())
+        return;
+    currentUrl = url;
+    player->stop();
+    delete media;
+    media = nullptr;
+    openTimer->start(timings().playerOpenLimitMs);
+    media = new MediaSource(url, instance);
+    player->open(media);
+}
+
+void InstanceWrapForVLC::setPlayerOpening()
+{
+}
+
+void InstanceWrapForVLC::setPlayerActive()
+{
+    openTimer->stop();
+    restartTimer->stop();
+}
+
+void InstanceWrapForVLC::setPlayerError()
+{
+    openTimer->stop();
+    restartTimer->stop();
+    player->stop();
+    delete media;
+    media = nullptr;
+    emit playerStoped();
+}
+
+void InstanceWrapForVLC::startRestartTimer()
+{
+    restartTimer->stop();
+    restartTimer->start();
+}
+
+void InstanceWrapForVLC::restartTransmisionInWidget()
+{
+    restartTimer->stop();
+    qCDebug(lcVideo) << " ! ! ! - restarting transmision in widget 1";
+    if (player->state() != MediaPlayer::Playing)
+        openUrl(currentUrl);
+}
+
+void InstanceWrapForVLC::closeTransmission()
+{
+    if (player)
+        player->stop();
+    delete media;
+    media = nullptr;
+    openTimer->stop();
+    restartTimer->stop();
+    emit playerStoped();
+}
+
+void InstanceWrapForVLC::setPlayerInactive()
+{
+    openTimer->stop();
+    restartTimer->stop();
+    emit playerStoped();
+}
+
+void InstanceWrapForVLC::stopTimers()
+{
+    openTimer->stop();
+    restartTimer->stop();
+}
