@@ -1,15 +1,14 @@
 #include "intercom/devicesearcherukdcp.h"
 
+#include "app/datagramqueue.h"
+#include "app/localnetwork.h"
 #include "app/logging.h"
 #include "app/timings.h"
 #include "intercom/ukdcpframes.h"
 
 #include <QNetworkDatagram>
-#include <QNetworkInterface>
 #include <QTimer>
 #include <QUdpSocket>
-
-#include <deque>
 
 namespace {
 // Asked for after binding; the kernel caps it at its own limit, so draining quickly still
@@ -17,15 +16,8 @@ namespace {
 constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
 // Far more than any UKDCP frame; only the fixed layout is read from what arrives.
 constexpr qint64 MaxDatagramBytes = 2048;
-
-QList<QNetworkAddressEntry> allEntries()
-{
-    QList<QNetworkAddressEntry> entries;
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &iface : interfaces)
-        entries += iface.addressEntries();
-    return entries;
-}
+// A flood must not eat the memory: beyond this many unhandled datagrams new ones are dropped.
+constexpr int MaxQueued = 8192;
 } // namespace
 
 DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent)
@@ -36,7 +28,7 @@ DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent)
 DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent, quint16 port)
     : QObject(parent)
     , port(port)
-    , entrySource(allEntries)
+    , entrySource(localAddressEntries)
 {
     waitingForConfigAnswer = false;
     socket = new QUdpSocket(this);
@@ -97,25 +89,12 @@ void DeviceSearcherUKDCP::sendWhoBroadcast(quint8 mask)
 
 void DeviceSearcherUKDCP::readPendingDatagrams()
 {
-    // Everything the kernel holds is moved into memory before each datagram is handled,
-    // so a burst of answers cannot overflow the socket's receive buffer while records are
-    // being built and logged. Reading until nothing is left (rather than asking for the
-    // pending size first) costs one system call per datagram.
-    std::deque<QNetworkDatagram> queue;
-    const auto drain = [this, &queue] {
-        for (;;) {
-            QNetworkDatagram datagram = socket->receiveDatagram(MaxDatagramBytes);
-            if (!datagram.isValid())
-                break;
-            queue.push_back(std::move(datagram));
-        }
-    };
-    drain();
-    while (!queue.empty()) {
-        const QNetworkDatagram datagram = std::move(queue.front());
-        queue.pop_front();
+    DatagramQueue queue(socket, MaxDatagramBytes, MaxQueued);
+    queue.drain();
+    while (!queue.isEmpty()) {
+        const QNetworkDatagram datagram = queue.takeFirst();
         handleDatagram(datagram.data(), datagram.senderAddress());
-        drain();
+        queue.drain();
     }
 }
 

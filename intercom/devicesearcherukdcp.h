@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/localnetwork.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
@@ -7,8 +9,6 @@
 #include <QNetworkAddressEntry>
 #include <QObject>
 #include <QString>
-
-#include <functional>
 
 class QTimer;
 class QUdpSocket;
@@ -28,7 +28,7 @@ public:
 
     // Where the local IPv4 entries come from; by default every entry of every interface.
     // Tests replace it to check the target list without sending anywhere real.
-    using EntrySource = std::function<QList<QNetworkAddressEntry>()>;
+    using EntrySource = AddressEntrySource;
     void setEntrySource(EntrySource source);
     // The broadcast addresses a WHO goes to, in sending order.
     QList<QHostAddress> whoTargets() const;

@@ -1,10 +1,11 @@
 #include "onvif/devicesearcher.h"
+#include "app/datagramqueue.h"
 #include "app/logging.h"
 #include "onvif/camerasearchcodec.h"
 #include "onvif/message.h"
 #include "onvif/messageparser.h"
 
-#include <QNetworkInterface>
+#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 namespace ONVIF {
@@ -16,25 +17,19 @@ constexpr int WantedReceiveBuffer = 8 * 1024 * 1024;
 // A flood must not eat the memory: beyond this many unhandled datagrams new ones are
 // read and dropped.
 constexpr int MaxPending = 8192;
-
-QList<QNetworkAddressEntry> systemEntries()
-{
-    QList<QNetworkAddressEntry> entries;
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &iface : interfaces)
-        entries += iface.addressEntries();
-    return entries;
-}
+// The largest UDP payload: a ProbeMatch has no fixed size.
+constexpr qint64 MaxDatagramBytes = 65507;
 
 } // namespace
 
 DeviceSearcher::DeviceSearcher(QObject *parent, quint16 listenPort)
     : QObject(parent)
-    , entrySource(systemEntries)
+    , entrySource(localAddressEntries)
 {
     // Lets the records travel through queued connections and signal spies.
     qRegisterMetaType<QHash<QString, QString>>("QHash<QString,QString>");
     socket = new QUdpSocket(this);
+    pending = std::make_unique<DatagramQueue>(socket, MaxDatagramBytes, MaxPending);
     if (socket->bind(QHostAddress::AnyIPv4, listenPort, QUdpSocket::ShareAddress)) {
         // Asked for after binding: before it there is no descriptor to apply it to.
         socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, WantedReceiveBuffer);
@@ -55,7 +50,7 @@ DeviceSearcher::~DeviceSearcher()
 
 void DeviceSearcher::setEntrySource(EntrySource source)
 {
-    entrySource = source ? std::move(source) : EntrySource(systemEntries);
+    entrySource = source ? std::move(source) : EntrySource(localAddressEntries);
 }
 
 quint16 DeviceSearcher::localPort() const
@@ -101,7 +96,7 @@ void DeviceSearcher::sendProbe()
     // ProbeMatches finds it empty. The socket no longer reports them as readable, so
     // their handling is queued here.
     drainSocket();
-    if (!pending.isEmpty())
+    if (!pending->isEmpty())
         QMetaObject::invokeMethod(this, &DeviceSearcher::readPendingDatagrams, Qt::QueuedConnection);
     const QSharedPointer<Message> probe = Message::buildProbe();
     const QString xml = probe->toXmlString();
@@ -122,21 +117,7 @@ void DeviceSearcher::sendNetCommonSearch()
 
 void DeviceSearcher::drainSocket()
 {
-    int dropped = 0;
-    while (socket && socket->hasPendingDatagrams()) {
-        const qint64 size = socket->pendingDatagramSize();
-        QByteArray data(int(qMax<qint64>(size, 0)), Qt::Uninitialized);
-        QHostAddress sender;
-        const qint64 read = socket->readDatagram(data.data(), data.size(), &sender);
-        if (read < 0)
-            break;
-        if (pending.size() >= MaxPending) {
-            ++dropped;
-            continue;
-        }
-        data.truncate(int(read));
-        pending.append(Pending{data, sender});
-    }
+    const int dropped = pending->drain();
     if (dropped > 0)
         qCDebug(lcOnvif) << "ONVIF::DeviceSearcher::readPendingDatagrams : too many answers at once, dropped" << dropped;
 }
@@ -144,9 +125,9 @@ void DeviceSearcher::drainSocket()
 void DeviceSearcher::readPendingDatagrams()
 {
     drainSocket();
-    while (!pending.isEmpty()) {
-        const Pending next = pending.takeFirst();
-        handleDatagram(next.data, next.sender);
+    while (!pending->isEmpty()) {
+        const QNetworkDatagram next = pending->takeFirst();
+        handleDatagram(next.data(), next.senderAddress());
         drainSocket();
     }
 }

@@ -8,8 +8,11 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
+#include "app/localnetwork.h"
 
+#include <memory>
+
+class DatagramQueue;
 class QUdpSocket;
 
 namespace ONVIF {
@@ -31,7 +34,7 @@ public:
 
     // Where the local IPv4 entries come from; by default every entry of every interface.
     // Tests replace it to check the target lists without sending anywhere real.
-    using EntrySource = std::function<QList<QNetworkAddressEntry>()>;
+    using EntrySource = AddressEntrySource;
     void setEntrySource(EntrySource source);
     // Destinations of the probe (subnet broadcasts) and of the search (the limited
     // broadcast, then the subnet broadcasts), in sending order.
@@ -54,12 +57,6 @@ public slots:
     void readPendingDatagrams();
 
 private:
-    struct Pending
-    {
-        QByteArray data;
-        QHostAddress sender;
-    };
-
     QList<QHostAddress> subnetBroadcasts(const char *caller) const;
     void drainSocket();
     void handleDatagram(const QByteArray &datagram, const QHostAddress &sender);
@@ -69,7 +66,7 @@ private:
     // Datagrams read from the socket but not handled yet. Parsing a ProbeMatch takes far
     // longer than a burst of answers takes to arrive, so the socket is emptied into here
     // before and between parses and the system's receive buffer never overflows.
-    QList<Pending> pending;
+    std::unique_ptr<DatagramQueue> pending;
 };
 
 } // namespace ONVIF

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QNetworkDatagram>
+
+#include <deque>
+
+class QUdpSocket;
+
+// Moves every datagram the system holds for a socket into memory, so a burst of answers
+// cannot overflow the socket's receive buffer while the caller handles them one by one
+// (building records, parsing XML, logging). Reading until nothing is left costs one
+// system call per datagram.
+class DatagramQueue
+{
+public:
+    // maxDatagramBytes: longer datagrams are cut to this size. maxQueued: beyond this many
+    // unhandled datagrams new ones are read and dropped, so a flood cannot eat the memory.
+    DatagramQueue(QUdpSocket *socket, qint64 maxDatagramBytes, int maxQueued);
+
+    // Reads all pending datagrams; returns how many were dropped for want of room.
+    int drain();
+    bool isEmpty() const { return m_queue.empty(); }
+    QNetworkDatagram takeFirst();
+
+private:
+    QUdpSocket *m_socket;
+    qint64 m_maxDatagramBytes;
+    int m_maxQueued;
+    std::deque<QNetworkDatagram> m_queue;
+};

@@ -1,0 +1,12 @@
+#include "app/localnetwork.h"
+
+#include <QNetworkInterface>
+
+QList<QNetworkAddressEntry> localAddressEntries()
+{
+    QList<QNetworkAddressEntry> entries;
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &iface : interfaces)
+        entries += iface.addressEntries();
+    return entries;
+}
