@@ -2,6 +2,10 @@
 
 #include <QUdpSocket>
 
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#endif
+
 DatagramQueue::DatagramQueue(QUdpSocket *socket, qint64 maxDatagramBytes, int maxQueued)
     : m_socket(socket)
     , m_maxDatagramBytes(maxDatagramBytes)
@@ -30,4 +34,13 @@ QNetworkDatagram DatagramQueue::takeFirst()
     QNetworkDatagram datagram = std::move(m_queue.front());
     m_queue.pop_front();
     return datagram;
+}
+
+void DatagramQueue::enlargeReceiveBuffer(QUdpSocket *socket, int bytes)
+{
+#ifdef Q_OS_LINUX
+    if (::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) == 0)
+        return;
+#endif
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, bytes);
 }

@@ -17,6 +17,11 @@ public:
     // unhandled datagrams new ones are read and dropped, so a flood cannot eat the memory.
     DatagramQueue(QUdpSocket *socket, qint64 maxDatagramBytes, int maxQueued);
 
+    // Asks for a larger receive buffer; call it after binding (a request made before is
+    // lost). Where the process may exceed the system's limit (Linux with CAP_NET_ADMIN) it
+    // does; otherwise the system caps the request at its limit.
+    static void enlargeReceiveBuffer(QUdpSocket *socket, int bytes);
+
     // Reads all pending datagrams; returns how many were dropped for want of room.
     int drain();
     bool isEmpty() const { return m_queue.empty(); }

@@ -34,7 +34,7 @@ DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent, quint16 port)
     socket = new QUdpSocket(this);
     socket->bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress);
     socket->setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
-    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
+    DatagramQueue::enlargeReceiveBuffer(socket, ReceiveBufferBytes);
     connect(socket, &QUdpSocket::readyRead, this, &DeviceSearcherUKDCP::readPendingDatagrams);
 
     configAnswerTimer = new QTimer(this);

@@ -32,7 +32,7 @@ DeviceSearcher::DeviceSearcher(QObject *parent, quint16 listenPort)
     pending = std::make_unique<DatagramQueue>(socket, MaxDatagramBytes, MaxPending);
     if (socket->bind(QHostAddress::AnyIPv4, listenPort, QUdpSocket::ShareAddress)) {
         // Asked for after binding: before it there is no descriptor to apply it to.
-        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, WantedReceiveBuffer);
+        DatagramQueue::enlargeReceiveBuffer(socket, WantedReceiveBuffer);
         qCDebug(lcOnvif) << "ONVIF::DeviceSearcher::DeviceSearcher : receive buffer" << receiveBufferSize();
     }
     socket->setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
