@@ -1,9 +1,9 @@
 #include "camera/cameraprotocol.h"
 
+#include "support/exactbuffer.h"
+
 #include <QtTest>
 
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 
 using namespace CameraProtocol;
@@ -19,27 +19,6 @@ template <> char *toString(const CameraProtocol::Frame &f)
 } // namespace QTest
 
 namespace {
-
-// The bytes in a heap block of exactly their size, so that a read past the end is caught
-// by the address sanitizer (QByteArray keeps a terminating zero behind its data).
-class ExactBuffer
-{
-public:
-    explicit ExactBuffer(const QByteArray &bytes)
-        : m_size(bytes.size())
-        , m_data(static_cast<char *>(std::malloc(size_t(qMax(1, m_size)))))
-    {
-        std::memcpy(m_data, bytes.constData(), size_t(m_size));
-    }
-    ~ExactBuffer() { std::free(m_data); }
-    ExactBuffer(const ExactBuffer &) = delete;
-    ExactBuffer &operator=(const ExactBuffer &) = delete;
-    QByteArray bytes() const { return QByteArray::fromRawData(m_data, m_size); }
-
-private:
-    int m_size;
-    char *m_data;
-};
 
 QByteArray header(const char *magic, quint8 version, quint8 type, quint32 sequence, quint32 length)
 {

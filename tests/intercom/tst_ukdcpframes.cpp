@@ -1,32 +1,12 @@
 #include "intercom/ukdcpframes.h"
 
-#include <QtTest>
+#include "support/exactbuffer.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <QtTest>
 
 using namespace Ukdcp;
 
 namespace {
-// A byte array whose storage ends exactly at its last byte, so the sanitizer catches any
-// read past it (a QByteArray of its own would carry a terminating zero and spare room).
-class ExactBuffer
-{
-public:
-    explicit ExactBuffer(const QByteArray &bytes)
-        : m_data(static_cast<char *>(std::malloc(size_t(qMax(1, bytes.size())))))
-        , m_size(bytes.size())
-    {
-        if (m_size)
-            std::memcpy(m_data, bytes.constData(), size_t(m_size));
-    }
-    ~ExactBuffer() { std::free(m_data); }
-    QByteArray bytes() const { return QByteArray::fromRawData(m_data, m_size); }
-
-private:
-    char *m_data;
-    int m_size;
-};
 
 DeviceInfo sampleDevice()
 {

@@ -1,33 +1,13 @@
 #include "onvif/camerasearchcodec.h"
 
-#include <QtTest>
+#include "support/exactbuffer.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <QtTest>
 
 using namespace ONVIF::CameraSearch;
 using Record = QHash<QString, QString>;
 
 Q_DECLARE_METATYPE(ONVIF::CameraSearch::AnswerKind)
-
-// Received bytes in a buffer of exactly their size, so a read past the end is caught by
-// the address sanitizer.
-class ExactBuffer
-{
-public:
-    explicit ExactBuffer(const QByteArray &bytes)
-        : m_size(bytes.size())
-        , m_data(static_cast<char *>(std::malloc(size_t(qMax(1, m_size)))))
-    {
-        std::memcpy(m_data, bytes.constData(), size_t(m_size));
-    }
-    ~ExactBuffer() { std::free(m_data); }
-    QByteArray bytes() const { return QByteArray::fromRawData(m_data, m_size); }
-
-private:
-    int m_size;
-    char *m_data;
-};
 
 static QByteArray header()
 {
