@@ -27,12 +27,13 @@ void Message::appendToBody(const QDomElement &element)
 
 QDomElement Message::makeElement(const QString &qualifiedName, const QString &text)
 {
-    QDomDocument scratch;
+    // The scratch document outlives every element made in it: a node keeps a plain pointer
+    // to its owner document, so a scratch document that died with this function would
+    // leave the element pointing at freed memory when it is imported into a message.
+    static QDomDocument scratch;
     QDomElement element = scratch.createElement(qualifiedName);
     if (!text.isEmpty())
         element.appendChild(scratch.createTextNode(text));
-    // The scratch document goes away here; the caller imports the element into a message
-    // (appendToHeader, appendToBody) or into another element made here.
     return element;
 }
 
