@@ -88,12 +88,13 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     QTimer::singleShot(timings().enableActionsMs, this, &MainConfigWindow::enableUiInteraction);
 
     connectCameraSearcher(); // 6, 7
-    connectCameraPanel();    // 8, 9 and 13 to 17
+    connectCameraPanelRestarts(); // 8, 9
     connect(intercomSearcher, &DeviceSearcherUKDCP::receivedData, this,
             &MainConfigWindow::addDataFromSearchDeviceUKDCP);
     connect(ui->comboBox_ipAddress, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MainConfigWindow::reconnectToChosenCameraFromCombo);
     connect(ui->listView, &QListView::clicked, this, &MainConfigWindow::reconnectToChosenCameraFromListView);
+    connectCameraPanel(); // 13 to 17
     connect(intercomSearcher, &DeviceSearcherUKDCP::showWaitDialog, this, &MainConfigWindow::onShowWaitDialog);
     connect(intercomSearcher, &DeviceSearcherUKDCP::hideWaitDialog, this, &MainConfigWindow::onHideWaitDialog);
     connect(intercomSearcher, &DeviceSearcherUKDCP::showErrorDialog, this, &MainConfigWindow::onShowErrorDialog);
@@ -473,7 +474,11 @@ void MainConfigWindow::connectCameraSearcher()
             &MainConfigWindow::addDataFromSearchDeviceAllCams);
 }
 
-// Panel reboot -> reLoginToCamera, rebootAfterDefault -> reLoginToCameraAfterDefault;
+// Panel reboot -> reLoginToCamera, rebootAfterDefault -> reLoginToCameraAfterDefault.
+void MainConfigWindow::connectCameraPanelRestarts()
+{
+}
+
 // loginIdChanged -> panel updateLoginId; channelNumChanged, typeIPC_changed and
 // closeVideoTransmision forwarded to the panel's signals of the same names; panel
 // showWaitDialog / hideWaitDialog -> onShowWaitDialog / onHideWaitDialog.

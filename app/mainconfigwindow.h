@@ -80,6 +80,7 @@ private:
     // reaches them.
     void createCameraSearcher();
     void connectCameraSearcher();
+    void connectCameraPanelRestarts();
     void connectCameraPanel();
     void initNetSDK();
     void sendCameraDiscovery();

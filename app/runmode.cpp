@@ -25,11 +25,6 @@ bool isServiceMode()
     return g_runMode == 1;
 }
 
-int runMode()
-{
-    return g_runMode;
-}
-
 void setVideoEnabled(bool enabled)
 {
     g_videoEnabled = enabled;

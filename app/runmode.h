@@ -6,6 +6,5 @@
 void setRunMode(const int &mode);
 bool isNormalMode();
 bool isServiceMode();
-int runMode();
 void setVideoEnabled(bool enabled);
 bool isVideoEnabled();

@@ -174,8 +174,10 @@ void VkaConfigWidget::on_pushButton_sendConfig_released()
                          tr("Wybranie tej opcji spowoduje <b>zapis</b> ustawień i <b>ponowne uruchomienie</b> "
                             "urządzenia.<br>Czy chcesz zapisać bieżące ustawienia?"),
                          QMessageBox::NoButton, this);
-    QPushButton *yes = question.addButton(tr("Tak"), QMessageBox::YesRole);
-    QPushButton *no = question.addButton(tr("Nie"), QMessageBox::NoRole);
+    // One role for both keeps "Tak" first on every desktop; yes/no roles would let the
+    // platform's button layout put "Nie" first.
+    QPushButton *yes = question.addButton(tr("Tak"), QMessageBox::ActionRole);
+    QPushButton *no = question.addButton(tr("Nie"), QMessageBox::ActionRole);
     question.setDefaultButton(yes);
     question.setEscapeButton(no);
     question.exec();
