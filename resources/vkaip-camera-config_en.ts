@@ -347,12 +347,12 @@ This is not necessarily an error if the device was configured for a different ne
     <message>
         <location line="+63"/>
         <source>Główny serwer  DNS</source>
-        <translation>Primary DNS server</translation>
+        <translation>Primary DNS</translation>
     </message>
     <message>
         <location line="+63"/>
         <source>Pomocniczy serwer DNS</source>
-        <translation>Secondary DNS server</translation>
+        <translation>Secondary DNS</translation>
     </message>
     <message>
         <location line="+79"/>
@@ -368,7 +368,7 @@ This is not necessarily an error if the device was configured for a different ne
     <message>
         <location line="+103"/>
         <source>Zmień hasło</source>
-        <translation>Change password</translation>
+        <translation>Password</translation>
     </message>
     <message>
         <location line="+16"/>
@@ -379,7 +379,7 @@ This is not necessarily an error if the device was configured for a different ne
     <message>
         <location line="+3"/>
         <source>Wyłącz OSD</source>
-        <translation>Turn off OSD</translation>
+        <translation>OSD off</translation>
     </message>
     <message>
         <location line="+13"/>
@@ -395,7 +395,7 @@ This is not necessarily an error if the device was configured for a different ne
     <message>
         <location line="+3"/>
         <source>Zapisz domyślne</source>
-        <translation>Restore defaults</translation>
+        <translation>Defaults</translation>
     </message>
     <message>
         <location line="+115"/>
@@ -405,7 +405,7 @@ This is not necessarily an error if the device was configured for a different ne
     <message>
         <location line="+45"/>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Adres MAC:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;MAC address:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;MAC:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <location line="+81"/>
@@ -604,7 +604,7 @@ This is not necessarily an error if the device was configured for a different ne
     <message>
         <location line="-38"/>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Adres MAC:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;MAC address:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;MAC:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <location line="+32"/>
