@@ -134,7 +134,7 @@ void TstTranslation::formTexts_data()
     QTest::newRow("camera save button") << u("cameraPanel/pushButton_sendConfig") << QByteArray("text")
                                         << u("Zapisz konfigurację") << u("Save configuration");
     QTest::newRow("camera OSD button") << u("cameraPanel/pushButton_osdOff") << QByteArray("text") << u("Wyłącz OSD")
-                                       << u("Turn off OSD");
+                                       << u("OSD off");
 }
 
 void TstTranslation::formTexts()
