@@ -226,10 +226,10 @@ void TstTranslation::everyEntryTranslated()
         const QByteArray state = translation.attribute(QStringLiteral("type")).toUtf8() + ": " + where;
         QVERIFY2(!translation.hasAttribute(QStringLiteral("type")), state.constData());
         QVERIFY2(!text.isEmpty(), where.constData());
-        QCOMPARE(tags(text), tags(source));
-        QCOMPARE(placeholders(text), placeholders(source));
-        QCOMPARE(text.count(QLatin1Char('\n')), source.count(QLatin1Char('\n')));
-        QCOMPARE(text.count(QLatin1Char('&')), source.count(QLatin1Char('&')));
+        QVERIFY2(tags(text) == tags(source), where.constData());
+        QVERIFY2(placeholders(text) == placeholders(source), where.constData());
+        QVERIFY2(text.count(QLatin1Char('\n')) == source.count(QLatin1Char('\n')), where.constData());
+        QVERIFY2(text.count(QLatin1Char('&')) == source.count(QLatin1Char('&')), where.constData());
     }
 }
 
