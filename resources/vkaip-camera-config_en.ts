@@ -472,7 +472,7 @@ This is not necessarily an error if the device was configured for a different ne
     <message>
         <location line="+2"/>
         <source>Oczekiwanie na autoryzację w centrali.</source>
-        <translation>Waiting for authorisation by the PBX.</translation>
+        <translation>Waiting for authorization by the PBX.</translation>
     </message>
     <message>
         <location line="+3"/>

@@ -169,7 +169,7 @@ void TstTranslation::intercomPanelTexts_data()
     QTest::newRow("waiting, locked") << u("3") << u("0")
                                      << QStringList{u(">NIEZALOGOWANY<"), u("Oczekiwanie na autoryzację w centrali."),
                                                     u("ZABLOKOWANY"), u("zworki SETUP")}
-                                     << QStringList{u(">NOT LOGGED IN<"), u("Waiting for authorisation by the PBX."),
+                                     << QStringList{u(">NOT LOGGED IN<"), u("Waiting for authorization by the PBX."),
                                                     u("LOCKED"), u("SETUP jumper")};
     QTest::newRow("unknown state") << u("200") << u("1") << QStringList{u("Nieznany błąd(200)")}
                                    << QStringList{u("Unknown error(200)")};
