@@ -37,7 +37,7 @@ void ListViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QString mac = plain(index, Qt::UserRole);
     QString model = plain(index, Qt::UserRole + 2);
     if (model.isEmpty())
-        model = QStringLiteral("Kamera");
+        model = tr("Kamera");
 
     painter->translate(opt.rect.topLeft());
     QTextDocument doc;

@@ -166,7 +166,7 @@ void MainConfigWindow::enableUiInteraction()
 
 void MainConfigWindow::showSearchStarted()
 {
-    const QString text = QStringLiteral("Rozpoczęto szukanie urządzeń...");
+    const QString text = tr("Rozpoczęto szukanie urządzeń...");
     ui->statusBar->showMessage(text, 2000);
     appendLog(text);
 }
@@ -357,7 +357,10 @@ void MainConfigWindow::reconnectToChosenCameraFromListView()
 
         const QString ip = current.data(Qt::DisplayRole).toString();
         lastMac = current.data(Qt::UserRole);
-        if (ip != currentIp || ui->action_connect->text().startsWith(QStringLiteral("Po"))) {
+        // "Połącz" (or its translation) on the action means no camera session is open.
+        const QString connectText = ui->action_connect->text();
+        const bool noSession = connectText.startsWith(QStringLiteral("Po")) || connectText == tr("Połącz");
+        if (ip != currentIp || noSession) {
             ui->comboBox_ipAddress->setEditText(ip);
             reconnectToChosenCameraFromCombo();
             currentIp = ip;
@@ -420,10 +423,14 @@ void MainConfigWindow::onShowErrorDialog(int error, QString paramStr)
         title = tr("Błąd");
         text = tr("Urządzenie nie potwierdziło zmiany ustawień. Spróbuj ponownie.");
         break;
-    case 2:
+    case 2: {
         title = tr("Błąd");
-        text = tr("Urządzenie odpowiedziało błędem:") + paramStr;
+        // The searcher hands over the device's Polish result message; it is translated only here,
+        // for the dialog, so the log keeps the original.
+        const QByteArray source = paramStr.toUtf8();
+        text = tr("Urządzenie odpowiedziało błędem:") + QCoreApplication::translate("Ukdcp", source.constData());
         break;
+    }
     case 3:
         title = tr("Informacja");
         text = tr("Konfiguracja została pomyślnie zapisana do urządzenia.<br>Nastąpi teraz próba ponownego "

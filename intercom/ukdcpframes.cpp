@@ -242,17 +242,21 @@ QString modelName(quint8 number)
     }
 }
 
+// The messages are marked for translation in context "Ukdcp" (QT_TRANSLATE_NOOP, no lookup
+// here): the searcher logs them in Polish, the panels translate them for display.
 QString resultMessage(int code)
 {
     switch (code) {
     case 1:
         return QString();
     case 2:
-        return QStringLiteral("Nieprawidłowy MAC (MAC adres w ramce SETCONF_REQ, jest inny od MAC adresu urządzenia).");
+        return QString::fromUtf8(QT_TRANSLATE_NOOP(
+            "Ukdcp", "Nieprawidłowy MAC (MAC adres w ramce SETCONF_REQ, jest inny od MAC adresu urządzenia)."));
     case 3:
-        return QStringLiteral("Urządzenie nie ma odblokowanego trybu zapisu konfiguracji.");
+        return QString::fromUtf8(
+            QT_TRANSLATE_NOOP("Ukdcp", "Urządzenie nie ma odblokowanego trybu zapisu konfiguracji."));
     default:
-        return QStringLiteral("Nieznany błąd.");
+        return QString::fromUtf8(QT_TRANSLATE_NOOP("Ukdcp", "Nieznany błąd."));
     }
 }
 
@@ -260,19 +264,23 @@ QString pbxStateMessage(int state)
 {
     switch (state) {
     case 1:
-        return QStringLiteral("Połączono z centralą.");
+        return QString::fromUtf8(QT_TRANSLATE_NOOP("Ukdcp", "Połączono z centralą."));
     case 2:
-        return QStringLiteral("Trwa nawiązywanie połączenia... odśwież za kilka sekund.");
+        return QString::fromUtf8(
+            QT_TRANSLATE_NOOP("Ukdcp", "Trwa nawiązywanie połączenia... odśwież za kilka sekund."));
     case 3:
-        return QStringLiteral("Oczekiwanie na autoryzację w centrali.");
+        return QString::fromUtf8(QT_TRANSLATE_NOOP("Ukdcp", "Oczekiwanie na autoryzację w centrali."));
     case 4:
-        return QStringLiteral("Brak odpowiedzi z serwera DNS -  sprawdź ustawienia sieciowe");
+        return QString::fromUtf8(
+            QT_TRANSLATE_NOOP("Ukdcp", "Brak odpowiedzi z serwera DNS -  sprawdź ustawienia sieciowe"));
     case 5:
-        return QStringLiteral("Serwer DNS nie rozwiązał nazwy - sprawdź popraność wpisanego adresu.");
+        return QString::fromUtf8(
+            QT_TRANSLATE_NOOP("Ukdcp", "Serwer DNS nie rozwiązał nazwy - sprawdź popraność wpisanego adresu."));
     case 6:
-        return QStringLiteral("Niezgodny firmware w centrali - centrala nie obsługuje tego urządzenia.");
+        return QString::fromUtf8(
+            QT_TRANSLATE_NOOP("Ukdcp", "Niezgodny firmware w centrali - centrala nie obsługuje tego urządzenia."));
     case 7:
-        return QStringLiteral("Brak odpowiedzi z centrali - sprawdź adres centrali.");
+        return QString::fromUtf8(QT_TRANSLATE_NOOP("Ukdcp", "Brak odpowiedzi z centrali - sprawdź adres centrali."));
     default:
         return QStringLiteral("Nieznany błąd(") + QString::number(state) + QLatin1Char(')');
     }

@@ -3,6 +3,7 @@
 #include "intercom/ukdcpframes.h"
 #include "ui_vkaconfigwidget.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegExpValidator>
@@ -24,12 +25,21 @@ QString pbxStateHtml(const QString &stateText)
 {
     bool isNumber = false;
     const int state = stateText.toInt(&isNumber);
-    const QString message = isNumber ? Ukdcp::pbxStateMessage(state).toHtmlEscaped()
-                                     : QStringLiteral("Nieznany błąd(") + stateText.toHtmlEscaped() + QLatin1Char(')');
+    const QString unknownText = isNumber ? QString::number(state) : stateText;
+    const QString coreMessage = isNumber ? Ukdcp::pbxStateMessage(state) : QString();
+    QString message;
+    if (!isNumber || coreMessage == QStringLiteral("Nieznany błąd(%1)").arg(unknownText)) {
+        message = QCoreApplication::translate("VkaConfigWidget", "Nieznany błąd(%1)").arg(unknownText);
+    } else {
+        // The device table's messages are Polish; they are translated for display only.
+        const QByteArray source = coreMessage.toUtf8();
+        message = QCoreApplication::translate("Ukdcp", source.constData());
+    }
     const bool loggedIn = isNumber && Ukdcp::pbxLoggedIn(state);
     return QStringLiteral("<html><head/><body><p><span style=\" font-weight:600;\">") +
-           (loggedIn ? QStringLiteral("ZALOGOWANY") : QStringLiteral("NIEZALOGOWANY")) + QStringLiteral("</span></p>") +
-           message + QStringLiteral("</body></html>");
+           (loggedIn ? QCoreApplication::translate("VkaConfigWidget", "ZALOGOWANY")
+                     : QCoreApplication::translate("VkaConfigWidget", "NIEZALOGOWANY")) +
+           QStringLiteral("</span></p>") + message.toHtmlEscaped() + QStringLiteral("</body></html>");
 }
 
 } // namespace
@@ -107,23 +117,23 @@ void VkaConfigWidget::setDeviceData(QString mac, QString deviceType, QString mod
     ui->label_PBXconnection->setText(pbxStateHtml(pbxConnection));
 
     if (unlocked) {
-        ui->label_sendConfig->setText(QStringLiteral("Zapis konfiguracji ODBLOKOWANY."));
+        ui->label_sendConfig->setText(tr("Zapis konfiguracji ODBLOKOWANY."));
     } else {
         const int modelNumber = modelInt.toInt();
         if (modelNumber == 8 || modelNumber == 9) {
-            ui->label_sendConfig->setText(QStringLiteral(
-                "<html><head/><body>Zapis konfiguracji <b><font color=\"black\">ZABLOKOWANY</font></b>. Aby zapis "
-                "konfiguracji do urządzenia był mozliwy urządzenie nie może być połączone z centralą. W przypadku "
-                "połączenia z centralą należy odblokować zapis przy pomocy przycisku SETUP. W tym celu przytrzymaj "
-                "przycisk przez około 3 sekundy. Gdy dioda w urządzeniu będzie szybko mrugać, puść "
-                "przycisk.</body></html>"));
+            ui->label_sendConfig->setText(
+                tr("<html><head/><body>Zapis konfiguracji <b><font color=\"black\">ZABLOKOWANY</font></b>. Aby zapis "
+                   "konfiguracji do urządzenia był mozliwy urządzenie nie może być połączone z centralą. W przypadku "
+                   "połączenia z centralą należy odblokować zapis przy pomocy przycisku SETUP. W tym celu przytrzymaj "
+                   "przycisk przez około 3 sekundy. Gdy dioda w urządzeniu będzie szybko mrugać, puść "
+                   "przycisk.</body></html>"));
         } else {
-            ui->label_sendConfig->setText(QStringLiteral(
-                "<html><head/><body>Zapis konfiguracji <b><font color=\"black\">ZABLOKOWANY</font></b>. Aby zapis "
-                "konfiguracji do urządzenia był mozliwy urządzenie nie może być połączone z centralą. W przypadku "
-                "połączenia z centralą należy odblokować zapis przy pomocy zworki SETUP. W tym celu umieść zworkę w "
-                "urządzeniu na około 3 sekundy. Gdy urządzenie będzie nadawać dźwięk przerywany, wyjmij "
-                "zworkę.</body></html>"));
+            ui->label_sendConfig->setText(
+                tr("<html><head/><body>Zapis konfiguracji <b><font color=\"black\">ZABLOKOWANY</font></b>. Aby zapis "
+                   "konfiguracji do urządzenia był mozliwy urządzenie nie może być połączone z centralą. W przypadku "
+                   "połączenia z centralą należy odblokować zapis przy pomocy zworki SETUP. W tym celu umieść zworkę w "
+                   "urządzeniu na około 3 sekundy. Gdy urządzenie będzie nadawać dźwięk przerywany, wyjmij "
+                   "zworkę.</body></html>"));
         }
         for (QWidget *w : std::initializer_list<QWidget *>{
                  ui->pushButton_sendConfig, ui->checkBox_enableDHCP, ui->checkBox_usrp, ui->lineEdit_IPAddress,

@@ -1,4 +1,672 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="pl_PL">
+<context>
+    <name>ChangePasswordDialog</name>
+    <message>
+        <location filename="../forms/changepassworddialog.ui" line="+14"/>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Stare hasło</source>
+        <translation>Old password</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <source>Nowe hasło</source>
+        <translation>New password</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <source>powtórz nowe hasło</source>
+        <translation>repeat new password</translation>
+    </message>
+    <message>
+        <location filename="../camera/changepassworddialog.cpp" line="+40"/>
+        <source>Niepoprawne hasło</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Wpisano niepoprawne hasło. Popraw pole starego hasła.</source>
+        <translation>The password entered is wrong. Correct the old password field.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Błąd w haśle</source>
+        <translation>Password mismatch</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Obydwa pola z nowym hasłem powinny zawierać ten sam ciąg znaków. Popraw pola nowego hasła.</source>
+        <translation>Both new password fields must contain the same text. Correct the new password fields.</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Zmieniono hasło</source>
+        <translation>Password changed</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Hasło zostało zmienione pomyślnie.</source>
+        <translation>The password was changed successfully.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Błąd</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Coś poszło nie tak, hasła nie zmieniono. Return = %1</source>
+        <translation>Something went wrong; the password was not changed. Return = %1</translation>
+    </message>
+</context>
+<context>
+    <name>ChangeUserNameDialog</name>
+    <message>
+        <location filename="../forms/changeusernamedialog.ui" line="+14"/>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Nowa nazwa użytkownika:</source>
+        <translation>New user name:</translation>
+    </message>
+    <message>
+        <location filename="../camera/changeusernamedialog.cpp" line="+35"/>
+        <source>Brak zmian</source>
+        <translation>No changes</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Podana nazwa jest identyczna z poprzednią. Nie dokonano zmian.</source>
+        <translation>The name entered is the same as the current one. Nothing was changed.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Za długa nazwa</source>
+        <translation>Name too long</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nazwa użytkownika może mieć najwyżej 31 bajtów (polskie litery zajmują po 2 bajty). Skróć nazwę i spróbuj ponownie.</source>
+        <translation>The user name may be at most 31 bytes long (Polish letters take 2 bytes each). Shorten the name and try again.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Zmieniono nazwę użytkownika</source>
+        <translation>User name changed</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nazwa użytkownika została zmieniona pomyślnie.</source>
+        <translation>The user name was changed successfully.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Błąd</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Coś poszło nie tak, nie zmieniono nazwy użytkownika. Return = %1</source>
+        <translation>Something went wrong; the user name was not changed. Return = %1</translation>
+    </message>
+</context>
+<context>
+    <name>DialogForWait</name>
+    <message>
+        <location filename="../forms/waitdialog.ui" line="+14"/>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <location line="+70"/>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; font-weight:600;&quot;&gt;Proszę czekać...&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; font-weight:600;&quot;&gt;Please wait...&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>GuiChangeDialog</name>
+    <message>
+        <location filename="../forms/guichangedialog.ui" line="+14"/>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>wyświetl zegar</source>
+        <translation>show clock</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>wyświetl tytuł kanału</source>
+        <translation>show channel title</translation>
+    </message>
+    <message>
+        <location filename="../camera/guichangedialog.cpp" line="+48"/>
+        <source>Zmieniono dane</source>
+        <translation>Settings changed</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Opcje wyświetlanych danych zmienione pomyślnie.</source>
+        <translation>The on-screen display options were changed successfully.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Błąd</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Coś poszło nie tak, nie zmieniono danych. Return = %1</source>
+        <translation>Something went wrong; the settings were not changed. Return = %1</translation>
+    </message>
+</context>
+<context>
+    <name>ListViewDelegate</name>
+    <message>
+        <location filename="../app/listviewdelegate.cpp" line="+40"/>
+        <source>Kamera</source>
+        <translation>Camera</translation>
+    </message>
+</context>
+<context>
+    <name>MainConfigWindow</name>
+    <message>
+        <location filename="../forms/mainconfigwindow.ui" line="+20"/>
+        <source>MainConfigWindow</source>
+        <translation>MainConfigWindow</translation>
+    </message>
+    <message>
+        <location line="+74"/>
+        <location line="+6"/>
+        <source>Odśwież listę urządzeń</source>
+        <translation>Refresh the device list</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Odśwież</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>34567</source>
+        <translation>34567</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Użytkownik</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>admin</source>
+        <translation>admin</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Hasło</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <location line="+119"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+361"/>
+        <source>Połącz</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Połącz z wybraną kamerą</source>
+        <translation>Connect to the selected camera</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Połącz z kamerą</source>
+        <translation>Connect to the camera</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Szukaj</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+3"/>
+        <source>Wyszukaj kamery w sieci lokalnej</source>
+        <translation>Search for cameras on the local network</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Kamery</source>
+        <translation>Cameras</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Wyszukaj kamery</source>
+        <translation>Search for cameras</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>VKA.IP/LRB.IP</source>
+        <translation>VKA.IP/LRB.IP</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Wyszukaj VKA.IP i LRB.IP</source>
+        <translation>Search for VKA.IP and LRB.IP devices</translation>
+    </message>
+    <message>
+        <location filename="../app/mainconfigwindow.cpp" line="-193"/>
+        <source>Rozpoczęto szukanie urządzeń...</source>
+        <translation>Searching for devices...</translation>
+    </message>
+    <message>
+        <location line="+254"/>
+        <location line="+4"/>
+        <source>Błąd</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <source>Urządzenie nie potwierdziło zmiany ustawień. Spróbuj ponownie.</source>
+        <translation>The device did not confirm the new settings. Please try again.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Urządzenie odpowiedziało błędem:</source>
+        <translation>The device answered with an error: </translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <location line="+5"/>
+        <source>Informacja</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <location line="-4"/>
+        <source>Konfiguracja została pomyślnie zapisana do urządzenia.&lt;br&gt;Nastąpi teraz próba ponownego wyszukania urządzenia na liście oraz nawiązania połączenia.</source>
+        <translation>The configuration was saved to the device.&lt;br&gt;The program will now look for the device in the list again and reconnect to it.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Nie udało się nawiązać połączenia z ostatnio konfigurowanym urządzeniem.
+Nie musi oznaczać to błędu jeśli urządzenie zostało skonfigurowane do pracy w innej sieci.</source>
+        <translation>Could not reconnect to the device that was just configured.
+This is not necessarily an error if the device was configured for a different network.</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkConfigWidget</name>
+    <message>
+        <location filename="../forms/networkconfigwidget.ui" line="+20"/>
+        <source>NetConfig</source>
+        <translation>NetConfig</translation>
+    </message>
+    <message>
+        <location line="+100"/>
+        <location line="+3"/>
+        <source>Zmień czy adres ma być nadawany automatycznie</source>
+        <translation>Choose whether the address is assigned automatically</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>włącz DHCP</source>
+        <translation>enable DHCP</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>Adres IP</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <location line="+66"/>
+        <source>Maska podsieci</source>
+        <translation>Subnet mask</translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>Brama</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>Główny serwer  DNS</source>
+        <translation>Primary DNS</translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>Pomocniczy serwer DNS</source>
+        <translation>Secondary DNS</translation>
+    </message>
+    <message>
+        <location line="+79"/>
+        <location line="+3"/>
+        <source>Zapisz konfigurację do kamery</source>
+        <translation>Save the configuration to the camera</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Zapisz konfigurację</source>
+        <translation>Save configuration</translation>
+    </message>
+    <message>
+        <location line="+103"/>
+        <source>Zmień hasło</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <location line="+3"/>
+        <source>Wyłącz wyświetlanie dodatkowych elementów na ekranie</source>
+        <translation>Turn off the extra on-screen display elements</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Wyłącz OSD</source>
+        <translation>OSD off</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Zmień nazwę użytkownika</source>
+        <translation>Change user name</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <location line="+3"/>
+        <source>Przywróć ustawienia domyślne</source>
+        <translation>Restore the default settings</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Zapisz domyślne</source>
+        <translation>Defaults</translation>
+    </message>
+    <message>
+        <location line="+115"/>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;DeviceID:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;DeviceID:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <location line="+45"/>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Adres MAC:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;MAC:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <location line="+81"/>
+        <location line="+3"/>
+        <source>Skopiuj DeviceID</source>
+        <translation>Copy the DeviceID</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+67"/>
+        <location line="+77"/>
+        <source>Kopiuj</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <location line="-83"/>
+        <location line="+3"/>
+        <source>Skopiuj adres MAC</source>
+        <translation>Copy the MAC address</translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Link:&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Link:&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>Skopiuj łącze URL </source>
+        <translation>Copy the URL </translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Skopiuj łącze URL</source>
+        <translation>Copy the URL</translation>
+    </message>
+</context>
+<context>
+    <name>Ukdcp</name>
+    <message>
+        <location filename="../intercom/ukdcpframes.cpp" line="+253"/>
+        <source>Nieprawidłowy MAC (MAC adres w ramce SETCONF_REQ, jest inny od MAC adresu urządzenia).</source>
+        <translation>Wrong MAC (the MAC address in the SETCONF_REQ frame differs from the device&apos;s MAC address).</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Urządzenie nie ma odblokowanego trybu zapisu konfiguracji.</source>
+        <translation>Configuration writing is not unlocked on the device.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nieznany błąd.</source>
+        <translation>Unknown error.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Połączono z centralą.</source>
+        <translation>Connected to the PBX.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Trwa nawiązywanie połączenia... odśwież za kilka sekund.</source>
+        <translation>Connecting... refresh in a few seconds.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Oczekiwanie na autoryzację w centrali.</source>
+        <translation>Waiting for authorization by the PBX.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Brak odpowiedzi z serwera DNS -  sprawdź ustawienia sieciowe</source>
+        <translation>No answer from the DNS server - check the network settings</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Serwer DNS nie rozwiązał nazwy - sprawdź popraność wpisanego adresu.</source>
+        <translation>The DNS server could not resolve the name - check the address entered.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Niezgodny firmware w centrali - centrala nie obsługuje tego urządzenia.</source>
+        <translation>Incompatible PBX firmware - the PBX does not support this device.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Brak odpowiedzi z centrali - sprawdź adres centrali.</source>
+        <translation>No answer from the PBX - check the PBX address.</translation>
+    </message>
+</context>
+<context>
+    <name>VkaConfigWidget</name>
+    <message>
+        <location filename="../forms/vkaconfigwidget.ui" line="+20"/>
+        <source>VKA Config</source>
+        <translation>VKA Config</translation>
+    </message>
+    <message>
+        <location line="+57"/>
+        <location line="+3"/>
+        <source>Zmień czy adres ma być nadawany automatycznie</source>
+        <translation>Choose whether the address is assigned automatically</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>włącz DHCP</source>
+        <translation>enable DHCP</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Adres IP</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>Maska podsieci</source>
+        <translation>Subnet mask</translation>
+    </message>
+    <message>
+        <location line="+35"/>
+        <source>Brama</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>Główny serwer  DNS</source>
+        <translation>Primary DNS server</translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>Wyszukaj centralę automatycznie (tylko w sieci lokalnej).</source>
+        <translation>Find the PBX automatically (local network only).</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Auto szukanie</source>
+        <translation>Auto search</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Adres centrali</source>
+        <translation>PBX address</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Nazwa hosta lub adres IP</source>
+        <translation>Host name or IP address</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <location line="+3"/>
+        <source>Zapisz konfigurację do VKA</source>
+        <translation>Save the configuration to the VKA</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Zapisz konfigurację</source>
+        <translation>Save configuration</translation>
+    </message>
+    <message>
+        <location line="+58"/>
+        <source>Informacje dodatkowe</source>
+        <translation>Additional information</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Stan zalogowania:</source>
+        <translation>Login state:</translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>Zapis konfiguracji:</source>
+        <translation>Configuration writing:</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <location line="+67"/>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Numer seryjny / firmware:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Serial number / firmware:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <location line="+3"/>
+        <source>Skopiuj DeviceID</source>
+        <translation>Copy the DeviceID</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+57"/>
+        <source>Kopiuj</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <location line="-38"/>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Adres MAC:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;MAC:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <location line="+3"/>
+        <source>Skopiuj adres MAC</source>
+        <translation>Copy the MAC address</translation>
+    </message>
+    <message>
+        <location filename="../intercom/vkaconfigwidget.cpp" line="+32"/>
+        <source>Nieznany błąd(%1)</source>
+        <translation>Unknown error(%1)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>ZALOGOWANY</source>
+        <translation>LOGGED IN</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>NIEZALOGOWANY</source>
+        <translation>NOT LOGGED IN</translation>
+    </message>
+    <message>
+        <location line="+79"/>
+        <source>Zapis konfiguracji ODBLOKOWANY.</source>
+        <translation>Configuration writing UNLOCKED.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;Zapis konfiguracji &lt;b&gt;&lt;font color=&quot;black&quot;&gt;ZABLOKOWANY&lt;/font&gt;&lt;/b&gt;. Aby zapis konfiguracji do urządzenia był mozliwy urządzenie nie może być połączone z centralą. W przypadku połączenia z centralą należy odblokować zapis przy pomocy przycisku SETUP. W tym celu przytrzymaj przycisk przez około 3 sekundy. Gdy dioda w urządzeniu będzie szybko mrugać, puść przycisk.&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;Configuration writing &lt;b&gt;&lt;font color=&quot;black&quot;&gt;LOCKED&lt;/font&gt;&lt;/b&gt;. The configuration can be written only while the device is not connected to a PBX. If it is connected to a PBX, unlock writing with the SETUP button: hold the button for about 3 seconds and release it when the LED on the device starts blinking fast.&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;Zapis konfiguracji &lt;b&gt;&lt;font color=&quot;black&quot;&gt;ZABLOKOWANY&lt;/font&gt;&lt;/b&gt;. Aby zapis konfiguracji do urządzenia był mozliwy urządzenie nie może być połączone z centralą. W przypadku połączenia z centralą należy odblokować zapis przy pomocy zworki SETUP. W tym celu umieść zworkę w urządzeniu na około 3 sekundy. Gdy urządzenie będzie nadawać dźwięk przerywany, wyjmij zworkę.&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;Configuration writing &lt;b&gt;&lt;font color=&quot;black&quot;&gt;LOCKED&lt;/font&gt;&lt;/b&gt;. The configuration can be written only while the device is not connected to a PBX. If it is connected to a PBX, unlock writing with the SETUP jumper: put the jumper on the device for about 3 seconds and remove it when the device starts beeping intermittently.&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <location line="+15"/>
+        <source>Zapis ustawień</source>
+        <translation>Save settings</translation>
+    </message>
+    <message>
+        <location line="-14"/>
+        <source>Adres centrali jest za długi: urządzenie przyjmuje najwyżej %1 bajtów (w kodowaniu UTF-8), a wpisany adres ma ich %2.&lt;br&gt;Skróć adres centrali i zapisz ustawienia ponownie.</source>
+        <translation>The PBX address is too long: the device accepts at most %1 bytes (UTF-8 encoded) and the address entered has %2.&lt;br&gt;Shorten the PBX address and save the settings again.</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Wybranie tej opcji spowoduje &lt;b&gt;zapis&lt;/b&gt; ustawień i &lt;b&gt;ponowne uruchomienie&lt;/b&gt; urządzenia.&lt;br&gt;Czy chcesz zapisać bieżące ustawienia?</source>
+        <translation>This will &lt;b&gt;save&lt;/b&gt; the settings and &lt;b&gt;restart&lt;/b&gt; the device.&lt;br&gt;Do you want to save the current settings?</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Tak</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nie</source>
+        <translation>No</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,237 @@
+#include "app/runmode.h"
+#include "intercom/vkaconfigwidget.h"
+#include "ui_mainconfigwindow.h"
+#include "ui_networkconfigwidget.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QRegularExpression>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// The main window's form on a plain QMainWindow (the real window would start a device search),
+// with the camera panel's form beside it as "cameraPanel".
+struct MainForm
+{
+    QMainWindow window;
+    Ui::MainConfigWindow ui;
+    QWidget *cameraPanel = new QWidget(&window);
+    Ui::NetworkConfigWidget cameraUi;
+    MainForm()
+    {
+        ui.setupUi(&window);
+        cameraPanel->setObjectName(QStringLiteral("cameraPanel"));
+        cameraUi.setupUi(cameraPanel);
+    }
+
+    // path is "objectName" or "parentName/objectName".
+    QString property(const QString &path, const char *name) const
+    {
+        QObject *scope = const_cast<QMainWindow *>(&window);
+        const QStringList parts = path.split(QLatin1Char('/'));
+        for (const QString &part : parts) {
+            scope = scope->findChild<QObject *>(part);
+            if (!scope)
+                return QStringLiteral("<no %1>").arg(path);
+        }
+        return scope->property(name).toString();
+    }
+};
+
+// Everything between '<' and the end of the tag name: the markup a translation must keep.
+QStringList tags(const QString &text)
+{
+    QStringList result;
+    static const QRegularExpression tag(QStringLiteral("</?[A-Za-z]+"));
+    auto it = tag.globalMatch(text);
+    while (it.hasNext())
+        result << it.next().captured();
+    return result;
+}
+
+QStringList placeholders(const QString &text)
+{
+    QStringList result;
+    static const QRegularExpression placeholder(QStringLiteral("%\\d+"));
+    auto it = placeholder.globalMatch(text);
+    while (it.hasNext())
+        result << it.next().captured();
+    result.sort();
+    return result;
+}
+
+} // namespace
+
+class TstTranslation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void formTexts_data();
+    void formTexts();
+    void intercomPanelTexts_data();
+    void intercomPanelTexts();
+    void everyEntryTranslated();
+
+private:
+    void install();
+    std::unique_ptr<QTranslator> translator;
+    bool installed = false;
+};
+
+void TstTranslation::initTestCase()
+{
+    setVideoEnabled(false);
+    const QString qm = qEnvironmentVariable("KDC_BIN_DIR") + QStringLiteral("/vkaip-camera-config_en.qm");
+    translator = std::make_unique<QTranslator>();
+    QVERIFY2(translator->load(qm), qPrintable(QStringLiteral("cannot load ") + qm));
+    QVERIFY(!translator->isEmpty());
+}
+
+void TstTranslation::install()
+{
+    QVERIFY(QCoreApplication::installTranslator(translator.get()));
+    installed = true;
+}
+
+void TstTranslation::cleanup()
+{
+    if (installed)
+        QCoreApplication::removeTranslator(translator.get());
+    installed = false;
+}
+
+void TstTranslation::formTexts_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QString>("polish");
+    QTest::addColumn<QString>("english");
+
+    QTest::newRow("refresh button") << u("pushButton_refresh") << QByteArray("text") << u("Odśwież") << u("Refresh");
+    QTest::newRow("refresh tooltip") << u("pushButton_refresh") << QByteArray("toolTip") << u("Odśwież listę urządzeń")
+                                     << u("Refresh the device list");
+    QTest::newRow("cameras action") << u("actionKamery") << QByteArray("text") << u("Kamery") << u("Cameras");
+    QTest::newRow("connect action") << u("action_connect") << QByteArray("text") << u("Połącz") << u("Connect");
+    QTest::newRow("user label") << u("label_userName") << QByteArray("text") << u("Użytkownik") << u("User");
+    QTest::newRow("intercom address label")
+        << u("vkaConfigWidget/label_IPAddress") << QByteArray("text") << u("Adres IP") << u("IP address");
+    QTest::newRow("intercom save button") << u("vkaConfigWidget/pushButton_sendConfig") << QByteArray("text")
+                                          << u("Zapisz konfigurację") << u("Save configuration");
+    QTest::newRow("camera save button") << u("cameraPanel/pushButton_sendConfig") << QByteArray("text")
+                                        << u("Zapisz konfigurację") << u("Save configuration");
+    QTest::newRow("camera OSD button") << u("cameraPanel/pushButton_osdOff") << QByteArray("text") << u("Wyłącz OSD")
+                                       << u("OSD off");
+}
+
+void TstTranslation::formTexts()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, property);
+    QFETCH(QString, polish);
+    QFETCH(QString, english);
+
+    {
+        MainForm form;
+        QCOMPARE(form.property(path, property.constData()), polish);
+    }
+    install();
+    MainForm form;
+    QCOMPARE(form.property(path, property.constData()), english);
+}
+
+void TstTranslation::intercomPanelTexts_data()
+{
+    QTest::addColumn<QString>("pbxState");
+    QTest::addColumn<QString>("writeUnlock");
+    QTest::addColumn<QStringList>("polish");
+    QTest::addColumn<QStringList>("english");
+
+    // The PBX messages come from the device table in Polish and are translated by the panel.
+    QTest::newRow("logged in, unlocked") << u("1") << u("1")
+                                         << QStringList{u(">ZALOGOWANY<"), u("Połączono z centralą."),
+                                                        u("Zapis konfiguracji ODBLOKOWANY.")}
+                                         << QStringList{u(">LOGGED IN<"), u("Connected to the PBX."),
+                                                        u("Configuration writing UNLOCKED.")};
+    QTest::newRow("waiting, locked") << u("3") << u("0")
+                                     << QStringList{u(">NIEZALOGOWANY<"), u("Oczekiwanie na autoryzację w centrali."),
+                                                    u("ZABLOKOWANY"), u("zworki SETUP")}
+                                     << QStringList{u(">NOT LOGGED IN<"), u("Waiting for authorization by the PBX."),
+                                                    u("LOCKED"), u("SETUP jumper")};
+    QTest::newRow("unknown state") << u("200") << u("1") << QStringList{u("Nieznany błąd(200)")}
+                                   << QStringList{u("Unknown error(200)")};
+    QTest::newRow("state not a number") << u("x<y") << u("1") << QStringList{u("Nieznany błąd(x&lt;y)")}
+                                        << QStringList{u("Unknown error(x&lt;y)")};
+}
+
+void TstTranslation::intercomPanelTexts()
+{
+    QFETCH(QString, pbxState);
+    QFETCH(QString, writeUnlock);
+    QFETCH(QStringList, polish);
+    QFETCH(QStringList, english);
+
+    auto panelText = [&] {
+        VkaConfigWidget panel;
+        panel.setDeviceData(u("00-11-22-33-44-55"), u("VKA.IP"), u("VKA.IP 1"), u("1"), u("00012345"), u("1.04.07"),
+                            u("2"), pbxState, writeUnlock, u("0"), u("192.0.2.10"), u("255.255.255.0"), u("192.0.2.1"),
+                            u("192.0.2.53"), u("0"), u("pbx.example"), u("0"));
+        QString text;
+        for (const char *name : {"label_PBXconnection", "label_sendConfig"}) {
+            auto *label = panel.findChild<QLabel *>(QString::fromLatin1(name));
+            text += label ? label->text() : QString();
+        }
+        return text;
+    };
+
+    const QString before = panelText();
+    for (const QString &part : polish)
+        QVERIFY2(before.contains(part), qPrintable(before));
+    install();
+    const QString after = panelText();
+    for (const QString &part : english)
+        QVERIFY2(after.contains(part), qPrintable(after));
+    for (const QString &part : polish)
+        QVERIFY2(!after.contains(part), qPrintable(after));
+}
+
+// Every entry is finished and keeps the markup, placeholders and line breaks of its source.
+void TstTranslation::everyEntryTranslated()
+{
+    QFile file(qEnvironmentVariable("KDC_SOURCE_DIR") + QStringLiteral("/resources/vkaip-camera-config_en.ts"));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    QDomDocument ts;
+    QVERIFY(ts.setContent(&file));
+    const QDomNodeList messages = ts.elementsByTagName(QStringLiteral("message"));
+    QVERIFY(messages.size() > 100);
+    for (int i = 0; i < messages.size(); ++i) {
+        const QDomElement message = messages.at(i).toElement();
+        const QString source = message.firstChildElement(QStringLiteral("source")).text();
+        const QDomElement translation = message.firstChildElement(QStringLiteral("translation"));
+        const QString text = translation.text();
+        const QByteArray where = source.left(60).toUtf8();
+        const QByteArray state = translation.attribute(QStringLiteral("type")).toUtf8() + ": " + where;
+        QVERIFY2(!translation.hasAttribute(QStringLiteral("type")), state.constData());
+        QVERIFY2(!text.isEmpty(), where.constData());
+        QVERIFY2(tags(text) == tags(source), where.constData());
+        QVERIFY2(placeholders(text) == placeholders(source), where.constData());
+        QVERIFY2(text.count(QLatin1Char('\n')) == source.count(QLatin1Char('\n')), where.constData());
+        QVERIFY2(text.count(QLatin1Char('&')) == source.count(QLatin1Char('&')), where.constData());
+    }
+}
+
+QTEST_MAIN(TstTranslation)
+#include "tst_translation.moc"
