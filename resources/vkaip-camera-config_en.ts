@@ -226,7 +226,7 @@
     </message>
     <message>
         <location line="+119"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+361"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+362"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -659,7 +659,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>This will &lt;b&gt;save&lt;/b&gt; the settings and &lt;b&gt;restart&lt;/b&gt; the device.&lt;br&gt;Do you want to save the current settings?</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+5"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
