@@ -114,7 +114,13 @@ void AccountsManager::setShowTitle(bool on)
 
 bool AccountsManager::setChannelTitle(const QByteArray &title)
 {
-    return CameraBlock::setTextField(m_displayB + CameraDisplay::TitleOffset, CameraDisplay::TitleSize, title);
+    // Only the text and its terminating zero are written; the rest of the block goes back
+    // to the camera as it was read.
+    if (title.size() > CameraDisplay::TitleSize - 1)
+        return false;
+    std::memcpy(m_displayB + CameraDisplay::TitleOffset, title.constData(), size_t(title.size()));
+    m_displayB[CameraDisplay::TitleOffset + title.size()] = 0;
+    return true;
 }
 
 void AccountsManager::setLoginId(long loginId)
@@ -128,6 +134,9 @@ bool AccountsManager::getAllUsersInfo(long loginId, QString userName)
     if (loginId == 0)
         return false;
     unsigned long returned = 0;
+    // A camera that sends less than the whole block must not leave the previous camera's
+    // accounts behind in it.
+    std::memset(m_accounts, 0, CameraAccounts::BlockSize);
     const long result =
         H264_DVR_ReadDevConfig(loginId, CameraSdk::CmdAccounts, -1, reinterpret_cast<char *>(m_accounts),
                                CameraAccounts::BlockSize, &returned, AccountTimeoutMs);

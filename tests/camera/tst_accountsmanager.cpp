@@ -80,6 +80,7 @@ private slots:
     void matchingRecord_data();
     void matchingRecord();
     void hasAccountComparesBytes();
+    void shortReadLeavesNoEarlierAccounts();
 
     void addBuildsTheRecord();
     void addAppendsOnlyOnSuccess();
@@ -95,6 +96,7 @@ private slots:
     void displayRead_data();
     void displayRead();
     void displayWriteKeepsOtherBytes();
+    void channelTitleWritesOnlyTextAndTerminator();
     void displayWriteResults_data();
     void displayWriteResults();
 
@@ -214,6 +216,16 @@ void TestAccountsManager::hasAccountComparesBytes()
     QVERIFY(!m_manager->hasAccount(QStringLiteral("adm")));
     QVERIFY(!m_manager->hasAccount(QStringLiteral("jan ")));
     QVERIFY(!m_manager->hasAccount(QString()));
+}
+
+void TestAccountsManager::shortReadLeavesNoEarlierAccounts()
+{
+    loadList({{"admin", "tlJwpbo6", "admin"}, {"kvarel", "LkM7s2Ht", "user"}}, QStringLiteral("admin"));
+    QVERIFY(m_manager->hasAccount(QStringLiteral("kvarel")));
+    // The next camera answers with a block cut short before its count and records.
+    m_sdk->queueReadReply(CameraSdk::CmdAccounts, {1, QByteArray(1000, '\x01')});
+    m_manager->getAllUsersInfo(6, QStringLiteral("admin"));
+    QVERIFY(!m_manager->hasAccount(QStringLiteral("kvarel")));
 }
 
 void TestAccountsManager::addBuildsTheRecord()
@@ -462,6 +474,23 @@ void TestAccountsManager::displayWriteKeepsOtherBytes()
     expected[277] = 0;
     expected[249] = 1;
     QCOMPARE(writes[1].data, expected);
+}
+
+void TestAccountsManager::channelTitleWritesOnlyTextAndTerminator()
+{
+    const QByteArray b = pattern(23040);
+    m_sdk->setReadReply(CameraSdk::CmdDisplay, {1, b});
+    m_manager->setLoginId(8);
+    QVERIFY(m_manager->getGuiInfo(8));
+    QVERIFY(m_manager->setChannelTitle("Kvarel VKA.IP"));
+    QVERIFY(!m_manager->setChannelTitle(QByteArray(64, 'x'))); // no room for the terminator
+    m_sdk->clearCalls();
+    m_manager->setGuiSettings();
+    const auto writes = m_sdk->calls(FakeCameraSdk::Op::Write);
+    QVERIFY(writes.size() >= 2);
+    QByteArray expected = b;
+    expected.replace(280, 14, QByteArray("Kvarel VKA.IP", 14));
+    QCOMPARE(writes[1].data.toHex(), expected.toHex());
 }
 
 void TestAccountsManager::displayWriteResults_data()
