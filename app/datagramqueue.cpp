@@ -1,5 +1,6 @@
 #include "app/datagramqueue.h"
 
+#include <QElapsedTimer>
 #include <QUdpSocket>
 
 #ifdef Q_OS_LINUX
@@ -13,29 +14,6 @@ DatagramQueue::DatagramQueue(QUdpSocket *socket, qint64 maxDatagramBytes, int ma
 {
 }
 
-int DatagramQueue::drain()
-{
-    int dropped = 0;
-    for (;;) {
-        QNetworkDatagram datagram = m_socket->receiveDatagram(m_maxDatagramBytes);
-        if (!datagram.isValid())
-            break;
-        if (int(m_queue.size()) >= m_maxQueued) {
-            ++dropped;
-            continue;
-        }
-        m_queue.push_back(std::move(datagram));
-    }
-    return dropped;
-}
-
-QNetworkDatagram DatagramQueue::takeFirst()
-{
-    QNetworkDatagram datagram = std::move(m_queue.front());
-    m_queue.pop_front();
-    return datagram;
-}
-
 void DatagramQueue::enlargeReceiveBuffer(QUdpSocket *socket, int bytes)
 {
 #ifdef Q_OS_LINUX
@@ -43,4 +21,44 @@ void DatagramQueue::enlargeReceiveBuffer(QUdpSocket *socket, int bytes)
         return;
 #endif
     socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, bytes);
+}
+
+void DatagramQueue::drain()
+{
+    for (;;) {
+        QNetworkDatagram datagram = m_socket->receiveDatagram(m_maxDatagramBytes);
+        if (!datagram.isValid())
+            break;
+        if (int(m_queue.size()) >= m_maxQueued) {
+            ++m_dropped;
+            continue;
+        }
+        // The read buffer has room for the largest datagram; keep only what arrived.
+        const QByteArray data = datagram.data();
+        datagram.setData(QByteArray(data.constData(), data.size()));
+        m_queue.push_back(std::move(datagram));
+    }
+}
+
+bool DatagramQueue::handleFor(int sliceMs, const std::function<void(const QNetworkDatagram &)> &handle)
+{
+    QElapsedTimer slice;
+    slice.start();
+    drain();
+    while (!m_queue.empty()) {
+        if (slice.elapsed() >= sliceMs)
+            return true;
+        const QNetworkDatagram datagram = std::move(m_queue.front());
+        m_queue.pop_front();
+        handle(datagram);
+        drain();
+    }
+    return false;
+}
+
+int DatagramQueue::takeDropped()
+{
+    const int dropped = m_dropped;
+    m_dropped = 0;
+    return dropped;
 }

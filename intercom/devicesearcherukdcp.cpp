@@ -18,6 +18,8 @@ constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
 constexpr qint64 MaxDatagramBytes = 2048;
 // A flood must not eat the memory: beyond this many unhandled datagrams new ones are dropped.
 constexpr int MaxQueued = 8192;
+// Longest stretch of handling before the event loop gets its turn.
+constexpr int HandlingSliceMs = 50;
 } // namespace
 
 DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent)
@@ -32,6 +34,7 @@ DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent, quint16 port)
 {
     waitingForConfigAnswer = false;
     socket = new QUdpSocket(this);
+    pending = std::make_unique<DatagramQueue>(socket, MaxDatagramBytes, MaxQueued);
     socket->bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress);
     socket->setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
     DatagramQueue::enlargeReceiveBuffer(socket, ReceiveBufferBytes);
@@ -89,13 +92,11 @@ void DeviceSearcherUKDCP::sendWhoBroadcast(quint8 mask)
 
 void DeviceSearcherUKDCP::readPendingDatagrams()
 {
-    DatagramQueue queue(socket, MaxDatagramBytes, MaxQueued);
-    queue.drain();
-    while (!queue.isEmpty()) {
-        const QNetworkDatagram datagram = queue.takeFirst();
+    const bool more = pending->handleFor(HandlingSliceMs, [this](const QNetworkDatagram &datagram) {
         handleDatagram(datagram.data(), datagram.senderAddress());
-        queue.drain();
-    }
+    });
+    if (more)
+        QTimer::singleShot(0, this, &DeviceSearcherUKDCP::readPendingDatagrams);
 }
 
 void DeviceSearcherUKDCP::handleDatagram(const QByteArray &datagram, const QHostAddress &sender)

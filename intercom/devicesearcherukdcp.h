@@ -10,6 +10,9 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class DatagramQueue;
 class QTimer;
 class QUdpSocket;
 
@@ -58,6 +61,7 @@ private:
     void handleSetConfResp(const QByteArray &datagram, const QHostAddress &sender);
 
     QUdpSocket *socket = nullptr;
+    std::unique_ptr<DatagramQueue> pending;
     QTimer *configAnswerTimer = nullptr;
     quint16 port;
     quint8 deviceTypeMask = 0;

@@ -6,6 +6,7 @@
 #include "onvif/messageparser.h"
 
 #include <QNetworkDatagram>
+#include <QTimer>
 #include <QUdpSocket>
 
 namespace ONVIF {
@@ -19,6 +20,8 @@ constexpr int WantedReceiveBuffer = 8 * 1024 * 1024;
 constexpr int MaxPending = 8192;
 // The largest UDP payload: a ProbeMatch has no fixed size.
 constexpr qint64 MaxDatagramBytes = 65507;
+// Longest stretch of parsing before the event loop gets its turn.
+constexpr int HandlingSliceMs = 50;
 
 } // namespace
 
@@ -95,7 +98,8 @@ void DeviceSearcher::sendProbe()
     // between the two sends) are taken out of the system's buffer first, so the burst of
     // ProbeMatches finds it empty. The socket no longer reports them as readable, so
     // their handling is queued here.
-    drainSocket();
+    pending->drain();
+    logDropped();
     if (!pending->isEmpty())
         QMetaObject::invokeMethod(this, &DeviceSearcher::readPendingDatagrams, Qt::QueuedConnection);
     const QSharedPointer<Message> probe = Message::buildProbe();
@@ -115,21 +119,26 @@ void DeviceSearcher::sendNetCommonSearch()
         socket->writeDatagram(search, target, CameraSearch::SearchPort);
 }
 
-void DeviceSearcher::drainSocket()
+void DeviceSearcher::logDropped()
 {
-    const int dropped = pending->drain();
+    const int dropped = pending->takeDropped();
     if (dropped > 0)
         qCDebug(lcOnvif) << "ONVIF::DeviceSearcher::readPendingDatagrams : too many answers at once, dropped" << dropped;
 }
 
 void DeviceSearcher::readPendingDatagrams()
 {
-    drainSocket();
-    while (!pending->isEmpty()) {
-        const QNetworkDatagram next = pending->takeFirst();
-        handleDatagram(next.data(), next.senderAddress());
-        drainSocket();
-    }
+    // A ProbeMatch takes about a millisecond to parse: a large site's answers are handled
+    // in slices, with the socket drained between parses and the event loop run between
+    // slices.
+    const bool more = pending->handleFor(HandlingSliceMs, [this](const QNetworkDatagram &datagram) {
+        handleDatagram(datagram.data(), datagram.senderAddress());
+    });
+    logDropped();
+    // A zero timer rather than a posted call: timers take turns with the other timers
+    // and the input, so the window stays responsive between slices.
+    if (more)
+        QTimer::singleShot(0, this, &DeviceSearcher::readPendingDatagrams);
 }
 
 QHash<QString, QString> DeviceSearcher::probeMatchRecord(const QByteArray &datagram, const QHostAddress &sender)

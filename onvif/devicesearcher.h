@@ -58,7 +58,7 @@ public slots:
 
 private:
     QList<QHostAddress> subnetBroadcasts(const char *caller) const;
-    void drainSocket();
+    void logDropped();
     void handleDatagram(const QByteArray &datagram, const QHostAddress &sender);
 
     QUdpSocket *socket = nullptr;
