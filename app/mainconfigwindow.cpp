@@ -2,6 +2,7 @@
 
 #include "app/cameracredentials.h"
 #include "app/dialogforwait.h"
+#include "app/ipv4validator.h"
 #include "app/listviewdelegate.h"
 #include "app/logging.h"
 #include "app/resourceinit.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QRegExpValidator>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QThread>
@@ -34,12 +34,6 @@ const char *const intercomRoleKeys[] = {
 QString key(const char *name)
 {
     return QString::fromLatin1(name);
-}
-
-QString ipv4Pattern()
-{
-    const QString octet = QStringLiteral("(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])");
-    return QStringLiteral("^%1\\.%1\\.%1\\.%1$").arg(octet);
 }
 
 } // namespace
@@ -140,8 +134,7 @@ void MainConfigWindow::applyRunModeToForm()
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     ui->mainToolBar->insertWidget(ui->action_connect, spacer);
 
-    ui->comboBox_ipAddress->setValidator(
-        new QRegExpValidator(QRegExp(ipv4Pattern(), Qt::CaseSensitive, QRegExp::RegExp), ui->comboBox_ipAddress));
+    ui->comboBox_ipAddress->setValidator(makeIpv4Validator(ui->comboBox_ipAddress));
 
     const bool fullOptions = !isNormalMode() && !isServiceMode();
     ui->plainTextEdit_log->setVisible(fullOptions);
@@ -462,18 +455,16 @@ void MainConfigWindow::reconnectToChosenCameraFromCombo()
 }
 
 // --- Camera session, camera searcher and camera panel --------------------------------
-// The window reaches the camera side only through the functions below. Until the camera
-// searcher (ONVIF::DeviceSearcher), the camera panel (NetworkConfigWidget, promoted in the
-// form) and the SDK session are part of the window they do nothing, and camera mode shows
-// an empty list.
+// The window reaches the camera side only through the functions below. The camera searcher
+// is in place; until the camera panel (NetworkConfigWidget, promoted in the form) and the
+// SDK session are part of the window, the panel and session functions do nothing, so a
+// chosen camera is listed but not logged in to.
 
-// cameraSearcher = new ONVIF::DeviceSearcher(this)
 void MainConfigWindow::createCameraSearcher()
 {
     cameraSearcher = new ONVIF::DeviceSearcher(this);
 }
 
-// receivedData -> addDataFromSearchDevice, receivedDataAllCams -> addDataFromSearchDeviceAllCams
 void MainConfigWindow::connectCameraSearcher()
 {
     connect(cameraSearcher, &ONVIF::DeviceSearcher::receivedData, this, &MainConfigWindow::addDataFromSearchDevice);
@@ -498,7 +489,6 @@ void MainConfigWindow::initNetSDK()
 {
 }
 
-// sendNetCommonSearch, a pause of timings().probeAfterSearchMs on this thread, sendProbe.
 void MainConfigWindow::sendCameraDiscovery()
 {
     cameraSearcher->sendNetCommonSearch();

@@ -1,5 +1,7 @@
 #include "intercom/vkaconfigwidget.h"
 
+#include "app/ipv4validator.h"
+#include "app/logging.h"
 #include "intercom/ukdcpframes.h"
 #include "ui_vkaconfigwidget.h"
 
@@ -13,12 +15,6 @@ namespace {
 bool flagSet(const QString &text)
 {
     return text.toInt() != 0;
-}
-
-QString ipv4Pattern()
-{
-    const QString octet = QStringLiteral("(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])");
-    return QStringLiteral("^%1\\.%1\\.%1\\.%1$").arg(octet);
 }
 
 QString pbxStateHtml(const QString &stateText)
@@ -52,7 +48,7 @@ VkaConfigWidget::VkaConfigWidget(QWidget *parent)
     connect(ui->checkBox_enableDHCP, &QCheckBox::toggled, this, &VkaConfigWidget::setFieldsEnableDHCP);
     connect(ui->pushButton_SN, &QPushButton::released, this, &VkaConfigWidget::copySerialToClipboard);
     connect(ui->pushButton_MAC, &QPushButton::released, this, &VkaConfigWidget::copyMacToClipboard);
-    ipValidator = new QRegExpValidator(QRegExp(ipv4Pattern(), Qt::CaseSensitive, QRegExp::RegExp), this);
+    ipValidator = makeIpv4Validator(this);
     ui->lineEdit_IPAddress->setValidator(ipValidator);
     ui->lineEdit_mask->setValidator(ipValidator);
     ui->lineEdit_gate->setValidator(ipValidator);
@@ -195,6 +191,7 @@ void VkaConfigWidget::on_pushButton_sendConfig_released()
         return;
 
     const QByteArray mac = Ukdcp::macTextToBytes(ui->lineEdit_MAC_wholeAddress->text());
+    qCDebug(lcIntercom) << "mac:" << mac.toHex();
     const char dhcp = ui->checkBox_enableDHCP->isChecked() ? 1 : 0;
     QByteArray ip, netmask, gateway, dns;
     if (dhcp == 1) {

@@ -226,7 +226,7 @@
     </message>
     <message>
         <location line="+119"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+362"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+355"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -613,7 +613,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Copy the MAC address</translation>
     </message>
     <message>
-        <location filename="../intercom/vkaconfigwidget.cpp" line="+32"/>
+        <location filename="../intercom/vkaconfigwidget.cpp" line="+27"/>
         <source>Nieznany błąd(%1)</source>
         <translation>Unknown error(%1)</translation>
     </message>
