@@ -9,7 +9,7 @@ void Timings::scale(double factor)
                      &ukdcpCheckIntervalMs,    &ukdcpRefreshAfterErrorMs, &probeAfterSearchMs,
                      &cameraResearchAfterRebootMs, &cameraResearchAfterDefaultMs,
                      &cameraLookupShortMs,     &cameraLookupLongMs,  &cameraLogoutPauseMs,
-                     &cameraLookupNoAnswerMs, &cameraCloseLogoutWaitMs, &cameraCloseCleanupWaitMs,
+                     &cameraLookupNoAnswerMs, &cameraResearchSameAddressMs, &cameraCloseLogoutWaitMs, &cameraCloseCleanupWaitMs,
                      &panelRebootAfterSaveMs, &panelRebootMs, &panelRebootSlowMs,  &accountsRebootDelayMs,
                      &playerReopenMs,          &playerOpenLimitMs,   &playerStallMs};
     for (int *f : fields)

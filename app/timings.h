@@ -17,6 +17,7 @@ struct Timings
     int cameraLookupShortMs = 500;
     int cameraLookupLongMs = 1000;
     int cameraLogoutPauseMs = 1000;        // GUI thread held between a camera logout and the next login
+    int cameraResearchSameAddressMs = 1000; // after a reset the camera kept its address: search again
     int cameraLookupNoAnswerMs = 4000;     // re-search without any camera answer: look for the camera anyway
     int cameraCloseLogoutWaitMs = 2000;    // window closing: after the logout
     int cameraCloseCleanupWaitMs = 3000;   // window closing: after the SDK clean-up
