@@ -350,8 +350,16 @@ void MainConfigWindow::handleSelectionChanged(QItemSelection selection)
 {
     if (selectingFoundRow)
         return; // the window chose the row itself and logs in on its own
-    if (!selection.indexes().isEmpty())
-        reconnectToChosenCameraFromListView();
+    if (selection.indexes().isEmpty())
+        return;
+    if (panelMode == 1) {
+        // A camera switch runs from the event loop, after the selection model has finished
+        // its change: a failed login may empty the list for a new search, which must not
+        // happen under the selection model's feet.
+        QMetaObject::invokeMethod(this, &MainConfigWindow::reconnectToChosenCameraFromListView, Qt::QueuedConnection);
+        return;
+    }
+    reconnectToChosenCameraFromListView();
 }
 
 void MainConfigWindow::reconnectToChosenCameraFromListView()

@@ -127,6 +127,9 @@ void TestMainConfigWindow::initTestCase()
     QVERIFY2(site->enterApp(), qPrintable(site->error()));
     timings().enableActionsMs = 50;
     timings().cameraLogoutPauseMs = 1;
+    // Closing the window waits after the logout and the SDK clean-up; not here.
+    timings().cameraCloseLogoutWaitMs = 1;
+    timings().cameraCloseCleanupWaitMs = 1;
     // Keep the searcher's look-for-device loop from running on its own during these tests.
     timings().ukdcpFirstCheckMs = 600000;
     timings().ukdcpCheckIntervalMs = 600000;
@@ -200,7 +203,7 @@ void TestMainConfigWindow::formTree_data()
     row("label_pass", "QLabel", "Hasło");
     row("lineEdit_pass", "QLineEdit", "");
     row("vkaConfigWidget", "VkaConfigWidget", "");
-    row("netConfigWidget", "QWidget", "");
+    row("netConfigWidget", "NetworkConfigWidget", "");
     row("plainTextEdit_log", "QPlainTextEdit", "");
     row("menuBar", "QMenuBar", "");
     row("mainToolBar", "QToolBar", "");
