@@ -49,6 +49,9 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     proxyModel = new QSortFilterProxyModel(this);
     itemDelegate = new ListViewDelegate(this);
     waitDialog = new DialogForWait(this);
+    // Hidden by choice, not only by default: once the dialog has a native window, showing
+    // the main window would otherwise count it as shown.
+    waitDialog->hide();
     iconConnected = QIcon(QStringLiteral(":/icons/connect_green_128.png"));
     const QPixmap disconnectPixmap(QStringLiteral(":/icons/disconnect_128.png"));
     for (QIcon::Mode mode : {QIcon::Active, QIcon::Selected})
@@ -725,10 +728,10 @@ void MainConfigWindow::findPreviousCamera()
         QTimer::singleShot(timings().cameraResearchSameAddressMs, this, &MainConfigWindow::searchForDevices);
         return;
     case CameraSession::FindResult::AskKeepsAddress: {
-        QMessageBox question(QMessageBox::Question, tr("Kamera "),
-                             tr("Kamera o adresie MAC %1 nie zmieniła adresu IP<br>Czy połączyć mimo to?")
-                                 .arg(lastMac.toString()),
-                             QMessageBox::NoButton, this);
+        QMessageBox question(
+            QMessageBox::Question, tr("Kamera "),
+            tr("Kamera o adresie MAC %1 nie zmieniła adresu IP<br>Czy połączyć mimo to?").arg(lastMac.toString()),
+            QMessageBox::NoButton, this);
         const bool connectAnyway = askYesNo(&question);
         session->abandonReconnect();
         if (connectAnyway) {

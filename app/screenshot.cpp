@@ -6,9 +6,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QListView>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 

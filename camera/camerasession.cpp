@@ -114,8 +114,8 @@ bool CameraSession::login(const QString &ip, const QString &portText, const QStr
     }
     m_open = true;
     emit loginIdChanged(m_loginId);
-    qCDebug(lcApp).noquote() << "H264_DVR_Login" << m_loginId << m_loginError << "sn: "
-                             << QString::fromLatin1(m_deviceInfo.serialNumber());
+    qCDebug(lcApp).noquote() << "H264_DVR_Login" << m_loginId << m_loginError
+                             << "sn: " << QString::fromLatin1(m_deviceInfo.serialNumber());
     if (m_deviceInfo.deviceType() == H264_DVR_DEVICEINFO::SpecialCameraType)
         emit typeIPC_changed(1);
     parseLoginDeviceInfo(&m_deviceInfo);

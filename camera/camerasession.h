@@ -69,10 +69,10 @@ public:
 
     // --- Reconnection after a restart ---------------------------------------------
     enum class FindResult {
-        NotFound,         // no row with the MAC
-        Login,            // log in to the row found
-        SearchAgain,      // after a reset the camera still has its old address: search again
-        AskKeepsAddress,  // ... and no searches are left: ask whether to connect anyway
+        NotFound,        // no row with the MAC
+        Login,           // log in to the row found
+        SearchAgain,     // after a reset the camera still has its old address: search again
+        AskKeepsAddress, // ... and no searches are left: ask whether to connect anyway
     };
 
     // The camera was restarted (after a reset to defaults when afterDefault is true):
@@ -96,8 +96,7 @@ public:
 
     // The disconnect callback handed to the SDK. It may run on a thread of the SDK's own:
     // it records the drop and posts it to this object's thread, and never waits for it.
-    static void KDC_SDK_CALL DisConnectBackCallFunc(long lLoginID, char *pchDVRIP, long nDVRPort,
-                                                    unsigned long dwUser);
+    static void KDC_SDK_CALL DisConnectBackCallFunc(long lLoginID, char *pchDVRIP, long nDVRPort, unsigned long dwUser);
 
 signals:
     void loginIdChanged(long);

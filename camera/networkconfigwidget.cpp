@@ -451,6 +451,11 @@ void NetworkConfigWidget::setNetWorkConfigInfo()
         if (result == CameraSdk::RestartNeeded)
             restartNeeded = true;
     }
+    // A network block the camera refused stays refused: a restart that applies the DHCP
+    // and DNS writes must not turn it into a successful save.
+    const bool networkRefused =
+        dhcp == 0 && result <= 0 && result != CameraSdk::RestartNeeded && result != CameraSdk::ErrorTimeout;
+    const long networkResult = result;
 
     if (restartNeeded) {
         if (H264_DVR_DeviceControl(loginId, CameraSdk::ControlRestart, SaveTimeoutMs)) {
@@ -460,6 +465,8 @@ void NetworkConfigWidget::setNetWorkConfigInfo()
             result = 0;
         }
     }
+    if (networkRefused)
+        result = networkResult;
 
     const auto reconnect = [this, dhcp](int delayMs) {
         if (dhcp == 0)

@@ -209,8 +209,7 @@ void TestCameraSession::passwordNeverLogged()
 void TestCameraSession::logoutOnlyWhenOpen()
 {
     sdk->setLoginResult(9);
-    QVERIFY(session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"),
-                           QString()));
+    QVERIFY(session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"), QString()));
     QVERIFY(session->logout());
     QVERIFY(!session->isOpen());
     QVERIFY(session->currentIp().isEmpty());

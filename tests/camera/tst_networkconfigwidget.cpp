@@ -747,6 +747,10 @@ void TestNetworkConfigWidget::save_data()
     QTest::newRow("fixed, network block answers 0")
         << false << 1L << -1 << 1L << 1L << 0L << true << all << QString() << QString() << "reboot"
         << "normal" << 0 << false << QStringList{failed.arg(0)};
+    QTest::newRow("fixed, network block refused, DHCP needs a restart: not a success")
+        << false << 1L << -1 << restart << 1L << long(CameraSdk::ErrorInvalidArgument) << true
+        << all + QStringLiteral(" control") << QString() << QString() << "reboot"
+        << "normal" << 0 << false << QStringList{failed.arg(long(CameraSdk::ErrorInvalidArgument))};
     QTest::newRow("DHCP on") << true << 1L << -1 << 1L << 1L << 1L << true
                              << QStringLiteral("read:20 write:37 write:43") << ok << kSavedText << "rebootAfterDefault"
                              << "normal" << 1 << false << QStringList{saved};

@@ -163,10 +163,9 @@ void TestE2eCameraSession::loginFillsPanelAndPlays()
     QVERIFY(!field<QCheckBox>("checkBox_enableDHCP")->isChecked());
     QCOMPARE(field<QLineEdit>("lineEdit_MAC_wholeAddress")->text(), u("00-12-41-6a-00-01"));
     QCOMPARE(field<QLineEdit>("lineEdit_SN")->text(), u("CAM0001"));
-    QVERIFY2(field<QLineEdit>("lineEdit_accessLink")
-                 ->text()
-                 .startsWith(u("rtsp://192.0.2.100:554/user=admin_password=")),
-             qPrintable(field<QLineEdit>("lineEdit_accessLink")->text()));
+    QVERIFY2(
+        field<QLineEdit>("lineEdit_accessLink")->text().startsWith(u("rtsp://192.0.2.100:554/user=admin_password=")),
+        qPrintable(field<QLineEdit>("lineEdit_accessLink")->text()));
     QVERIFY(field<QLineEdit>("lineEdit_IPAddress")->isEnabled());
     QVERIFY(windowFree());
     // The picture plays in the panel.

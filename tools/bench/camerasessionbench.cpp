@@ -237,7 +237,8 @@ int main(int argc, char *argv[])
     out(QStringLiteral("\"Tak\" on save to the panel refilled at the new address, less the %1 ms restart: ")
             .arg(RestartMs) +
         summary(saveToPanel));
-    out(QStringLiteral("  (of which the tool waits %1 ms after the logout, %2 ms before it searches again and %3 ms for late answers)")
+    out(QStringLiteral("  (of which the tool waits %1 ms after the logout, %2 ms before it searches again and %3 ms "
+                       "for late answers)")
             .arg(timings().cameraLogoutPauseMs)
             .arg(timings().cameraResearchAfterRebootMs)
             .arg(timings().cameraLookupShortMs));
