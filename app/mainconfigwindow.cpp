@@ -2,12 +2,15 @@
 
 #include "app/cameracredentials.h"
 #include "app/dialogforwait.h"
+#include "app/eventloopwait.h"
 #include "app/ipv4validator.h"
 #include "app/listviewdelegate.h"
 #include "app/logging.h"
 #include "app/resourceinit.h"
 #include "app/runmode.h"
 #include "app/timings.h"
+#include "camera/camerasession.h"
+#include "camera/networkconfigwidget.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/vkaconfigwidget.h"
 #include "onvif/devicesearcher.h"
@@ -46,6 +49,9 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     proxyModel = new QSortFilterProxyModel(this);
     itemDelegate = new ListViewDelegate(this);
     waitDialog = new DialogForWait(this);
+    // Hidden by choice, not only by default: once the dialog has a native window, showing
+    // the main window would otherwise count it as shown.
+    waitDialog->hide();
     iconConnected = QIcon(QStringLiteral(":/icons/connect_green_128.png"));
     const QPixmap disconnectPixmap(QStringLiteral(":/icons/disconnect_128.png"));
     for (QIcon::Mode mode : {QIcon::Active, QIcon::Selected})
@@ -53,6 +59,10 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
             iconConnected.addPixmap(disconnectPixmap, mode, state);
     iconDisconnected = QIcon(QStringLiteral(":/icons/connect_128.png"));
     createCameraSearcher();
+    session = new CameraSession(this);
+    silentSearchTimer = new QTimer(this);
+    silentSearchTimer->setSingleShot(true);
+    connect(silentSearchTimer, &QTimer::timeout, this, &MainConfigWindow::lookUpAfterSilentSearch);
     intercomSearcher = new DeviceSearcherUKDCP(this);
     qCDebug(lcApp) << "MainConfigWindow::MainWindow";
 
@@ -81,14 +91,14 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     qCDebug(lcApp) << "MainConfigWindow::MainWindow : initNetSDK();";
     QTimer::singleShot(timings().enableActionsMs, this, &MainConfigWindow::enableUiInteraction);
 
-    connectCameraSearcher(); // 6, 7
-    connectCameraPanelRestarts(); // 8, 9
+    connectCameraSearcher();
+    connectCameraPanelRestarts();
     connect(intercomSearcher, &DeviceSearcherUKDCP::receivedData, this,
             &MainConfigWindow::addDataFromSearchDeviceUKDCP);
     connect(ui->comboBox_ipAddress, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MainConfigWindow::reconnectToChosenCameraFromCombo);
     connect(ui->listView, &QListView::clicked, this, &MainConfigWindow::reconnectToChosenCameraFromListView);
-    connectCameraPanel(); // 13 to 17
+    connectCameraPanel();
     connect(intercomSearcher, &DeviceSearcherUKDCP::showWaitDialog, this, &MainConfigWindow::onShowWaitDialog);
     connect(intercomSearcher, &DeviceSearcherUKDCP::hideWaitDialog, this, &MainConfigWindow::onHideWaitDialog);
     connect(intercomSearcher, &DeviceSearcherUKDCP::showErrorDialog, this, &MainConfigWindow::onShowErrorDialog);
@@ -114,7 +124,17 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
 
 MainConfigWindow::~MainConfigWindow()
 {
+    silentSearchTimer->stop();
+    // The video stops before its session ends.
+    emit closeVideoTransmision();
+    session->shutdown(timings().cameraCloseLogoutWaitMs, timings().cameraCloseCleanupWaitMs);
     delete ui;
+    ui = nullptr;
+    // Leaves a running event loop; after the loop has ended (the usual way out) there is
+    // nothing to leave, and asking anyway would make every later loop return at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+    qCDebug(lcApp) << "MainConfigWindow::~MainWindow : delete ui";
 }
 
 void MainConfigWindow::setupListModels()
@@ -217,11 +237,14 @@ void MainConfigWindow::searchForDevices()
         intercomSearcher->sendWhoBroadcast(3);
     } else if (panelMode == 1) {
         listUpdating = true;
-        findScheduled = false;
+        session->searchStarted();
         // While a reconnect is pending the list and the session are kept.
-        if (!reloginPending) {
+        if (!session->reloginPending()) {
+            silentSearchTimer->stop();
             logoutFromCamera();
             deviceModel->clear();
+        } else {
+            silentSearchTimer->start(timings().cameraLookupNoAnswerMs);
         }
         probeRecords.clear();
         broadcastRecords.clear();
@@ -258,11 +281,8 @@ void MainConfigWindow::addDataFromSearchDevice(QHash<QString, QString> data)
     if (panelMode == 2)
         return;
     listUpdating = true;
-    if (!findScheduled && reloginPending) {
-        QTimer::singleShot(timings().cameraLookupShortMs, this, &MainConfigWindow::findPreviousCamera);
-        findScheduled = true;
-        reloginPending = false;
-    }
+    if (session->takeFirstAnswer())
+        scheduleCameraLookup(timings().cameraLookupShortMs);
     if (probeRecords.contains(data)) {
         qCDebug(lcApp) << "  -*- MainConfigWindow::addDataFromSearchDevice : device allready on list " << data;
     } else {
@@ -291,11 +311,8 @@ void MainConfigWindow::addDataFromSearchDeviceAllCams(QHash<QString, QString> da
     if (panelMode == 2)
         return;
     listUpdating = true;
-    if (!findScheduled && reloginPending) {
-        QTimer::singleShot(timings().cameraLookupLongMs, this, &MainConfigWindow::findPreviousCamera);
-        findScheduled = true;
-        reloginPending = false;
-    }
+    if (session->takeFirstAnswer())
+        scheduleCameraLookup(timings().cameraLookupLongMs);
     if (broadcastRecords.contains(data)) {
         qCDebug(lcApp) << "  -*- MainConfigWindow::addDataFromSearchDevice : device allready on list " << data;
     } else {
@@ -334,8 +351,18 @@ void MainConfigWindow::addDataFromSearchDeviceUKDCP(QHash<QString, QString> data
 
 void MainConfigWindow::handleSelectionChanged(QItemSelection selection)
 {
-    if (!selection.indexes().isEmpty())
-        reconnectToChosenCameraFromListView();
+    if (selectingFoundRow)
+        return; // the window chose the row itself and logs in on its own
+    if (selection.indexes().isEmpty())
+        return;
+    if (panelMode == 1) {
+        // A camera switch runs from the event loop, after the selection model has finished
+        // its change: a failed login may empty the list for a new search, which must not
+        // happen under the selection model's feet.
+        QMetaObject::invokeMethod(this, &MainConfigWindow::reconnectToChosenCameraFromListView, Qt::QueuedConnection);
+        return;
+    }
+    reconnectToChosenCameraFromListView();
 }
 
 void MainConfigWindow::reconnectToChosenCameraFromListView()
@@ -350,14 +377,14 @@ void MainConfigWindow::reconnectToChosenCameraFromListView()
 
         const QString ip = current.data(Qt::DisplayRole).toString();
         lastMac = current.data(Qt::UserRole);
-        // "Połącz" (or its translation) on the action means no camera session is open.
-        const QString connectText = ui->action_connect->text();
-        const bool noSession = connectText.startsWith(QStringLiteral("Po")) || connectText == tr("Połącz");
-        if (ip != currentIp || noSession) {
+        const bool noSession = !session->isOpen();
+        if ((ip != session->currentIp() || noSession) && !listUpdating && !session->reloginPending()) {
             ui->comboBox_ipAddress->setEditText(ip);
             reconnectToChosenCameraFromCombo();
-            currentIp = ip;
+            session->setCurrentIp(ip);
         } else {
+            // The same camera, or a moment when no new session may start: nothing to do,
+            // and the window must not stay disabled.
             ui->action_connect->setEnabled(true);
             ui->listView->setEnabled(true);
             setEnabled(true);
@@ -443,22 +470,20 @@ void MainConfigWindow::onShowErrorDialog(int error, QString paramStr)
 
 void MainConfigWindow::reconnectToChosenCameraFromCombo()
 {
-    if (panelMode != 1 || listUpdating || reloginPending)
+    if (panelMode != 1 || listUpdating || session->reloginPending())
         return;
     onShowWaitDialog();
     // One second between the end of the old session and the new login, whether or not a
     // session was open.
     if (!logoutFromCamera())
-        QThread::msleep(timings().cameraLogoutPauseMs);
+        waitWithoutUserInput(timings().cameraLogoutPauseMs);
     loginToCamera();
     onHideWaitDialog();
 }
 
 // --- Camera session, camera searcher and camera panel --------------------------------
-// The window reaches the camera side only through the functions below. The camera searcher
-// is in place; until the camera panel (NetworkConfigWidget, promoted in the form) and the
-// SDK session are part of the window, the panel and session functions do nothing, so a
-// chosen camera is listed but not logged in to.
+// The window reaches the camera side only through the functions below; the session
+// itself (SDK calls, reconnection state) is CameraSession.
 
 void MainConfigWindow::createCameraSearcher()
 {
@@ -472,21 +497,31 @@ void MainConfigWindow::connectCameraSearcher()
             &MainConfigWindow::addDataFromSearchDeviceAllCams);
 }
 
-// Panel reboot -> reLoginToCamera, rebootAfterDefault -> reLoginToCameraAfterDefault.
 void MainConfigWindow::connectCameraPanelRestarts()
 {
+    connect(ui->netConfigWidget, &NetworkConfigWidget::reboot, this, &MainConfigWindow::reLoginToCamera);
+    connect(ui->netConfigWidget, &NetworkConfigWidget::rebootAfterDefault, this,
+            &MainConfigWindow::reLoginToCameraAfterDefault);
 }
 
-// loginIdChanged -> panel updateLoginId; channelNumChanged, typeIPC_changed and
-// closeVideoTransmision forwarded to the panel's signals of the same names; panel
-// showWaitDialog / hideWaitDialog -> onShowWaitDialog / onHideWaitDialog.
 void MainConfigWindow::connectCameraPanel()
 {
+    NetworkConfigWidget *panel = ui->netConfigWidget;
+    connect(this, &MainConfigWindow::loginIdChanged, panel, &NetworkConfigWidget::updateLoginId);
+    connect(this, &MainConfigWindow::channelNumChanged, panel, &NetworkConfigWidget::channelNumChanged);
+    connect(this, &MainConfigWindow::typeIPC_changed, panel, &NetworkConfigWidget::typeIPC_changed);
+    connect(this, &MainConfigWindow::closeVideoTransmision, panel, &NetworkConfigWidget::closeVideoTransmision);
+    connect(panel, &NetworkConfigWidget::showWaitDialog, this, &MainConfigWindow::onShowWaitDialog);
+    connect(panel, &NetworkConfigWidget::hideWaitDialog, this, &MainConfigWindow::onHideWaitDialog);
+    // The session announces what a login found; the window passes it on under its own names.
+    connect(session, &CameraSession::loginIdChanged, this, &MainConfigWindow::loginIdChanged);
+    connect(session, &CameraSession::channelNumChanged, this, &MainConfigWindow::channelNumChanged);
+    connect(session, &CameraSession::typeIPC_changed, this, &MainConfigWindow::typeIPC_changed);
 }
 
-// SDK start-up with the disconnect callback, then the connection-time setting.
 void MainConfigWindow::initNetSDK()
 {
+    session->initNetSDK();
 }
 
 void MainConfigWindow::sendCameraDiscovery()
@@ -498,25 +533,218 @@ void MainConfigWindow::sendCameraDiscovery()
     QTimer::singleShot(timings().probeAfterSearchMs, cameraSearcher, &ONVIF::DeviceSearcher::sendProbe);
 }
 
+void MainConfigWindow::showSessionState(bool connected)
+{
+    if (connected) {
+        ui->action_connect->setText(tr("Rozłącz"));
+        ui->action_connect->setToolTip(tr("Rozłącz z kamerą"));
+        ui->action_connect->setIcon(iconConnected);
+    } else {
+        ui->action_connect->setText(tr("Połącz"));
+        ui->action_connect->setToolTip(tr("Połącz z kamerą"));
+        ui->action_connect->setIcon(iconDisconnected);
+    }
+}
+
 // Closes the video first in every case; closing an open SDK session returns true.
 bool MainConfigWindow::logoutFromCamera()
 {
     emit closeVideoTransmision();
-    return false;
+    const bool actionWasEnabled = ui->action_connect->isEnabled();
+    if (actionWasEnabled)
+        ui->action_connect->setEnabled(false);
+    if (!session->logout()) {
+        if (actionWasEnabled)
+            ui->action_connect->setEnabled(true);
+        return false;
+    }
+    showSessionState(false);
+    ui->statusBar->showMessage(tr("Rozłączono połączenie z kamerą"), 3000);
+    ui->netConfigWidget->setEnabled(false);
+    ui->netConfigWidget->clearFields();
+    waitWithoutUserInput(timings().cameraLogoutPauseMs);
+    if (actionWasEnabled)
+        ui->action_connect->setEnabled(true);
+    return true;
 }
 
 void MainConfigWindow::loginToCamera()
 {
+    const bool waitWasHidden = waitDialog->isHidden();
+    if (ui->action_connect->isEnabled())
+        ui->action_connect->setEnabled(false);
+
+    if (session->isOpen()) {
+        // The toolbar action toggles: with a session open it only disconnects.
+        logoutFromCamera();
+        giveControlBack();
+        return;
+    }
+    if (waitWasHidden) {
+        ui->action_connect->setEnabled(false);
+        ui->listView->setEnabled(false);
+        setEnabled(false);
+        waitDialog->show();
+    }
+
+    const CameraCredentials &credentials = CameraCredentials::current();
+    if (isNormalMode()) {
+        ui->lineEdit_userName->setText(credentials.account);
+        ui->lineEdit_pass->setText(credentials.defaultPassword);
+    } else if (!session->retriedSecondPassword() && ui->lineEdit_pass->text() == credentials.secondPassword) {
+        ui->lineEdit_pass->clear();
+    }
+    const QString user = isNormalMode() ? credentials.account : ui->lineEdit_userName->text();
+    if (session->login(ui->comboBox_ipAddress->currentText(), ui->lineEdit_port->text(), user,
+                       ui->lineEdit_pass->text())) {
+        getDevConfig();
+        ui->statusBar->showMessage(tr("Udało się połączyć z kamerą."), 3000);
+        showSessionState(true);
+        ui->netConfigWidget->setEnabled(true);
+        session->setRetriedSecondPassword(false);
+    } else {
+        if (!isNormalMode() && ui->lineEdit_pass->text().isEmpty() && !session->retriedSecondPassword()) {
+            // One silent retry with the cameras' second password.
+            ui->lineEdit_pass->setText(credentials.secondPassword);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            session->setRetriedSecondPassword(true);
+            qCDebug(lcApp) << "++++++++++++"
+                           << "MainConfigWindow::loginToCamera" << 316;
+            loginToCamera();
+            return;
+        }
+        onHideWaitDialog();
+        ui->statusBar->showMessage(tr("Nie udało się połączyć z kamerą"), 3000);
+        showSessionState(false);
+        ui->netConfigWidget->setEnabled(false);
+        ui->netConfigWidget->clearFields();
+        session->setRetriedSecondPassword(false);
+        ui->lineEdit_pass->clear();
+
+        QMessageBox question(QMessageBox::Question, tr("Błąd połączenia "),
+                             tr("Nie udało się połączyć z kamerą o adresie MAC %1<br>Czy spróbować ponownie wyszukać "
+                                "kamerę na liście i połączyć się z nią.")
+                                 .arg(lastMac.toString()),
+                             QMessageBox::NoButton, this);
+        if (askYesNo(&question))
+            reLoginToCamera();
+        else
+            onHideWaitDialog();
+    }
+    giveControlBack();
+}
+
+bool MainConfigWindow::askYesNo(QMessageBox *question)
+{
+    // One role for both keeps "Tak" first on every desktop.
+    QPushButton *yes = question->addButton(tr("Tak"), QMessageBox::ActionRole);
+    QPushButton *no = question->addButton(tr("Nie"), QMessageBox::ActionRole);
+    question->setDefaultButton(yes);
+    question->setEscapeButton(no);
+    question->exec();
+    return question->clickedButton() == yes;
+}
+
+void MainConfigWindow::giveControlBack()
+{
+    ui->action_connect->setEnabled(true);
+    ui->listView->setEnabled(true);
+    setEnabled(true);
+    waitDialog->hide();
+}
+
+void MainConfigWindow::getDevConfig()
+{
+    CameraNetworkConfig config;
+    if (!session->getDevConfig(&config))
+        return; // the panel keeps what it shows
+    ui->netConfigWidget->setNetworkConfigOnWidget(&config.netCommon, &config.dns, &config.dhcp, &config.order,
+                                                  &config.orderFunction, session->deviceInfo(), session->loginId(),
+                                                  ui->lineEdit_userName->text(), ui->lineEdit_pass->text());
 }
 
 void MainConfigWindow::reLoginToCamera()
 {
+    session->beginReconnect(false);
+    ui->listView->setEnabled(false);
+    deviceModel->clear();
+    logoutFromCamera();
+    QTimer::singleShot(timings().cameraResearchAfterRebootMs, this, &MainConfigWindow::searchForDevices);
 }
 
 void MainConfigWindow::reLoginToCameraAfterDefault()
 {
+    session->beginReconnect(true);
+    ui->listView->setEnabled(false);
+    deviceModel->clear();
+    logoutFromCamera();
+    QTimer::singleShot(timings().cameraResearchAfterDefaultMs, this, &MainConfigWindow::searchForDevices);
+}
+
+void MainConfigWindow::scheduleCameraLookup(int delayMs)
+{
+    silentSearchTimer->stop();
+    QTimer::singleShot(delayMs, this, &MainConfigWindow::findPreviousCamera);
+}
+
+// No camera answered the reconnecting search at all (a site with that one camera, still
+// restarting): without this the window would wait for an answer forever.
+void MainConfigWindow::lookUpAfterSilentSearch()
+{
+    if (panelMode == 1 && session->takeFirstAnswer())
+        findPreviousCamera();
+}
+
+void MainConfigWindow::selectFoundRow(const QModelIndex &hit)
+{
+    selectingFoundRow = true;
+    ui->listView->setCurrentIndex(hit);
+    selectingFoundRow = false;
+    ui->comboBox_ipAddress->setEditText(hit.data().toString());
 }
 
 void MainConfigWindow::findPreviousCamera()
 {
+    qCDebug(lcApp) << "MainConfigWindow::findPreviousCamera : currentMAC" << lastMac;
+    const QModelIndexList hits =
+        proxyModel->match(proxyModel->index(0, 0), Qt::UserRole, lastMac, 1, Qt::MatchStartsWith | Qt::MatchWrap);
+    const QModelIndex hit = hits.isEmpty() ? QModelIndex() : hits.first();
+    switch (session->findResult(hit.isValid(), hit.data().toString())) {
+    case CameraSession::FindResult::NotFound: {
+        QMessageBox question(QMessageBox::Question, tr("Nie znaleziono kamery"),
+                             tr("Nie znaleziono kamery o adresie MAC %1.<br> Spróbować wyszukać kamerę ponownie?")
+                                 .arg(lastMac.toString()),
+                             QMessageBox::NoButton, this);
+        if (askYesNo(&question)) {
+            reLoginToCamera();
+        } else {
+            // The user gives up: a later restart must not inherit this one's state.
+            session->abandonReconnect();
+            giveControlBack();
+        }
+        return;
+    }
+    case CameraSession::FindResult::SearchAgain:
+        QTimer::singleShot(timings().cameraResearchSameAddressMs, this, &MainConfigWindow::searchForDevices);
+        return;
+    case CameraSession::FindResult::AskKeepsAddress: {
+        QMessageBox question(
+            QMessageBox::Question, tr("Kamera "),
+            tr("Kamera o adresie MAC %1 nie zmieniła adresu IP<br>Czy połączyć mimo to?").arg(lastMac.toString()),
+            QMessageBox::NoButton, this);
+        const bool connectAnyway = askYesNo(&question);
+        session->abandonReconnect();
+        if (connectAnyway) {
+            selectFoundRow(hit);
+            loginToCamera();
+        }
+        giveControlBack();
+        return;
+    }
+    case CameraSession::FindResult::Login:
+        selectFoundRow(hit);
+        loginToCamera();
+        session->reconnectDone();
+        return;
+    }
 }

@@ -8,15 +8,18 @@
 #include <QString>
 #include <QVariant>
 
+class CameraSession;
 class DeviceSearcherUKDCP;
 namespace ONVIF {
 class DeviceSearcher;
 }
 class DialogForWait;
 class ListViewDelegate;
+class QMessageBox;
 class QSortFilterProxyModel;
 class QStandardItem;
 class QStandardItemModel;
+class QTimer;
 
 namespace Ui {
 class MainConfigWindow;
@@ -85,6 +88,13 @@ private:
     void initNetSDK();
     void sendCameraDiscovery();
     bool logoutFromCamera();
+    void getDevConfig();
+    void showSessionState(bool connected);
+    void scheduleCameraLookup(int delayMs);
+    void lookUpAfterSilentSearch();
+    void selectFoundRow(const QModelIndex &hit);
+    void giveControlBack();
+    bool askYesNo(QMessageBox *question);
 
     Ui::MainConfigWindow *ui = nullptr;
 
@@ -99,13 +109,13 @@ private:
     DialogForWait *waitDialog = nullptr;
     ONVIF::DeviceSearcher *cameraSearcher = nullptr;
 
-    // Session state read and set by the list side.
-    QString currentIp;
+    // The camera session (login, logout, reconnection state) and what the window keeps of it.
+    CameraSession *session = nullptr;
     QVariant lastMac;
-    bool reloginPending = false;
-    bool afterDefaultPending = false;
-    bool findScheduled = false;
-    int findRetries = 3;
     QIcon iconConnected;
     QIcon iconDisconnected;
+    // A reconnecting search that no camera answers still ends in the look-up.
+    QTimer *silentSearchTimer = nullptr;
+    // Set while the window itself makes a row current, which must not start a login.
+    bool selectingFoundRow = false;
 };

@@ -5,8 +5,10 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QListView>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,7 +17,12 @@ constexpr int SettleMs = 500; // a chosen row fills the panel; let it paint befo
 
 void grabAndQuit(QWidget *window, const QString &path)
 {
-    const bool saved = window->grab().save(path, "PNG");
+    // On X the picture comes from the screen, so the live video (drawn by the player into
+    // a window of its own) is in it; a widget grab would leave the video area empty.
+    const QPixmap picture = QGuiApplication::platformName() == QLatin1String("xcb") && window->screen()
+                                ? window->screen()->grabWindow(window->winId())
+                                : window->grab();
+    const bool saved = picture.save(path, "PNG");
     qCDebug(lcApp).noquote() << "screenshot :" << path << (saved ? "saved" : "NOT saved");
     QCoreApplication::exit(saved ? 0 : 1);
 }
@@ -32,6 +39,10 @@ void scheduleScreenshotFromEnvironment(QWidget *window)
         delay = 3000;
     const int row = qEnvironmentVariableIntValue("KDC_SCREENSHOT_SELECT_ROW", &ok);
     const bool selectRow = ok;
+    // A camera row logs in and starts the picture: KDC_SCREENSHOT_SETTLE_MS gives it time.
+    int settle = qEnvironmentVariableIntValue("KDC_SCREENSHOT_SETTLE_MS", &ok);
+    if (!ok)
+        settle = SettleMs;
     // KDC_SCREENSHOT_CAMERAS=1 switches to camera mode as soon as the actions are enabled.
     if (qEnvironmentVariableIntValue("KDC_SCREENSHOT_CAMERAS") == 1) {
         QTimer::singleShot(delay / 2, window, [window] {
@@ -39,11 +50,11 @@ void scheduleScreenshotFromEnvironment(QWidget *window)
                 cameras->trigger();
         });
     }
-    QTimer::singleShot(delay, window, [window, path, row, selectRow] {
+    QTimer::singleShot(delay, window, [window, path, row, selectRow, settle] {
         auto *list = window->findChild<QListView *>(QStringLiteral("listView"));
         if (selectRow && list && list->model() && row < list->model()->rowCount()) {
             list->setCurrentIndex(list->model()->index(row, 0));
-            QTimer::singleShot(SettleMs, window, [window, path] { grabAndQuit(window, path); });
+            QTimer::singleShot(settle, window, [window, path] { grabAndQuit(window, path); });
             return;
         }
         grabAndQuit(window, path);

@@ -17,6 +17,13 @@ struct Timings
     int cameraLookupShortMs = 500;
     int cameraLookupLongMs = 1000;
     int cameraLogoutPauseMs = 1000;        // GUI thread held between a camera logout and the next login
+    int cameraResearchSameAddressMs = 1000; // after a reset the camera kept its address: search again
+    int cameraLookupNoAnswerMs = 4000;     // re-search without any camera answer: look for the camera anyway
+    int cameraCloseLogoutWaitMs = 2000;    // window closing: after the logout
+    int cameraCloseCleanupWaitMs = 3000;   // window closing: after the SDK clean-up
+    int panelRebootAfterSaveMs = 10;       // camera panel: saved with fixed addresses, then reconnect
+    int panelRebootMs = 100;               // camera panel: saved with DHCP, unconfirmed or failed, then reconnect
+    int panelRebootSlowMs = 1000;          // camera panel: read failure or default reset, then reconnect
     int accountsRebootDelayMs = 2000;      // accepted display change to reboot
     int playerReopenMs = 2000;             // ended stream reopened
     int playerOpenLimitMs = 10000;         // stream that never plays is stopped

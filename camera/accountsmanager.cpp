@@ -128,8 +128,18 @@ void AccountsManager::setLoginId(long loginId)
     m_loginId = loginId;
 }
 
+void AccountsManager::forgetCurrentAccount()
+{
+    std::memset(m_currentName, 0, sizeof(m_currentName));
+    std::memset(m_currentRecord.bytes, 0, sizeof(m_currentRecord.bytes));
+}
+
 bool AccountsManager::getAllUsersInfo(long loginId, QString userName)
 {
+    // The current account belongs to the camera read last: a read that does not find it
+    // (another camera, a failed read) must not leave an earlier camera's account and
+    // stored password behind for the next rename or password change.
+    forgetCurrentAccount();
     m_loginId = loginId;
     if (loginId == 0)
         return false;
@@ -194,6 +204,10 @@ int AccountsManager::addUserToCamera(QString newUName, QString password)
 
 int AccountsManager::saveUserToCamera(QString newUName)
 {
+    if (currentName().isEmpty()) {
+        qCDebug(lcCamera) << "AccountsManager::saveUserToCamera : ERROR : brak biezacego konta";
+        return CameraSdk::ErrorNotLoggedIn;
+    }
     const QByteArray name = newUName.toUtf8();
     if (!fitsNameField(name)) {
         qCDebug(lcCamera) << "AccountsManager::saveUserToCamera : ERROR : nazwa dluzsza niz 31 bajtow";
@@ -225,6 +239,10 @@ int AccountsManager::saveUserToCamera(QString newUName)
 
 int AccountsManager::saveNewPasswordToCamera(char *szMD5)
 {
+    if (currentName().isEmpty()) {
+        qCDebug(lcCamera) << "AccountsManager::saveNewPasswordToCamera : ERROR : brak biezacego konta";
+        return CameraSdk::ErrorNotLoggedIn;
+    }
     const QByteArray newPassword =
         szMD5 ? QByteArray(szMD5, int(qstrnlen(szMD5, CameraBlock::NameFieldSize))) : QByteArray();
     if (!szMD5 || !fitsNameField(newPassword)) {

@@ -52,7 +52,11 @@ signals:
     void reboot();
 
 public slots:
+    // Reads the account list and takes the record named userName as the current account;
+    // without such a record there is no current account until the next read.
     bool getAllUsersInfo(long loginId, QString userName);
+    // Rename and password change act on the current account: without one they send
+    // nothing and return CameraSdk::ErrorNotLoggedIn.
     int saveUserToCamera(QString newUName);
     int addUserToCamera(QString newUName, QString password);
     int saveNewPasswordToCamera(char *szMD5);
@@ -64,6 +68,7 @@ private slots:
     void emitReboot();
 
 private:
+    void forgetCurrentAccount();
     CameraAccountRecord *recordAt(int i);
     int storedCount() const;
 

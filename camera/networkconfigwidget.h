@@ -1,14 +1,29 @@
 #pragma once
 
+#include "camera/camerablocks.h"
+
+#include <QString>
 #include <QWidget>
+
+class AccountsManager;
+class CameraParametersManager;
+class ChangePasswordDialog;
+class ChangeUserNameDialog;
+class GuiChangeDialog;
+class InstanceWrapForVLC;
+class QRegExpValidator;
+class QThread;
 
 namespace Ui {
 class NetworkConfigWidget;
 }
 
-// The camera network settings panel. For now it builds its form (network fields, account
-// and display buttons, the video area, DeviceID, MAC and link rows); filling it from a
-// logged-in camera, saving and the preview come on top of it.
+// The camera network settings panel: shows and changes the network settings of the camera
+// the main window is logged in to (DHCP, address, mask, gateway, two DNS servers), shows
+// its DeviceID, MAC and RTSP link with copy buttons, plays its live picture, saves the
+// settings, resets the camera to the tool's defaults and opens the account and display
+// dialogs. It reaches the camera only through the camera SDK with the main window's login
+// id; after every change that restarts the camera it asks the window to find it again.
 class NetworkConfigWidget : public QWidget
 {
     Q_OBJECT
@@ -16,6 +31,85 @@ public:
     explicit NetworkConfigWidget(QWidget *parent = nullptr);
     ~NetworkConfigWidget() override;
 
+    void updateLoginId(long loginId);
+    void readFieldsIntoConfig();
+    void prepareDefaultNetworkConfig();
+    void setDefaultNetWorkConfigInfo();
+    void buildRtspLink(const QString &ip, const QString &userName, const QString &password);
+    void applyRunModeToButtons();
+
+    // Read access for the window and tests.
+    QString rtspLink() const { return link; }
+    QString storedUserName() const { return userName; }
+    QString storedPassword() const { return password; }
+    long currentLoginId() const { return loginId; }
+    const SDK_CONFIG_NET_COMMON &networkBlock() const { return netCommon; }
+    const SDK_NetDNSConfig &dnsBlock() const { return netDns; }
+    const SDK_NetDHCPConfigAll &dhcpBlock() const { return netDhcp; }
+    AccountsManager *accounts() const { return accountsManager; }
+    CameraParametersManager *cameraParameters() const { return cameraParametersManager; }
+    InstanceWrapForVLC *player() const { return instanceWrap; }
+
+signals:
+    void reboot();
+    void rebootAfterDefault();
+    void userNameChcanged(QString);
+    void passwordChcanged(QString);
+    void sendingUrlToInstance(QString);
+    void closeVideoTransmision();
+    void showWaitDialog();
+    void hideWaitDialog();
+    void loginIdChanged(long);
+    void channelNumChanged(long);
+    void typeIPC_changed(int);
+
+public slots:
+    void setNetworkConfigOnWidget(SDK_CONFIG_NET_COMMON *pNetCommon, SDK_NetDNSConfig *pNetDNS,
+                                  SDK_NetDHCPConfigAll *pNetDHCP, SDK_NetOrderConfig *pNetOrder,
+                                  SDK_NetOrderFunction *pNetOrderFunc, H264_DVR_DEVICEINFO *deviceInfo,
+                                  long m_LoginID, const QString &userName, const QString &password);
+    void setFieldsEnabled(bool enable);
+    void setFieldsDisabled(bool disable);
+    void clearFields();
+
+private slots:
+    void emitReboot();
+    void emitRebootAfterDefault();
+    void setNetWorkConfigInfo();
+    void onChangePasswordClicked();
+    void onChangeUserNameClicked();
+    void onChangeGUIClicked();
+    void onUserNameChanged(QString newUserName);
+    void onPasswordChanged(QString newPassword);
+    void setFieldsEnableDHCP(bool enabled);
+    void setFieldsDisableDHCP(bool disabled);
+    void copyLinkUrl();
+    void copyMacAddress();
+    void copySerialNumber();
+    void setDefaultConfiguration();
+
 private:
-    Ui::NetworkConfigWidget *ui;
+    // Asks a "Tak" / "Nie" question with the panel as parent; true for "Tak".
+    bool askYesNo(const QString &title, const QString &text);
+    void warn(const QString &title, const QString &text);
+
+    SDK_CONFIG_NET_COMMON netCommon{};
+    SDK_NetDNSConfig netDns{};
+    SDK_NetDHCPConfigAll netDhcp{};
+    SDK_NetOrderConfig netOrder{};
+    SDK_NetOrderFunction netOrderFunction{};
+    H264_DVR_DEVICEINFO *deviceInfo = nullptr;
+    long loginId = 0;
+    Ui::NetworkConfigWidget *ui = nullptr;
+    QString link;
+    QString userName;
+    QString password;
+    QRegExpValidator *ipValidator = nullptr;
+    QThread *videoThread = nullptr;
+    AccountsManager *accountsManager = nullptr;
+    CameraParametersManager *cameraParametersManager = nullptr;
+    ChangePasswordDialog *changePasswordDialog = nullptr;
+    ChangeUserNameDialog *changeUserNameDialog = nullptr;
+    GuiChangeDialog *guiChangeDialog = nullptr;
+    InstanceWrapForVLC *instanceWrap = nullptr;
 };

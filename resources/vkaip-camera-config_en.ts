@@ -226,7 +226,7 @@
     </message>
     <message>
         <location line="+119"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+355"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+543"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -237,6 +237,7 @@
     </message>
     <message>
         <location line="+3"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+1"/>
         <source>Połącz z kamerą</source>
         <translation>Connect to the camera</translation>
     </message>
@@ -272,12 +273,12 @@
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-193"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-362"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
     <message>
-        <location line="+254"/>
+        <location line="+261"/>
         <location line="+4"/>
         <source>Błąd</source>
         <translation>Error</translation>
@@ -309,6 +310,71 @@
 Nie musi oznaczać to błędu jeśli urządzenie zostało skonfigurowane do pracy w innej sieci.</source>
         <translation>Could not reconnect to the device that was just configured.
 This is not necessarily an error if the device was configured for a different network.</translation>
+    </message>
+    <message>
+        <location line="+78"/>
+        <source>Rozłącz</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rozłącz z kamerą</source>
+        <translation>Disconnect from the camera</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Rozłączono połączenie z kamerą</source>
+        <translation>Disconnected from the camera</translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>Udało się połączyć z kamerą.</source>
+        <translation>Connected to the camera.</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Nie udało się połączyć z kamerą</source>
+        <translation>Could not connect to the camera</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Błąd połączenia </source>
+        <translation>Connection error </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nie udało się połączyć z kamerą o adresie MAC %1&lt;br&gt;Czy spróbować ponownie wyszukać kamerę na liście i połączyć się z nią.</source>
+        <translation>Could not connect to the camera with MAC address %1&lt;br&gt;Search for the camera again and connect to it?</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Tak</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nie</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <location line="+73"/>
+        <source>Nie znaleziono kamery</source>
+        <translation>Camera not found</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nie znaleziono kamery o adresie MAC %1.&lt;br&gt; Spróbować wyszukać kamerę ponownie?</source>
+        <translation>The camera with MAC address %1 was not found.&lt;br&gt; Search for the camera again?</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Kamera </source>
+        <translation>Camera </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Kamera o adresie MAC %1 nie zmieniła adresu IP&lt;br&gt;Czy połączyć mimo to?</source>
+        <translation>The camera with MAC address %1 did not change its IP address&lt;br&gt;Connect anyway?</translation>
     </message>
 </context>
 <context>
@@ -440,6 +506,132 @@ This is not necessarily an error if the device was configured for a different ne
         <location line="+3"/>
         <source>Skopiuj łącze URL</source>
         <translation>Copy the URL</translation>
+    </message>
+    <message>
+        <location filename="../camera/networkconfigwidget.cpp" line="+315"/>
+        <source>Skopiowano łącze</source>
+        <translation>Link copied</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Skopiowano łącze do kamery&lt;br&gt;Teraz możesz wkleić je do listy kamer w aplikacji &lt;i&gt;PultWEB&lt;/i&gt; lub &lt;i&gt;PultMAN&lt;/i&gt;.</source>
+        <translation>The camera link was copied&lt;br&gt;You can now paste it into the camera list of &lt;i&gt;PultWEB&lt;/i&gt; or &lt;i&gt;PultMAN&lt;/i&gt;.</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <location line="+10"/>
+        <location line="+14"/>
+        <source>Brak danych</source>
+        <translation>No data</translation>
+    </message>
+    <message>
+        <location line="-24"/>
+        <source>Nie udało się pobrać danych...</source>
+        <translation>Could not read the data...</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <location line="+14"/>
+        <source>Nie udało się pobrać danych o użytkowniku...</source>
+        <translation>Could not read the user data...</translation>
+    </message>
+    <message>
+        <location line="-4"/>
+        <source>Brak możlowości zmiany</source>
+        <translation>Cannot be changed</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Nie można zmienić nazwy konta administratora.</source>
+        <translation>The administrator account cannot be renamed.</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Zapis ustawień</source>
+        <translation>Save settings</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Wybranie tej opcji spowoduje &lt;b&gt;zapis&lt;/b&gt; ustawień i &lt;b&gt;ponowne uruchomienie&lt;/b&gt; kamery.&lt;br&gt;Czy chcesz zapisać bieżące ustawienia kamery?</source>
+        <translation>This will &lt;b&gt;save&lt;/b&gt; the settings and &lt;b&gt;restart&lt;/b&gt; the camera.&lt;br&gt;Do you want to save the current camera settings?</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <location line="+115"/>
+        <location line="+12"/>
+        <location line="+33"/>
+        <source>Błąd</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location line="-160"/>
+        <source>Wystąpił problem przy wgrywaniu konfiguracji do kamery. Nastąpi próba ponownego połączenia z kamerą.</source>
+        <translation>A problem occurred while writing the configuration to the camera. The tool will try to connect to the camera again.</translation>
+    </message>
+    <message>
+        <location line="+78"/>
+        <source>Zapis pomyślny</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Konfiguracja została pomyślnie zapisana do kamery.&lt;br&gt;Nastąpi teraz próba ponownego wyszukania kamery na liście oraz nawiązania połączenia.</source>
+        <translation>The configuration was saved to the camera.&lt;br&gt;The tool will now search for the camera again and connect to it.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Wysłano dane</source>
+        <translation>Data sent</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Wysłano dane do kamery.&lt;br&gt;Nastąpi teraz próba ponownego wyszukania kamery na liście oraz nawiązania połączenia.</source>
+        <translation>The data was sent to the camera.&lt;br&gt;The tool will now search for the camera again and connect to it.</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Reset ustawień</source>
+        <translation>Reset settings</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Wybranie tej opcji spowoduje uruchomienie ponowne kamery z ustawieniami domyślnymi.&lt;br&gt;Czy chcesz przywrócić &lt;b&gt;ustawienia fabryczne&lt;/b&gt; kamery?</source>
+        <translation>This will restart the camera with the default settings.&lt;br&gt;Do you want to restore the camera&apos;s &lt;b&gt;factory settings&lt;/b&gt;?</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Nie udało się pobrać danych.&lt;br&gt;Konfiguracja nie została przywrócona.</source>
+        <translation>Could not read the data.&lt;br&gt;The configuration was not restored.</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Coś poszło nie tak, nie zmieniono danych. Return = %1</source>
+        <translation>Something went wrong; the settings were not changed. Return = %1</translation>
+    </message>
+    <message>
+        <location line="+33"/>
+        <source>Nie udało się przywrócić ustawień domyślnych kamery. Kod błędu: %1</source>
+        <translation>Could not restore the camera&apos;s default settings. Error code: %1</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Przywrócono pomyślnie</source>
+        <translation>Restored</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Domyślna konfigurancja została przywrócona pomyślnie.&lt;br&gt;Nastąpi teraz próba ponownego połączenia z kamerą.</source>
+        <translation>The default configuration was restored.&lt;br&gt;The tool will now try to connect to the camera again.</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Tak</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nie</source>
+        <translation>No</translation>
     </message>
 </context>
 <context>
@@ -613,7 +805,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Copy the MAC address</translation>
     </message>
     <message>
-        <location filename="../intercom/vkaconfigwidget.cpp" line="+27"/>
+        <location filename="../intercom/vkaconfigwidget.cpp" line="+28"/>
         <source>Nieznany błąd(%1)</source>
         <translation>Unknown error(%1)</translation>
     </message>

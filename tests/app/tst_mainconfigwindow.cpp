@@ -3,6 +3,7 @@
 #include "app/mainconfigwindow.h"
 #include "app/runmode.h"
 #include "app/timings.h"
+#include "camera/fakecamerasdk.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/vkaconfigwidget.h"
 #include "support/modalanswerer.h"
@@ -127,6 +128,9 @@ void TestMainConfigWindow::initTestCase()
     QVERIFY2(site->enterApp(), qPrintable(site->error()));
     timings().enableActionsMs = 50;
     timings().cameraLogoutPauseMs = 1;
+    // Closing the window waits after the logout and the SDK clean-up; not here.
+    timings().cameraCloseLogoutWaitMs = 1;
+    timings().cameraCloseCleanupWaitMs = 1;
     // Keep the searcher's look-for-device loop from running on its own during these tests.
     timings().ukdcpFirstCheckMs = 600000;
     timings().ukdcpCheckIntervalMs = 600000;
@@ -141,6 +145,7 @@ void TestMainConfigWindow::cleanupTestCase()
 void TestMainConfigWindow::init()
 {
     setRunMode(2);
+    setVideoEnabled(false);
 }
 
 void TestMainConfigWindow::cleanup()
@@ -200,7 +205,7 @@ void TestMainConfigWindow::formTree_data()
     row("label_pass", "QLabel", "Hasło");
     row("lineEdit_pass", "QLineEdit", "");
     row("vkaConfigWidget", "VkaConfigWidget", "");
-    row("netConfigWidget", "QWidget", "");
+    row("netConfigWidget", "NetworkConfigWidget", "");
     row("plainTextEdit_log", "QPlainTextEdit", "");
     row("menuBar", "QMenuBar", "");
     row("mainToolBar", "QToolBar", "");
@@ -462,9 +467,14 @@ void TestMainConfigWindow::cameraRows()
     QCOMPARE(list()->index(2, 0).data(Qt::UserRole).toString(), u("00-12-41-00-00-04"));
     QVERIFY(log->toPlainText().endsWith(u("Device nr 2 ip 192.0.2.104 : 34568 MAC 00-12-41-00-00-04")));
 
-    // Choosing a row switches the session to that camera and leaves the window usable.
+    // Choosing a row switches the session to that camera (from the event loop) and leaves
+    // the window usable.
+    FakeCameraSdk sdk;
+    ScopedCameraSdkBackend scope(&sdk);
     child<QListView>("listView")->setCurrentIndex(list()->index(1, 0));
-    QVERIFY(sessionSwitches.count() >= 1);
+    QTRY_VERIFY(sessionSwitches.count() >= 1);
+    QTRY_COMPARE(sdk.calls(FakeCameraSdk::Op::Login).size(), 1);
+    QCOMPARE(sdk.calls(FakeCameraSdk::Op::Login).first().ip, QByteArray("192.0.2.103"));
     QCOMPARE(child<QComboBox>("comboBox_ipAddress")->currentText(), u("192.0.2.103"));
     QVERIFY(window->isEnabled());
     QVERIFY(child<QListView>("listView")->isEnabled());
@@ -473,6 +483,9 @@ void TestMainConfigWindow::cameraRows()
     // The next search clears the list.
     child<QPushButton>("pushButton_refresh")->click();
     QCOMPARE(list()->rowCount(), 0);
+    // The window ends its session on the SDK that opened it.
+    delete window;
+    window = nullptr;
 }
 
 void TestMainConfigWindow::cameraRowFromBothMechanisms()

@@ -88,6 +88,8 @@ private slots:
     void tooLongTextIsRefusedBeforeSending_data();
     void tooLongTextIsRefusedBeforeSending();
 
+    void otherCameraLeavesNoCurrentAccount_data();
+    void otherCameraLeavesNoCurrentAccount();
     void renameSendsCurrentRecordUnderNewName();
     void renameFailureChangesNothing();
     void passwordChangeNamesStoredPassword();
@@ -171,17 +173,18 @@ void TestAccountsManager::matchingRecord_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("password");
-    // Before each row the manager holds "admin" from twoAccounts().
+    // Before each row the manager holds "admin" from twoAccounts(); a read without a match
+    // leaves no current account rather than the earlier one.
     QTest::newRow("second record") << accountsBlock(twoAccounts()) << QStringLiteral("jan") << QByteArray("jan")
                                    << QByteArray("LkM7s2Ht");
-    QTest::newRow("no match keeps current")
-        << accountsBlock(twoAccounts()) << QStringLiteral("ewa") << QByteArray("admin") << QByteArray("tlJwpbo6");
-    QTest::newRow("case matters") << accountsBlock(twoAccounts()) << QStringLiteral("JAN") << QByteArray("admin")
-                                  << QByteArray("tlJwpbo6");
-    QTest::newRow("count 0 keeps current")
-        << accountsBlock(twoAccounts(), 0) << QStringLiteral("jan") << QByteArray("admin") << QByteArray("tlJwpbo6");
-    QTest::newRow("negative count") << accountsBlock(twoAccounts(), -3) << QStringLiteral("jan") << QByteArray("admin")
-                                    << QByteArray("tlJwpbo6");
+    QTest::newRow("no match forgets current")
+        << accountsBlock(twoAccounts()) << QStringLiteral("ewa") << QByteArray() << QByteArray();
+    QTest::newRow("case matters") << accountsBlock(twoAccounts()) << QStringLiteral("JAN") << QByteArray()
+                                  << QByteArray();
+    QTest::newRow("count 0 forgets current")
+        << accountsBlock(twoAccounts(), 0) << QStringLiteral("jan") << QByteArray() << QByteArray();
+    QTest::newRow("negative count") << accountsBlock(twoAccounts(), -3) << QStringLiteral("jan") << QByteArray()
+                                    << QByteArray();
     QTest::newRow("later match wins") << accountsBlock({{"jan", "11111111"}, {"x", "2"}, {"jan", "33333333"}})
                                       << QStringLiteral("jan") << QByteArray("jan") << QByteArray("33333333");
     QTest::newRow("count beyond the block")
@@ -321,6 +324,41 @@ void TestAccountsManager::tooLongTextIsRefusedBeforeSending()
     const int nameOffset = operation == QLatin1String("add") ? CameraAccountRecord::NameOffset : 0;
     QCOMPARE(CameraBlock::textField(reinterpret_cast<const unsigned char *>(data.constData()) + nameOffset, 32),
              name.toUtf8());
+}
+
+void TestAccountsManager::otherCameraLeavesNoCurrentAccount_data()
+{
+    QTest::addColumn<long>("loginId");
+    QTest::addColumn<long>("readResult");
+    QTest::addColumn<QByteArray>("block");
+    QTest::newRow("camera B without the account")
+        << 6L << 1L << accountsBlock({{"admin", "Zq81mNa0", "admin"}, {"ewa", "aaaaaaaa"}});
+    QTest::newRow("camera B's read fails") << 6L << 0L << QByteArray();
+    QTest::newRow("no login on camera B") << 0L << 1L << accountsBlock(twoAccounts());
+}
+
+void TestAccountsManager::otherCameraLeavesNoCurrentAccount()
+{
+    QFETCH(long, loginId);
+    QFETCH(long, readResult);
+    QFETCH(QByteArray, block);
+    loadList(twoAccounts(), QStringLiteral("jan")); // camera A
+    QCOMPARE(m_manager->currentName(), QByteArray("jan"));
+    m_sdk->queueReadReply(CameraSdk::CmdAccounts, {readResult, block});
+    m_manager->getAllUsersInfo(loginId, QStringLiteral("jan")); // camera B
+    QCOMPARE(m_manager->currentName(), QByteArray());
+    QCOMPARE(m_manager->currentPassword(), QByteArray());
+
+    // Camera A's name and stored password must never reach camera B.
+    char digest[100];
+    std::memset(digest, 0, sizeof(digest));
+    AccountsManager::makePasswordDigest("nowe", digest);
+    QTest::ignoreMessage(QtDebugMsg, "AccountsManager::saveNewPasswordToCamera : ERROR : brak biezacego konta");
+    QCOMPARE(m_manager->saveNewPasswordToCamera(digest), int(CameraSdk::ErrorNotLoggedIn));
+    QTest::ignoreMessage(QtDebugMsg, "AccountsManager::saveUserToCamera : ERROR : brak biezacego konta");
+    QCOMPARE(m_manager->saveUserToCamera(QStringLiteral("janek")), int(CameraSdk::ErrorNotLoggedIn));
+    QVERIFY(m_sdk->calls(FakeCameraSdk::Op::Write).isEmpty());
+    QVERIFY(!m_manager->hasAccount(QStringLiteral("janek")));
 }
 
 void TestAccountsManager::renameSendsCurrentRecordUnderNewName()

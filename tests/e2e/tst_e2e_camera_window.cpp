@@ -55,6 +55,9 @@ void TestE2eCameraWindow::initTestCase()
     QVERIFY(dir.isValid());
     setRunMode(2);
     timings().enableActionsMs = 10;
+    // Closing the window waits after the logout and the SDK clean-up; not here.
+    timings().cameraCloseLogoutWaitMs = 1;
+    timings().cameraCloseCleanupWaitMs = 1;
 }
 
 void TestE2eCameraWindow::cleanup()

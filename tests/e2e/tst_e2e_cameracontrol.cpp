@@ -91,7 +91,7 @@ void TestCameraControlE2e::initTestCase()
     faultsG.insert(QStringLiteral("cameraReadLength"), QJsonObject{{QStringLiteral("82"), 12}});
     const QJsonArray cameras{
         camera(0), // reads, accounts
-        camera(1), // display
+        camera(1, {{QStringLiteral("displayRestart"), true}}), // display
         camera(2, {{QStringLiteral("faults"), QJsonObject{{QStringLiteral("cameraSilent"), true}}}}),
         camera(3, {{QStringLiteral("faults"), QJsonObject{{QStringLiteral("cameraSilentAfterLogin"), true}}}}),
         camera(4), // fixed address

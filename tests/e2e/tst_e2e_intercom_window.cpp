@@ -76,6 +76,9 @@ void TestE2eIntercomWindow::initTestCase()
     QVERIFY(dir.isValid());
     setRunMode(2);
     timings().enableActionsMs = 10;
+    // Closing the window waits after the logout and the SDK clean-up; not here.
+    timings().cameraCloseLogoutWaitMs = 1;
+    timings().cameraCloseCleanupWaitMs = 1;
     timings().ukdcpAnswerMs = 800;
     timings().ukdcpFirstCheckMs = 300;
     timings().ukdcpCheckIntervalMs = 600; // longer than a simulated restart (0.3 s) plus the answers

@@ -1,5 +1,6 @@
 // The camera network panel's form: every object in its place with its properties and texts.
 
+#include "app/runmode.h"
 #include "camera/networkconfigwidget.h"
 #include "video/videosurface.h"
 
@@ -51,6 +52,7 @@ class TestNetworkConfigWidgetForm : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void topWidget();
@@ -74,6 +76,14 @@ private:
     }
     NetworkConfigWidget *m_panel = nullptr;
 };
+
+void TestNetworkConfigWidgetForm::initTestCase()
+{
+    // The form as built: in full-options mode the panel hides, resizes and takes out
+    // nothing, and without video it starts no player.
+    setRunMode(2);
+    setVideoEnabled(false);
+}
 
 void TestNetworkConfigWidgetForm::init()
 {

@@ -56,6 +56,7 @@ CameraBlockStore::CameraBlockStore(SimCamera *camera, const QJsonObject &json, q
 {
     const DeviceSpec &spec = camera->spec();
     std::memset(m_net.bytes, 0, sizeof(m_net.bytes));
+    m_displayRestart = json.value(QStringLiteral("displayRestart")).toBool(false);
     m_net.setHostName(json.value(QStringLiteral("hostName")).toString(QStringLiteral("IPC")).toUtf8().left(63));
     m_net.setTcpPort(loginPort);
     m_net.setHttpPort(80);
@@ -202,9 +203,17 @@ qint32 CameraBlockStore::write(int command, int channel, const QByteArray &data,
         m_pendingDhcp = blockFrom<SDK_NetDHCPConfigAll>(data);
         return RestartNeeded;
     case CmdDisplayShort:
+        if (!m_displayRestart) {
+            m_displayA = data;
+            return 1;
+        }
         m_pendingDisplayA = data;
         return RestartNeeded;
     case CmdDisplay:
+        if (!m_displayRestart) {
+            m_displayB = data;
+            return 1;
+        }
         m_pendingDisplayB = data;
         return RestartNeeded;
     case CmdNetOrder:

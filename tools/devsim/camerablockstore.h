@@ -25,6 +25,8 @@ class SimCamera;
 //   "deviceType": 0              device type of the device information (2: special kind)
 //   "title": "CAM01"             channel title of the display block
 //   "showTime": true, "showTitle": true   display flags
+//   "displayRestart": false      display writes answer "restart needed" and apply at the
+//                                next restart (default: they apply at once)
 class CameraBlockStore
 {
 public:
@@ -84,4 +86,5 @@ private:
     std::optional<SDK_NetDHCPConfigAll> m_pendingDhcp;
     std::optional<QByteArray> m_pendingDisplayA;
     std::optional<QByteArray> m_pendingDisplayB;
+    bool m_displayRestart = false;
 };

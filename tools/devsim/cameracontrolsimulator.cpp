@@ -74,6 +74,7 @@ CameraControlSimulator::CameraControlSimulator(const SiteSpec &site, const QList
                                   ? int(json.value(QStringLiteral("restartSeconds")).toDouble() * 1000)
                                   : site.restartMs;
         m_restartMs.insert(camera, restartMs);
+        m_restartDelayMs = qBound(0, site.json.value(QStringLiteral("restartDelayMs")).toInt(300), 60000);
         if (m_stores.value(camera)->dhcpEnabled())
             m_leases.insert(camera, camera->ip());
         connect(camera, &SimCamera::wentOffline, this, [this, camera] { closeSessions(camera); });
@@ -293,8 +294,9 @@ void CameraControlSimulator::handle(Connection *c, const Frame &request)
                                                          QStringLiteral("result=%1").arg(result)});
         answer(c, ControlAnswer, request.sequence, encodeResult(result));
         if (result == 1) {
-            // After this request's answer is on its way.
-            QTimer::singleShot(0, this, [this, camera] { restartCamera(camera); });
+            // A camera answers the request and finishes the requests already on their way
+            // before it goes down, as the cameras do.
+            QTimer::singleShot(m_restartDelayMs, this, [this, camera] { restartCamera(camera); });
         }
         return;
     }

@@ -22,7 +22,8 @@ class SimCamera;
 // the last restart: sessions drop, the camera is silent for its restart time and comes
 // back under its new fixed address or one from the site's DHCP pool.
 //
-// Site JSON keys: "cameraControlPort" (default 34567). Device JSON keys: those of
+// Site JSON keys: "cameraControlPort" (default 34567), "restartDelayMs" (from an accepted
+// restart request to the camera going down, default 300). Device JSON keys: those of
 // CameraBlockStore and SimCamera (accounts), "restartSeconds" (overrides the site's).
 //
 // Faults, site-wide in "faults" (or --fault key=value) and per camera in the device's
@@ -94,4 +95,5 @@ private:
     QHash<QTcpSocket *, Connection *> m_connections;
     QHash<SimCamera *, QHostAddress> m_leases; // DHCP addresses handed out
     quint32 m_nextPoolOffset = 0;
+    int m_restartDelayMs = 300;
 };

@@ -1,0 +1,416 @@
+// The camera session without a window: login and logout against the scripted SDK, the
+// configuration read after a login, the disconnect callback, and the decisions of a
+// reconnection after the camera restarted.
+
+#include "camera/camerasdk.h"
+#include "camera/camerasession.h"
+#include "camera/fakecamerasdk.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using Op = FakeCameraSdk::Op;
+using Find = CameraSession::FindResult;
+
+Q_DECLARE_METATYPE(CameraSession::FindResult)
+
+namespace {
+
+QByteArray deviceInfo(qint32 channels, qint32 extraChannels, qint32 type, const QByteArray &serial = "SN0001")
+{
+    H264_DVR_DEVICEINFO info{};
+    info.setChannelCount(channels);
+    info.setExtraChannelCount(extraChannels);
+    info.setDeviceType(type);
+    info.setSerialNumber(serial);
+    return QByteArray(reinterpret_cast<const char *>(info.bytes), H264_DVR_DEVICEINFO::Size);
+}
+
+// Collects what the session writes to the debug stream while it lives.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&LogCapture::handler);
+    }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    static QString all() { return s_lines.join(QLatin1Char('\n')); }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &text) { s_lines << text; }
+    static QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+QStringList LogCapture::s_lines;
+
+} // namespace
+
+class TestCameraSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void initStartsSdkWithCallback();
+    void loginPassesArgumentsAndAnnounces_data();
+    void loginPassesArgumentsAndAnnounces();
+    void loginFailureLeavesSessionClosed();
+    void portText_data();
+    void portText();
+    void passwordNeverLogged();
+    void logoutOnlyWhenOpen();
+    void devConfigReadsFiveBlocks();
+    void devConfigStopsAtFirstFailure_data();
+    void devConfigStopsAtFirstFailure();
+    void droppedSessionPostedNotAwaited();
+    void shutdownLogsOutAndCleansUp();
+
+    void plainRebootReconnects();
+    void firstAnswerSchedulesOnce();
+    void resetKeepingAddressSearchesThenAsks();
+    void resetWithNewAddressLogsIn();
+    void abandonedReconnectLeavesNothing();
+
+private:
+    std::unique_ptr<FakeCameraSdk> sdk;
+    std::unique_ptr<ScopedCameraSdkBackend> scope;
+    std::unique_ptr<CameraSession> session;
+};
+
+void TestCameraSession::init()
+{
+    sdk = std::make_unique<FakeCameraSdk>();
+    scope = std::make_unique<ScopedCameraSdkBackend>(sdk.get());
+    session = std::make_unique<CameraSession>();
+}
+
+void TestCameraSession::cleanup()
+{
+    session.reset();
+    scope.reset();
+    sdk.reset();
+}
+
+void TestCameraSession::initStartsSdkWithCallback()
+{
+    session->initNetSDK();
+    const QList<FakeCameraSdk::Call> calls = sdk->calls();
+    QCOMPARE(calls.size(), 3);
+    QCOMPARE(calls.at(0).op, Op::Init);
+    QCOMPARE(calls.at(1).op, Op::LastError);
+    QCOMPARE(calls.at(2).op, Op::SetConnectionTime);
+    // The callback reaches this session.
+    QSignalSpy dropped(session.get(), &CameraSession::sessionDropped);
+    sdk->dropSession(7, "192.0.2.100", 34567);
+    QVERIFY(dropped.wait(1000));
+    QCOMPARE(dropped.first().first().toLongLong(), 7LL);
+}
+
+void TestCameraSession::loginPassesArgumentsAndAnnounces_data()
+{
+    QTest::addColumn<qint32>("deviceType");
+    QTest::addColumn<int>("typeSignals");
+    QTest::newRow("ordinary camera") << 0 << 0;
+    QTest::newRow("camera of the special kind") << 2 << 2;
+    QTest::newRow("other type") << 3 << 0;
+}
+
+void TestCameraSession::loginPassesArgumentsAndAnnounces()
+{
+    QFETCH(qint32, deviceType);
+    QFETCH(int, typeSignals);
+    sdk->setLoginResult(42, 0, deviceInfo(1, 2, deviceType));
+    QSignalSpy ids(session.get(), &CameraSession::loginIdChanged);
+    QSignalSpy channels(session.get(), &CameraSession::channelNumChanged);
+    QSignalSpy types(session.get(), &CameraSession::typeIPC_changed);
+
+    QVERIFY(session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"),
+                           QStringLiteral("tajne")));
+    QVERIFY(session->isOpen());
+    QCOMPARE(session->loginId(), 42L);
+    QCOMPARE(session->currentIp(), QStringLiteral("192.0.2.100"));
+    const QList<FakeCameraSdk::Call> logins = sdk->calls(Op::Login);
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(logins.first().ip, QByteArray("192.0.2.100"));
+    QCOMPARE(logins.first().port, quint16(34567));
+    QCOMPARE(logins.first().userName, QByteArray("jan"));
+    QCOMPARE(logins.first().password, QByteArray("tajne"));
+    QCOMPARE(ids.size(), 1);
+    QCOMPARE(ids.first().first().toLongLong(), 42LL);
+    QCOMPARE(channels.size(), 1);
+    QCOMPARE(channels.first().first().toLongLong(), 3LL);
+    QCOMPARE(types.size(), typeSignals);
+    for (const QList<QVariant> &args : types)
+        QCOMPARE(args.first().toInt(), 1);
+    QCOMPARE(session->deviceInfo()->serialNumber(), QByteArray("SN0001"));
+}
+
+void TestCameraSession::loginFailureLeavesSessionClosed()
+{
+    sdk->setLoginResult(0, CameraSdk::ErrorLoginPassword);
+    QSignalSpy ids(session.get(), &CameraSession::loginIdChanged);
+    QSignalSpy channels(session.get(), &CameraSession::channelNumChanged);
+    QVERIFY(!session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"),
+                            QStringLiteral("zle")));
+    QVERIFY(!session->isOpen());
+    QCOMPARE(session->loginError(), int(CameraSdk::ErrorLoginPassword));
+    QVERIFY(ids.isEmpty());
+    QVERIFY(channels.isEmpty());
+    // Nothing to close.
+    QVERIFY(!session->logout());
+    QVERIFY(sdk->calls(Op::Logout).isEmpty());
+}
+
+void TestCameraSession::portText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("port");
+    QTest::newRow("default") << QStringLiteral("34567") << 34567;
+    QTest::newRow("highest") << QStringLiteral("65535") << 65535;
+    QTest::newRow("too large") << QStringLiteral("65536") << 0;
+    QTest::newRow("not a number") << QStringLiteral("port") << 0;
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("negative") << QStringLiteral("-1") << 0;
+}
+
+void TestCameraSession::portText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, port);
+    session->login(QStringLiteral("192.0.2.100"), text, QStringLiteral("jan"), QString());
+    QCOMPARE(int(sdk->calls(Op::Login).first().port), port);
+    QCOMPARE(int(session->loginPort()), port);
+}
+
+void TestCameraSession::passwordNeverLogged()
+{
+    const QString password = QStringLiteral("S3kr3t-Haslo");
+    {
+        LogCapture capture;
+        sdk->queueLoginResult(0, CameraSdk::ErrorLoginPassword);
+        session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"), password);
+        session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"), password);
+        session->logout();
+        const QString log = LogCapture::all();
+        QVERIFY2(log.contains(QStringLiteral("login data: IP: 192.0.2.100 port: 34567 user: jan pass:")),
+                 qPrintable(log));
+        QVERIFY2(!log.contains(password), qPrintable(log));
+    }
+    QCOMPARE(sdk->calls(Op::Login).size(), 2);
+    QCOMPARE(sdk->calls(Op::Login).last().password, password.toUtf8());
+}
+
+void TestCameraSession::logoutOnlyWhenOpen()
+{
+    sdk->setLoginResult(9);
+    QVERIFY(session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"), QString()));
+    QVERIFY(session->logout());
+    QVERIFY(!session->isOpen());
+    QVERIFY(session->currentIp().isEmpty());
+    QCOMPARE(session->endedSessionIp(), QStringLiteral("192.0.2.100"));
+    QCOMPARE(sdk->calls(Op::Logout).size(), 1);
+    QCOMPARE(sdk->calls(Op::Logout).first().loginId, 9L);
+    QVERIFY(!session->logout());
+    QCOMPARE(sdk->calls(Op::Logout).size(), 1);
+}
+
+void TestCameraSession::devConfigReadsFiveBlocks()
+{
+    QByteArray net(SDK_CONFIG_NET_COMMON::Size, '\0');
+    net[64] = char(192);
+    net[65] = 0;
+    net[66] = 2;
+    net[67] = 7;
+    sdk->setReadReply(CameraSdk::CmdNetCommon, {1, net});
+    sdk->setReadReply(CameraSdk::CmdDns, {1, QByteArray("\x08\x08\x08\x08\x08\x08\x04\x04", 8)});
+    sdk->setLoginResult(5);
+    QVERIFY(session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString()));
+    sdk->clearCalls();
+
+    CameraNetworkConfig config;
+    QVERIFY(session->getDevConfig(&config));
+    const QList<FakeCameraSdk::Call> reads = sdk->calls(Op::Read);
+    const QList<QPair<int, int>> expected{{20, 144}, {43, 8}, {37, 132}, {107, 64}, {108, 1}};
+    QCOMPARE(reads.size(), expected.size());
+    for (int i = 0; i < reads.size(); ++i) {
+        QCOMPARE(reads.at(i).command, expected.at(i).first);
+        QCOMPARE(int(reads.at(i).size), expected.at(i).second);
+        QCOMPARE(reads.at(i).channel, 0);
+        QCOMPARE(reads.at(i).timeoutMs, 10000);
+        QCOMPARE(reads.at(i).loginId, 5L);
+    }
+    QCOMPARE(config.netCommon.hostIpAddress(), QHostAddress(QStringLiteral("192.0.2.7")));
+    QCOMPARE(int(config.dns.secondary()[2]), 4);
+}
+
+void TestCameraSession::devConfigStopsAtFirstFailure_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<long>("result");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<int>("readsMade");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("network read fails") << 20 << 0L << qint64(-1) << 1 << false;
+    QTest::newRow("network block short") << 20 << 1L << qint64(140) << 1 << false;
+    QTest::newRow("DNS block long") << 43 << 1L << qint64(9) << 2 << false;
+    QTest::newRow("DHCP read fails") << 37 << 0L << qint64(-1) << 3 << false;
+    QTest::newRow("order read fails") << 107 << 0L << qint64(-1) << 4 << false;
+    QTest::newRow("order length not checked") << 107 << 1L << qint64(10) << 5 << true;
+    QTest::newRow("order function length not checked") << 108 << 1L << qint64(0) << 5 << true;
+    QTest::newRow("order function fails") << 108 << 0L << qint64(-1) << 5 << false;
+}
+
+void TestCameraSession::devConfigStopsAtFirstFailure()
+{
+    QFETCH(int, command);
+    QFETCH(long, result);
+    QFETCH(qint64, length);
+    QFETCH(int, readsMade);
+    QFETCH(bool, succeeds);
+    FakeCameraSdk::ReadReply reply;
+    reply.result = result;
+    reply.returnedLength = length;
+    sdk->setReadReply(command, reply);
+    CameraNetworkConfig config;
+    // Without a login id nothing is read.
+    QVERIFY(!session->getDevConfig(&config));
+    QVERIFY(sdk->calls(Op::Read).isEmpty());
+
+    session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
+    QCOMPARE(session->getDevConfig(&config), succeeds);
+    QCOMPARE(sdk->calls(Op::Read).size(), readsMade);
+}
+
+void TestCameraSession::droppedSessionPostedNotAwaited()
+{
+    session->initNetSDK();
+    QSignalSpy dropped(session.get(), &CameraSession::sessionDropped);
+    // The SDK's thread calls back while this thread waits for that thread to end: a
+    // callback that waited for this thread would never return.
+    QElapsedTimer clock;
+    clock.start();
+    sdk->dropSessionFromOtherThread(11, "192.0.2.101", 34567);
+    QVERIFY(clock.elapsed() < 1000);
+    const DroppedSessionRecord::Entry entry = session->dropped();
+    QCOMPARE(entry.loginId, 11L);
+    QCOMPARE(entry.address, QByteArray("192.0.2.101"));
+    QCOMPARE(entry.port, 34567L);
+    QCOMPARE(entry.drops, 1);
+    QVERIFY(dropped.isEmpty()); // posted, delivered by the event loop
+    QVERIFY(dropped.wait(1000));
+    QCOMPARE(dropped.first().first().toLongLong(), 11LL);
+}
+
+void TestCameraSession::shutdownLogsOutAndCleansUp()
+{
+    session->initNetSDK();
+    sdk->setLoginResult(3);
+    session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
+    sdk->clearCalls();
+    QElapsedTimer clock;
+    clock.start();
+    session->shutdown(30, 40);
+    QVERIFY(clock.elapsed() >= 70);
+    const QList<FakeCameraSdk::Call> calls = sdk->calls();
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.at(0).op, Op::Logout);
+    QCOMPARE(calls.at(0).loginId, 3L);
+    QCOMPARE(calls.at(1).op, Op::Cleanup);
+    QVERIFY(calls.at(1).atMs - calls.at(0).atMs >= 30);
+
+    // Without a session only the clean-up.
+    CameraSession other;
+    sdk->clearCalls();
+    other.shutdown(0, 0);
+    QCOMPARE(sdk->calls().size(), 1);
+    QCOMPARE(sdk->calls().first().op, Op::Cleanup);
+}
+
+void TestCameraSession::plainRebootReconnects()
+{
+    session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
+    session->logout();
+    session->beginReconnect(false);
+    QVERIFY(session->reloginPending());
+    session->searchStarted();
+    QVERIFY(session->takeFirstAnswer());
+    QVERIFY(!session->reloginPending());
+    // A plain restart back under the same address is logged in to without a question.
+    QCOMPARE(session->findResult(true, QStringLiteral("192.0.2.7")), Find::Login);
+    session->reconnectDone();
+    QVERIFY(!session->afterDefaultPending());
+    QCOMPARE(session->findResult(false, QString()), Find::NotFound);
+}
+
+void TestCameraSession::firstAnswerSchedulesOnce()
+{
+    // Without a pending reconnect answers schedule nothing.
+    QVERIFY(!session->takeFirstAnswer());
+    session->beginReconnect(false);
+    session->searchStarted();
+    QVERIFY(session->takeFirstAnswer());
+    QVERIFY(session->findScheduled());
+    QVERIFY(!session->takeFirstAnswer());
+    // A new search alone does not start another look-up: the reconnect was taken.
+    session->searchStarted();
+    QVERIFY(!session->findScheduled());
+    QVERIFY(!session->takeFirstAnswer());
+}
+
+void TestCameraSession::resetKeepingAddressSearchesThenAsks()
+{
+    session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
+    session->logout();
+    session->beginReconnect(true);
+    for (int retry = 0; retry < CameraSession::FindRetries; ++retry) {
+        session->searchStarted();
+        QVERIFY(session->takeFirstAnswer());
+        QCOMPARE(session->findResult(true, QStringLiteral("192.0.2.7")), Find::SearchAgain);
+        QVERIFY(session->reloginPending());
+        QCOMPARE(session->findRetriesLeft(), CameraSession::FindRetries - retry - 1);
+    }
+    session->searchStarted();
+    QVERIFY(session->takeFirstAnswer());
+    QCOMPARE(session->findResult(true, QStringLiteral("192.0.2.7")), Find::AskKeepsAddress);
+    session->abandonReconnect();
+    QVERIFY(!session->reloginPending());
+    QVERIFY(!session->afterDefaultPending());
+    QCOMPARE(session->findRetriesLeft(), CameraSession::FindRetries);
+}
+
+void TestCameraSession::resetWithNewAddressLogsIn()
+{
+    session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
+    session->logout();
+    session->beginReconnect(true);
+    session->searchStarted();
+    QVERIFY(session->takeFirstAnswer());
+    QCOMPARE(session->findResult(true, QStringLiteral("192.0.2.201")), Find::Login);
+    session->reconnectDone();
+    QVERIFY(!session->afterDefaultPending());
+}
+
+void TestCameraSession::abandonedReconnectLeavesNothing()
+{
+    session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
+    session->logout();
+    session->beginReconnect(true);
+    session->searchStarted();
+    session->takeFirstAnswer();
+    QCOMPARE(session->findResult(false, QString()), Find::NotFound);
+    session->abandonReconnect();
+    // A later plain restart of the same camera is not taken for a reset.
+    session->beginReconnect(false);
+    session->searchStarted();
+    QVERIFY(session->takeFirstAnswer());
+    QCOMPARE(session->findResult(true, QStringLiteral("192.0.2.7")), Find::Login);
+}
+
+QTEST_GUILESS_MAIN(TestCameraSession)
+#include "tst_camerasession.moc"

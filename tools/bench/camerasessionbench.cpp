@@ -1,0 +1,246 @@
+// kvarel-bench-camerasession: the camera road as a user meets it, in the real main window
+// against a simulated camera (kvarel-devsim in a site namespace; the window in the app
+// namespace on an X display, a virtual one through xvfb-run when none is set):
+//   - from the click on a camera row to the panel filled, and to the first video frame;
+//   - from "Tak" on a save with a new address to the panel refilled at that address, with
+//     the simulator's restart time and the tool's fixed wait before its search taken off.
+// Medians over several runs. Needs root for the namespaces.
+//
+//   kvarel-bench-camerasession [--runs 5]
+
+#include "app/mainconfigwindow.h"
+#include "app/runmode.h"
+#include "app/timings.h"
+#include "camera/networkconfigwidget.h"
+#include "support/netnssite.h"
+#include "video/instancewrapforvlc.h"
+#include "video/mediaplayer.h"
+#include "video/videosurface.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int RestartMs = 1000; // the simulated camera's silence after a restart
+
+void out(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// Runs the event loop until cond() holds or timeoutMs passes.
+template <typename Cond> bool waitFor(Cond cond, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+QString summary(QList<double> v)
+{
+    if (v.isEmpty())
+        return QStringLiteral("n/a");
+    std::sort(v.begin(), v.end());
+    return QStringLiteral("median %1 ms, min %2, max %3 (%4 runs)")
+        .arg(v.at(v.size() / 2), 0, 'f', 0)
+        .arg(v.first(), 0, 'f', 0)
+        .arg(v.last(), 0, 'f', 0)
+        .arg(v.size());
+}
+
+void ensureDisplay(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("KDC_BENCH_XVFB"))
+        return;
+    setenv("KDC_BENCH_XVFB", "1", 1);
+    std::vector<char *> args{const_cast<char *>("xvfb-run"), const_cast<char *>("-a"), const_cast<char *>("-s"),
+                             const_cast<char *>("-screen 0 1280x1024x24")};
+    for (int i = 0; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+    std::perror("kvarel-bench-camerasession: xvfb-run");
+}
+
+// Presses the button with this text in the next message box, and records when.
+class BoxAnswerer : public QObject
+{
+public:
+    BoxAnswerer()
+    {
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start();
+    }
+    QStringList answers;
+    QElapsedTimer *clock = nullptr;
+    QList<qint64> pressedAt;
+
+private:
+    void poll()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || answers.isEmpty())
+            return;
+        const QString wanted = answers.takeFirst();
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text().remove(QLatin1Char('&')) == wanted) {
+                pressedAt << (clock ? clock->elapsed() : 0);
+                b->click();
+                return;
+            }
+        }
+        box->reject();
+    }
+    QTimer m_timer;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    ensureDisplay(argc, argv);
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Runs of each flow."), QStringLiteral("n"),
+                                     QStringLiteral("5"));
+    parser.addHelpOption();
+    parser.addOption(runsOpt);
+    parser.process(app);
+    const int runs = qMax(1, parser.value(runsOpt).toInt());
+
+    const QString reason = NetnsSite::unavailableReason();
+    if (!reason.isEmpty()) {
+        out(QStringLiteral("kvarel-bench-camerasession: needs network namespaces: ") + reason);
+        return 1;
+    }
+    QTemporaryDir dir;
+    QFile siteFile(dir.filePath(QStringLiteral("site.json")));
+    if (!siteFile.open(QIODevice::WriteOnly))
+        return 1;
+    siteFile.write(QStringLiteral("{\"restartSeconds\": %1, \"cameras\": ["
+                                  "{\"mac\": \"00:12:41:00:00:01\", \"ip\": \"192.0.2.100\", \"serial\": \"B1\"},"
+                                  "{\"mac\": \"00:12:41:00:00:02\", \"ip\": \"192.0.2.101\", \"serial\": \"B2\"}]}")
+                       .arg(RestartMs / 1000.0)
+                       .toUtf8());
+    siteFile.close();
+    NetnsSite site;
+    if (!site.up() || !site.startSimulator({QStringLiteral("--site"), siteFile.fileName()}) || !site.enterApp()) {
+        out(QStringLiteral("kvarel-bench-camerasession: ") + site.error());
+        return 1;
+    }
+
+    setRunMode(2);
+    setVideoEnabled(true);
+    // The tool's own fixed waits are the product's, except the re-search after a restart,
+    // which only has to outlast the simulated restart; it is taken off the figure below.
+    timings().cameraResearchAfterRebootMs = RestartMs + 300;
+    MainConfigWindow window;
+    window.show();
+    auto *list = window.findChild<QListView *>(QStringLiteral("listView"));
+    auto *panel = window.findChild<NetworkConfigWidget *>();
+    auto *ipField = panel->findChild<QLineEdit *>(QStringLiteral("lineEdit_IPAddress"));
+    auto *connect = window.findChild<QAction *>(QStringLiteral("action_connect"));
+    const auto rowOf = [list](const QString &ip) {
+        const QModelIndexList hits =
+            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, ip, 1, Qt::MatchExactly);
+        return hits.isEmpty() ? QModelIndex() : hits.first();
+    };
+    const auto connectedTo = [&](const QString &ip) {
+        return connect->text() == QStringLiteral("Rozłącz") && ipField->text() == ip;
+    };
+    if (!waitFor([&] { return connect->isEnabled(); }, 5000))
+        return 1;
+    window.findChild<QAction *>(QStringLiteral("actionKamery"))->trigger();
+    if (!waitFor([&] { return rowOf(QStringLiteral("192.0.2.101")).isValid(); }, 5000)) {
+        out(QStringLiteral("kvarel-bench-camerasession: the cameras were not listed"));
+        return 1;
+    }
+
+    QList<double> toPanel, toFrame, saveToPanel;
+    QString cameraIp = QStringLiteral("192.0.2.100");
+    for (int i = 0; i < runs; ++i) {
+        // Switch between the two cameras, so every click is a new session.
+        const QString ip = i % 2 ? QStringLiteral("192.0.2.101") : cameraIp;
+        const QModelIndex row = rowOf(ip);
+        if (!row.isValid())
+            return 1;
+        QElapsedTimer t;
+        t.start();
+        list->setCurrentIndex(row);
+        if (!waitFor([&] { return connectedTo(ip); }, 15000)) {
+            out(QStringLiteral("run %1: no session with %2").arg(i + 1).arg(ip));
+            return 1;
+        }
+        toPanel << double(t.elapsed());
+        MediaPlayer *player = panel->player()->mediaPlayer();
+        if (!waitFor([&] { return player->state() == MediaPlayer::Playing; }, 15000)) {
+            out(QStringLiteral("run %1: no picture").arg(i + 1));
+            return 1;
+        }
+        toFrame << double(t.elapsed());
+    }
+    out(QStringLiteral("click on a camera row to the panel filled: ") + summary(toPanel));
+    out(QStringLiteral("click on a camera row to the first video frame: ") + summary(toFrame));
+
+    for (int i = 0; i < runs; ++i) {
+        const QModelIndex row = rowOf(cameraIp);
+        if (!row.isValid())
+            return 1;
+        list->setCurrentIndex(row);
+        if (!waitFor([&] { return connectedTo(cameraIp); }, 15000))
+            return 1;
+        const QString next = QStringLiteral("192.0.2.%1").arg(150 + i);
+        ipField->setText(next);
+        QElapsedTimer clock;
+        clock.start();
+        BoxAnswerer answerer;
+        answerer.clock = &clock;
+        answerer.answers = QStringList{QStringLiteral("Tak"), QStringLiteral("OK")};
+        panel->findChild<QPushButton *>(QStringLiteral("pushButton_sendConfig"))->click();
+        if (!waitFor([&] { return connectedTo(next); }, 30000) || answerer.pressedAt.isEmpty()) {
+            out(QStringLiteral("save run %1: the camera was not found again at %2").arg(i + 1).arg(next));
+            return 1;
+        }
+        const double elapsed = double(clock.elapsed() - answerer.pressedAt.first());
+        saveToPanel << elapsed - RestartMs;
+        cameraIp = next;
+        if (!waitFor([&] { return window.isEnabled(); }, 5000))
+            return 1;
+    }
+    out(QStringLiteral("\"Tak\" on save to the panel refilled at the new address, less the %1 ms restart: ")
+            .arg(RestartMs) +
+        summary(saveToPanel));
+    out(QStringLiteral("  (of which the tool waits %1 ms after the logout, %2 ms before it searches again and %3 ms "
+                       "for late answers)")
+            .arg(timings().cameraLogoutPauseMs)
+            .arg(timings().cameraResearchAfterRebootMs)
+            .arg(timings().cameraLookupShortMs));
+    return 0;
+}
