@@ -244,6 +244,9 @@ void MainConfigWindow::searchForDevices()
             logoutFromCamera();
             deviceModel->clear();
         } else {
+            // Rows that came in since the restart answer an earlier search: the camera is
+            // looked for only among the answers to this one.
+            deviceModel->clear();
             silentSearchTimer->start(timings().cameraLookupNoAnswerMs);
         }
         probeRecords.clear();
@@ -356,6 +359,9 @@ void MainConfigWindow::handleSelectionChanged(QItemSelection selection)
     if (selection.indexes().isEmpty())
         return;
     if (panelMode == 1) {
+        // Rows the program merges may move the selection; only a user's choice switches.
+        if (listUpdating)
+            return;
         // A camera switch runs from the event loop, after the selection model has finished
         // its change: a failed login may empty the list for a new search, which must not
         // happen under the selection model's feet.
@@ -367,7 +373,6 @@ void MainConfigWindow::handleSelectionChanged(QItemSelection selection)
 
 void MainConfigWindow::reconnectToChosenCameraFromListView()
 {
-    const QModelIndex current = ui->listView->currentIndex();
     if (panelMode == 1) {
         ui->listView->setEnabled(false);
         ui->action_connect->setEnabled(false);
@@ -375,10 +380,12 @@ void MainConfigWindow::reconnectToChosenCameraFromListView()
         waitDialog->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
+        // Read after the events: answers merged meanwhile may have moved the rows.
+        const QModelIndex current = ui->listView->currentIndex();
         const QString ip = current.data(Qt::DisplayRole).toString();
         lastMac = current.data(Qt::UserRole);
         const bool noSession = !session->isOpen();
-        if ((ip != session->currentIp() || noSession) && !listUpdating && !session->reloginPending()) {
+        if ((ip != session->currentIp() || noSession) && !listUpdating && !session->reconnecting()) {
             ui->comboBox_ipAddress->setEditText(ip);
             reconnectToChosenCameraFromCombo();
             session->setCurrentIp(ip);
@@ -393,6 +400,7 @@ void MainConfigWindow::reconnectToChosenCameraFromListView()
         ui->listView->setEnabled(true);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     } else if (panelMode == 2) {
+        const QModelIndex current = ui->listView->currentIndex();
         lastMac = current.data(Qt::UserRole);
         auto value = [&current](int offset) { return current.data(Qt::UserRole + offset).toString(); };
         ui->vkaConfigWidget->setDeviceData(value(0), value(1), value(2), value(16), value(3), value(4), value(5),
@@ -470,7 +478,7 @@ void MainConfigWindow::onShowErrorDialog(int error, QString paramStr)
 
 void MainConfigWindow::reconnectToChosenCameraFromCombo()
 {
-    if (panelMode != 1 || listUpdating || session->reloginPending())
+    if (panelMode != 1 || listUpdating || session->reconnecting())
         return;
     onShowWaitDialog();
     // One second between the end of the old session and the new login, whether or not a
@@ -743,7 +751,9 @@ void MainConfigWindow::findPreviousCamera()
     }
     case CameraSession::FindResult::Login:
         selectFoundRow(hit);
-        loginToCamera();
+        // The action toggles: with this camera's session already open it would end it.
+        if (!session->isOpen() || session->currentIp() != hit.data().toString())
+            loginToCamera();
         session->reconnectDone();
         return;
     }

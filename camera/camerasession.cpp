@@ -176,13 +176,14 @@ bool CameraSession::getDevConfig(CameraNetworkConfig *config)
 void CameraSession::beginReconnect(bool afterDefault)
 {
     m_reloginPending = true;
+    m_reconnectSearchStarted = false;
     if (afterDefault)
         m_afterDefaultPending = true;
 }
 
 bool CameraSession::takeFirstAnswer()
 {
-    if (m_findScheduled || !m_reloginPending)
+    if (m_findScheduled || !m_reloginPending || !m_reconnectSearchStarted)
         return false;
     m_findScheduled = true;
     m_reloginPending = false;
@@ -198,6 +199,7 @@ CameraSession::FindResult CameraSession::findResult(bool found, const QString &f
             --m_findRetries;
             m_findScheduled = false;
             m_reloginPending = true;
+            m_reconnectSearchStarted = false;
             return FindResult::SearchAgain;
         }
         return FindResult::AskKeepsAddress;
@@ -207,6 +209,7 @@ CameraSession::FindResult CameraSession::findResult(bool found, const QString &f
 
 void CameraSession::reconnectDone()
 {
+    m_findScheduled = false;
     m_afterDefaultPending = false;
     m_findRetries = FindRetries;
 }
@@ -214,6 +217,7 @@ void CameraSession::reconnectDone()
 void CameraSession::abandonReconnect()
 {
     m_reloginPending = false;
+    m_reconnectSearchStarted = false;
     m_afterDefaultPending = false;
     m_findScheduled = false;
     m_findRetries = FindRetries;

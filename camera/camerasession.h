@@ -79,13 +79,20 @@ public:
     // the next search looks for it again.
     void beginReconnect(bool afterDefault);
     bool reloginPending() const { return m_reloginPending; }
+    // From a restart until the camera was looked for: no other session may start meanwhile.
+    bool reconnecting() const { return m_reloginPending || m_findScheduled; }
     bool afterDefaultPending() const { return m_afterDefaultPending; }
     bool findScheduled() const { return m_findScheduled; }
     int findRetriesLeft() const { return m_findRetries; }
     // A camera search starts.
-    void searchStarted() { m_findScheduled = false; }
+    void searchStarted()
+    {
+        m_findScheduled = false;
+        m_reconnectSearchStarted = m_reloginPending;
+    }
     // A camera answered the search: true when this is the first answer of a reconnecting
-    // search, so the look-up for the camera is to be scheduled now.
+    // search, so the look-up for the camera is to be scheduled now. Answers that arrive
+    // before that search has started (late answers of an earlier one) do not count.
     bool takeFirstAnswer();
     // The look-up: whether a row with the camera's MAC was found, and its address.
     FindResult findResult(bool found, const QString &foundIp);
@@ -122,6 +129,7 @@ private:
     bool m_reloginPending = false;
     bool m_afterDefaultPending = false;
     bool m_findScheduled = false;
+    bool m_reconnectSearchStarted = false;
     int m_findRetries = FindRetries;
     bool m_retriedSecondPassword = false;
     unsigned long m_callbackKey = 0;

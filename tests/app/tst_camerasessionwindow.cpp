@@ -332,8 +332,12 @@ void TestCameraSessionWindow::restartFoundUnderNewAddress()
     QCOMPARE(sdk->calls(Op::Logout).size(), 1);
     QCOMPARE(list()->rowCount(), 0);
     QVERIFY(!child<QListView>("listView")->isEnabled());
+    // A late answer of the earlier search, still under the old address, arrives before the
+    // new search: it is not where the camera is looked for.
+    answer(cameraAnswer(u("192.0.2.100"), u("00:12:41:00:00:01")));
     // The search starts after the restart delay; other cameras answer first.
     QTest::qWait(60);
+    QVERIFY(sdk->calls(Op::Login).isEmpty());
     answer(cameraAnswer(u("192.0.2.101"), u("00:12:41:00:00:02")));
     answer(cameraAnswer(u("192.0.2.120"), u("00:12:41:00:00:01")));
     QTRY_COMPARE(sdk->calls(Op::Login).size(), 1);

@@ -353,6 +353,9 @@ void TestCameraSession::firstAnswerSchedulesOnce()
     // Without a pending reconnect answers schedule nothing.
     QVERIFY(!session->takeFirstAnswer());
     session->beginReconnect(false);
+    // Late answers of an earlier search, before the reconnecting search started, neither.
+    QVERIFY(!session->takeFirstAnswer());
+    QVERIFY(session->reloginPending());
     session->searchStarted();
     QVERIFY(session->takeFirstAnswer());
     QVERIFY(session->findScheduled());

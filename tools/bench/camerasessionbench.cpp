@@ -74,6 +74,13 @@ QString summary(QList<double> v)
         .arg(v.size());
 }
 
+// A flow that did not finish: says where, for the log.
+int fail(const char *what)
+{
+    out(QStringLiteral("kvarel-bench-camerasession: stopped: ") + QString::fromUtf8(what));
+    return 1;
+}
+
 void ensureDisplay(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("KDC_BENCH_XVFB"))
@@ -143,7 +150,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     QFile siteFile(dir.filePath(QStringLiteral("site.json")));
     if (!siteFile.open(QIODevice::WriteOnly))
-        return 1;
+        return fail("cannot write the site file");
     siteFile.write(QStringLiteral("{\"restartSeconds\": %1, \"cameras\": ["
                                   "{\"mac\": \"00:12:41:00:00:01\", \"ip\": \"192.0.2.100\", \"serial\": \"B1\"},"
                                   "{\"mac\": \"00:12:41:00:00:02\", \"ip\": \"192.0.2.101\", \"serial\": \"B2\"}]}")
@@ -176,7 +183,7 @@ int main(int argc, char *argv[])
         return connect->text() == QStringLiteral("Rozłącz") && ipField->text() == ip;
     };
     if (!waitFor([&] { return connect->isEnabled(); }, 5000))
-        return 1;
+        return fail("the window did not enable its actions");
     window.findChild<QAction *>(QStringLiteral("actionKamery"))->trigger();
     if (!waitFor([&] { return rowOf(QStringLiteral("192.0.2.101")).isValid(); }, 5000)) {
         out(QStringLiteral("kvarel-bench-camerasession: the cameras were not listed"));
@@ -190,7 +197,7 @@ int main(int argc, char *argv[])
         const QString ip = i % 2 ? QStringLiteral("192.0.2.101") : cameraIp;
         const QModelIndex row = rowOf(ip);
         if (!row.isValid())
-            return 1;
+            return fail("the camera row is gone");
         QElapsedTimer t;
         t.start();
         list->setCurrentIndex(row);
@@ -210,12 +217,18 @@ int main(int argc, char *argv[])
     out(QStringLiteral("click on a camera row to the first video frame: ") + summary(toFrame));
 
     for (int i = 0; i < runs; ++i) {
+        waitFor([&] { return rowOf(cameraIp).isValid(); }, 5000);
         const QModelIndex row = rowOf(cameraIp);
-        if (!row.isValid())
-            return 1;
+        if (!row.isValid()) {
+            QStringList rows;
+            for (int r = 0; r < list->model()->rowCount(); ++r)
+                rows << list->model()->index(r, 0).data().toString();
+            out(QStringLiteral("rows: ") + rows.join(QLatin1Char(' ')) + QStringLiteral("; looking for ") + cameraIp);
+            return fail("the camera row is gone before the save");
+        }
         list->setCurrentIndex(row);
         if (!waitFor([&] { return connectedTo(cameraIp); }, 15000))
-            return 1;
+            return fail("no session before the save");
         const QString next = QStringLiteral("192.0.2.%1").arg(150 + i);
         ipField->setText(next);
         QElapsedTimer clock;
@@ -223,8 +236,13 @@ int main(int argc, char *argv[])
         BoxAnswerer answerer;
         answerer.clock = &clock;
         answerer.answers = QStringList{QStringLiteral("Tak"), QStringLiteral("OK")};
+        int logins = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&window, &MainConfigWindow::loginIdChanged, [&logins] { ++logins; });
         panel->findChild<QPushButton *>(QStringLiteral("pushButton_sendConfig"))->click();
-        if (!waitFor([&] { return connectedTo(next); }, 30000) || answerer.pressedAt.isEmpty()) {
+        const bool back = waitFor([&] { return logins > 0 && connectedTo(next); }, 30000);
+        QObject::disconnect(counting);
+        if (!back || answerer.pressedAt.isEmpty()) {
             out(QStringLiteral("save run %1: the camera was not found again at %2").arg(i + 1).arg(next));
             return 1;
         }
@@ -232,7 +250,7 @@ int main(int argc, char *argv[])
         saveToPanel << elapsed - RestartMs;
         cameraIp = next;
         if (!waitFor([&] { return window.isEnabled(); }, 5000))
-            return 1;
+            return fail("the window stayed disabled after the save");
     }
     out(QStringLiteral("\"Tak\" on save to the panel refilled at the new address, less the %1 ms restart: ")
             .arg(RestartMs) +
@@ -241,6 +259,8 @@ int main(int argc, char *argv[])
                        "for late answers)")
             .arg(timings().cameraLogoutPauseMs)
             .arg(timings().cameraResearchAfterRebootMs)
-            .arg(timings().cameraLookupShortMs));
+            .arg(timings().cameraLookupShortMs)
+            .arg(timings().cameraLookupLongMs));
+    std::fflush(stdout);
     return 0;
 }
