@@ -4,6 +4,7 @@
 // a save with DHCP and a reset each end with the camera found again by its MAC and logged
 // in anew; a camera that stays away ends in the "not found" question.
 
+#include "app/cameracredentials.h"
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
 #include "app/runmode.h"
@@ -59,6 +60,8 @@ private slots:
     void cleanup();
 
     void loginFillsPanelAndPlays();
+    void otherRunModesLogIn_data();
+    void otherRunModesLogIn();
     void saveNewAddressFindsCameraAgain();
     void saveWithDhcpFindsCameraAgain();
     void resetFindsCameraAgain();
@@ -114,7 +117,8 @@ void TestE2eCameraSession::init()
     window = new MainConfigWindow;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_VERIFY(child<QAction>("action_connect")->isEnabled());
+    // The actions are enabled a moment after the start (outside full options they are hidden).
+    QTest::qWait(timings().enableActionsMs + 50);
     child<QAction>("actionKamery")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(list()->rowCount() >= 2, 5000);
 }
@@ -173,6 +177,33 @@ void TestE2eCameraSession::loginFillsPanelAndPlays()
     QVERIFY(player);
     QTRY_COMPARE_WITH_TIMEOUT(player->mediaPlayer()->state(), MediaPlayer::Playing, 10000);
     QVERIFY(!site->waitForEvent(u("rtsp-play"), {u("ip=192.0.2.100")}, 2000).isEmpty());
+}
+
+void TestE2eCameraSession::otherRunModesLogIn_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("user");
+    QTest::newRow("normal: the tool's account") << 0 << CameraCredentials::current().account;
+    QTest::newRow("service: the form's account") << 1 << u("admin");
+}
+
+void TestE2eCameraSession::otherRunModesLogIn()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, user);
+    cleanup();
+    setRunMode(mode);
+    init();
+    setRunMode(2);
+    QVERIFY(clickRow(u("192.0.2.100")));
+    QTRY_VERIFY(connectedTo(u("192.0.2.100")));
+    QVERIFY(!site->waitForEvent(u("camera-login"), {u("mac=00:12:41:6a:00:01"), u("user=") + user, u("result=1")})
+                 .isEmpty());
+    QVERIFY(field<QLineEdit>("lineEdit_accessLink")
+                ->text()
+                .startsWith(u("rtsp://192.0.2.100:554/user=") + user + u("_password=")));
+    QTRY_COMPARE_WITH_TIMEOUT(panel()->player()->mediaPlayer()->state(), MediaPlayer::Playing, 10000);
+    QVERIFY(windowFree());
 }
 
 void TestE2eCameraSession::saveNewAddressFindsCameraAgain()
