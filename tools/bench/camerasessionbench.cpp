@@ -11,6 +11,7 @@
 #include "app/mainconfigwindow.h"
 #include "app/runmode.h"
 #include "app/timings.h"
+#include "benchsupport.h"
 #include "camera/networkconfigwidget.h"
 #include "support/netnssite.h"
 #include "video/instancewrapforvlc.h"
@@ -31,68 +32,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
-#include <vector>
-
 namespace {
 
 constexpr int RestartMs = 1000; // the simulated camera's silence after a restart
 
-void out(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-// Runs the event loop until cond() holds or timeoutMs passes.
-template <typename Cond> bool waitFor(Cond cond, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-QString summary(QList<double> v)
-{
-    if (v.isEmpty())
-        return QStringLiteral("n/a");
-    std::sort(v.begin(), v.end());
-    return QStringLiteral("median %1 ms, min %2, max %3 (%4 runs)")
-        .arg(v.at(v.size() / 2), 0, 'f', 0)
-        .arg(v.first(), 0, 'f', 0)
-        .arg(v.last(), 0, 'f', 0)
-        .arg(v.size());
-}
-
 // A flow that did not finish: says where, for the log.
 int fail(const char *what)
 {
-    out(QStringLiteral("kvarel-bench-camerasession: stopped: ") + QString::fromUtf8(what));
+    Bench::out(QStringLiteral("kvarel-bench-camerasession: stopped: ") + QString::fromUtf8(what));
     return 1;
-}
-
-void ensureDisplay(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("KDC_BENCH_XVFB"))
-        return;
-    setenv("KDC_BENCH_XVFB", "1", 1);
-    std::vector<char *> args{const_cast<char *>("xvfb-run"), const_cast<char *>("-a"), const_cast<char *>("-s"),
-                             const_cast<char *>("-screen 0 1280x1024x24")};
-    for (int i = 0; i < argc; ++i)
-        args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::perror("kvarel-bench-camerasession: xvfb-run");
 }
 
 // Presses the button with this text in the next message box, and records when.
@@ -129,6 +77,8 @@ private:
 };
 
 } // namespace
+
+using namespace Bench;
 
 int main(int argc, char *argv[])
 {
@@ -255,12 +205,11 @@ int main(int argc, char *argv[])
     out(QStringLiteral("\"Tak\" on save to the panel refilled at the new address, less the %1 ms restart: ")
             .arg(RestartMs) +
         summary(saveToPanel));
-    out(QStringLiteral("  (of which the tool waits %1 ms after the logout, %2 ms before it searches again and %3 ms "
-                       "for late answers)")
+    out(QStringLiteral("  (of which the tool waits %1 ms after the logout, %2 ms before it searches again, "
+                       "and %3 or %4 ms for late answers after the first one)")
             .arg(timings().cameraLogoutPauseMs)
             .arg(timings().cameraResearchAfterRebootMs)
             .arg(timings().cameraLookupShortMs)
             .arg(timings().cameraLookupLongMs));
-    std::fflush(stdout);
     return 0;
 }

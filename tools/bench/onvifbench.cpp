@@ -38,17 +38,22 @@ QByteArray sampleProbeMatch()
         "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
         "xmlns:SOAP-ENC=\"http://www.w3.org/2003/05/soap-encoding\" "
         "xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
-        "xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\" xmlns:dn=\"http://www.onvif.org/ver10/network/wsdl\">"
+        "xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\" "
+        "xmlns:dn=\"http://www.onvif.org/ver10/network/wsdl\">"
         "<SOAP-ENV:Header><wsa:MessageID>uuid:5c8e6a4e-0d7e-4c2a-9b55-6f6b2d1e0a11</wsa:MessageID>"
         "<wsa:RelatesTo>uuid:{34d5e38e-d80d-4afa-8846-2eedf7ba4d76}</wsa:RelatesTo>"
-        "<wsa:To SOAP-ENV:mustUnderstand=\"true\">http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:To>"
-        "<wsa:Action SOAP-ENV:mustUnderstand=\"true\">http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches</wsa:Action>"
+        "<wsa:To "
+        "SOAP-ENV:mustUnderstand=\"true\">http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:To>"
+        "<wsa:Action "
+        "SOAP-ENV:mustUnderstand=\"true\">http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches</wsa:Action>"
         "<d:AppSequence InstanceId=\"1\" MessageNumber=\"1\"/></SOAP-ENV:Header>"
         "<SOAP-ENV:Body><d:ProbeMatches><d:ProbeMatch>"
-        "<wsa:EndpointReference><wsa:Address>urn:uuid:2419d68a-2dd2-21b2-a205-001241000001</wsa:Address></wsa:EndpointReference>"
+        "<wsa:EndpointReference><wsa:Address>urn:uuid:2419d68a-2dd2-21b2-a205-001241000001</wsa:Address></"
+        "wsa:EndpointReference>"
         "<d:Types>dn:NetworkVideoTransmitter</d:Types>"
         "<d:Scopes>onvif://www.onvif.org/type/video_encoder onvif://www.onvif.org/type/audio_encoder "
-        "onvif://www.onvif.org/hardware/IPC onvif://www.onvif.org/name/IPC onvif://www.onvif.org/location/country/poland</d:Scopes>"
+        "onvif://www.onvif.org/hardware/IPC onvif://www.onvif.org/name/IPC "
+        "onvif://www.onvif.org/location/country/poland</d:Scopes>"
         "<d:XAddrs>http://198.18.1.1/onvif/device_service</d:XAddrs><d:MetadataVersion>1</d:MetadataVersion>"
         "</d:ProbeMatch></d:ProbeMatches></SOAP-ENV:Body></SOAP-ENV:Envelope>\n");
 }
@@ -62,7 +67,8 @@ double parserMicroseconds(int iterations)
     t.start();
     int ok = 0;
     for (int i = 0; i < iterations; ++i)
-        ok += ONVIF::DeviceSearcher::probeMatchRecord(sample, sender).value(QStringLiteral("device_ip")).isEmpty() ? 0 : 1;
+        ok += ONVIF::DeviceSearcher::probeMatchRecord(sample, sender).value(QStringLiteral("device_ip")).isEmpty() ? 0
+                                                                                                                   : 1;
     const double us = double(t.nsecsElapsed()) / 1000.0 / iterations;
     if (ok != iterations)
         out(QStringLiteral("parser: only %1 of %2 parses gave scopes").arg(ok).arg(iterations));
@@ -96,15 +102,19 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Camera search over a large simulated site."));
     parser.addHelpOption();
-    const QCommandLineOption camerasOpt(QStringLiteral("cameras"), QStringLiteral("Number of cameras (default 250)."), QStringLiteral("N"), QStringLiteral("250"));
-    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Searches to run (default 3)."), QStringLiteral("N"), QStringLiteral("3"));
-    const QCommandLineOption rcvbufOpt(QStringLiteral("rcvbuf"),
-                                       QStringLiteral("Receive buffer to force on the searcher's socket after it asked for its own "
-                                                      "(bytes; 212992 is the kernel's default limit). Default: as the searcher gets it."),
-                                       QStringLiteral("bytes"));
-    const QCommandLineOption timerOpt(QStringLiteral("timer-pause"),
-                                      QStringLiteral("Wait the 10 ms between search and probe in the event loop (a single-shot "
-                                                     "timer) instead of sleeping as the main window does."));
+    const QCommandLineOption camerasOpt(QStringLiteral("cameras"), QStringLiteral("Number of cameras (default 250)."),
+                                        QStringLiteral("N"), QStringLiteral("250"));
+    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Searches to run (default 3)."),
+                                       QStringLiteral("N"), QStringLiteral("3"));
+    const QCommandLineOption rcvbufOpt(
+        QStringLiteral("rcvbuf"),
+        QStringLiteral("Receive buffer to force on the searcher's socket after it asked for its own "
+                       "(bytes; 212992 is the kernel's default limit). Default: as the searcher gets it."),
+        QStringLiteral("bytes"));
+    const QCommandLineOption timerOpt(
+        QStringLiteral("timer-pause"),
+        QStringLiteral("Wait the 10 ms between search and probe in the event loop (a single-shot "
+                       "timer) instead of sleeping as the main window does."));
     parser.addOptions({camerasOpt, roundsOpt, rcvbufOpt, timerOpt});
     parser.process(app);
     const int cameras = parser.value(camerasOpt).toInt();
@@ -121,10 +131,11 @@ int main(int argc, char *argv[])
     out(QStringLiteral("parser: %1 us per ProbeMatch (five queries, %2 runs)").arg(parseUs, 0, 'f', 0).arg(iterations));
 
     NetnsSite site({QStringLiteral("198.18.0.0/15")});
-    if (!site.up() || !site.startSimulator({QStringLiteral("--cameras"), QString::number(cameras), QStringLiteral("--camera-base"),
-                                            QStringLiteral("198.18.1.1")},
-                                           60000)
-        || !site.enterApp()) {
+    if (!site.up() ||
+        !site.startSimulator({QStringLiteral("--cameras"), QString::number(cameras), QStringLiteral("--camera-base"),
+                              QStringLiteral("198.18.1.1")},
+                             60000) ||
+        !site.enterApp()) {
         out(QStringLiteral("kvarel-bench-onvif: ") + site.error());
         return 1;
     }
@@ -192,8 +203,8 @@ int main(int argc, char *argv[])
         waited.start();
         // Every camera answers the search twice (limited and subnet broadcast) and the
         // probe once; wait for all of it, or give up after 10 s.
-        while ((probeSenders.size() < cameras || searchSenders.size() < cameras || searchRecords < 2 * cameras)
-               && waited.elapsed() < 10000)
+        while ((probeSenders.size() < cameras || searchSenders.size() < cameras || searchRecords < 2 * cameras) &&
+               waited.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         // Anything straggling in after the last expected record.
         QElapsedTimer settle;
@@ -208,9 +219,10 @@ int main(int argc, char *argv[])
         both.intersect(searchSenders);
         QSet<QString> listed = probeSenders;
         listed.unite(searchSenders);
-        out(QStringLiteral("round %1: cameras listed %12/%3 (by probe %2, by search %4, by both %5); records: %6 ProbeMatch, "
-                           "%7 search answers (of %8); search to last record %9 ms; longest event-loop stall %10 ms; "
-                           "receive-buffer drops %11")
+        out(QStringLiteral(
+                "round %1: cameras listed %12/%3 (by probe %2, by search %4, by both %5); records: %6 ProbeMatch, "
+                "%7 search answers (of %8); search to last record %9 ms; longest event-loop stall %10 ms; "
+                "receive-buffer drops %11")
                 .arg(round)
                 .arg(probeSenders.size())
                 .arg(cameras)

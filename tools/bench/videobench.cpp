@@ -6,6 +6,7 @@
 //
 //   kvarel-bench-video [--runs 5] [--seconds 10] [--stream 640x360@15] [--no-gst-launch]
 
+#include "benchsupport.h"
 #include "support/netnssite.h"
 #include "video/instancewrapforvlc.h"
 #include "video/mediaengine.h"
@@ -54,62 +55,9 @@ double cpuSecondsOf(qint64 pid)
     return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
-void waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs the event loop until cond() holds or timeoutMs passes.
-template <typename Cond> bool waitFor(Cond cond, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-QString summary(QList<double> v)
-{
-    if (v.isEmpty())
-        return QStringLiteral("n/a");
-    std::sort(v.begin(), v.end());
-    return QStringLiteral("median %1 ms, min %2, max %3 (%4 runs)")
-        .arg(v.at(v.size() / 2), 0, 'f', 0)
-        .arg(v.first(), 0, 'f', 0)
-        .arg(v.last(), 0, 'f', 0)
-        .arg(v.size());
-}
-
-void out(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
 } // namespace
 
-// Without a display the program runs itself again under xvfb-run.
-void ensureDisplay(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("KDC_BENCH_XVFB"))
-        return;
-    setenv("KDC_BENCH_XVFB", "1", 1);
-    std::vector<char *> args{const_cast<char *>("xvfb-run"), const_cast<char *>("-a"), const_cast<char *>("-s"),
-                             const_cast<char *>("-screen 0 1280x1024x24")};
-    for (int i = 0; i < argc; ++i)
-        args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::perror("kvarel-bench-video: xvfb-run");
-}
+using namespace Bench;
 
 int main(int argc, char *argv[])
 {
