@@ -8,18 +8,9 @@
 #include "video/mediasource.h"
 #include "video/videosurface.h"
 
-#include <QRegularExpression>
-
 #include <atomic>
 
 namespace {
-
-// Error texts of the engine may quote the link; its password part never reaches the log.
-QString withoutSecrets(QString text)
-{
-    static const QRegularExpression password(QStringLiteral("(password=)[^_&\\s]*"));
-    return text.replace(password, QStringLiteral("\\1***"));
-}
 
 bool hasProperty(gpointer object, const char *name)
 {
@@ -332,7 +323,8 @@ void MediaPlayer::report(quint64 session, Report what, const QString &text)
         emit end();
         break;
     case Report::Failure:
-        m_lastError = withoutSecrets(text);
+        // Error texts of the engine may quote the link; its password never reaches the log.
+        m_lastError = MediaSource::withoutSecrets(text);
         qCDebug(lcVideo).noquote() << "MediaPlayer::report : ERROR" << m_lastError;
         teardown();
         setState(Error);

@@ -6,9 +6,9 @@
 class MediaEngine;
 
 // A network location to play. The text is kept as given; location() is the form handed to
-// the engine, with characters a URL cannot carry literally (a stray "%", braces, blanks)
-// percent-encoded, so a password such as "%Tz8!m" in a camera link still reaches the
-// camera instead of making the link unreadable.
+// the engine, with characters a URL cannot carry literally percent-encoded, so a password
+// such as "%Tz8!m" in a camera link still reaches the camera instead of making the link
+// unreadable.
 class MediaSource : public QObject
 {
     Q_OBJECT
@@ -19,7 +19,14 @@ public:
     QByteArray location() const { return m_location; }
     MediaEngine *engine() const { return m_engine; }
 
+    // The form handed to the engine. A camera link (rtsp://host/user=U_password=P_channel=C
+    // _stream=S.sdp?real_stream) is rebuilt from its parts, the user name and password each
+    // percent-encoded, so "?", "#", "/", blanks, "%" and non-ASCII letters in them stay
+    // part of the name or password; other links are encoded as a whole.
     static QByteArray encodedLocation(const QString &text);
+    // The text with the password of any link in it replaced by "***", up to the link's next
+    // field ("_channel=") or, without one, to the end of the word.
+    static QString withoutSecrets(QString text);
 
 private:
     QString m_text;
