@@ -130,24 +130,31 @@ QByteArray encodeFrame(const Frame &frame)
 
 FrameDecode decodeFrame(const QByteArray &buffer)
 {
+    return decodeFrame(buffer, 0);
+}
+
+FrameDecode decodeFrame(const QByteArray &buffer, int offset)
+{
     FrameDecode d;
-    const int have = buffer.size();
+    Q_ASSERT(offset >= 0 && offset <= buffer.size());
+    const char *data = buffer.constData() + offset;
+    const int have = buffer.size() - offset;
     const int magicBytes = qMin(have, MagicSize);
-    if (std::memcmp(buffer.constData(), Magic, size_t(magicBytes)) != 0) {
+    if (std::memcmp(data, Magic, size_t(magicBytes)) != 0) {
         d.status = FrameDecode::Invalid;
         d.error = QStringLiteral("no frame tag");
         return d;
     }
-    if (have > MagicSize && quint8(buffer.at(MagicSize)) != Version) {
+    if (have > MagicSize && quint8(data[MagicSize]) != Version) {
         d.status = FrameDecode::Invalid;
-        d.error = QStringLiteral("unknown version %1").arg(quint8(buffer.at(MagicSize)));
+        d.error = QStringLiteral("unknown version %1").arg(quint8(data[MagicSize]));
         return d;
     }
     if (have < HeaderSize) {
         d.status = FrameDecode::NeedMore;
         return d;
     }
-    const quint32 length = qFromBigEndian<quint32>(buffer.constData() + 12);
+    const quint32 length = qFromBigEndian<quint32>(data + 12);
     if (length > MaxPayload) {
         d.status = FrameDecode::Invalid;
         d.error = QStringLiteral("payload of %1 bytes is too large").arg(length);
@@ -158,9 +165,9 @@ FrameDecode decodeFrame(const QByteArray &buffer)
         return d;
     }
     d.status = FrameDecode::Complete;
-    d.frame.type = quint8(buffer.at(5));
-    d.frame.sequence = qFromBigEndian<quint32>(buffer.constData() + 8);
-    d.frame.payload = buffer.mid(HeaderSize, int(length));
+    d.frame.type = quint8(data[5]);
+    d.frame.sequence = qFromBigEndian<quint32>(data + 8);
+    d.frame.payload = QByteArray(data + HeaderSize, int(length));
     d.consumed = HeaderSize + int(length);
     return d;
 }

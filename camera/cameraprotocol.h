@@ -60,6 +60,9 @@ struct FrameDecode
 
 // Looks at the start of a received byte stream. Never reads past its end.
 FrameDecode decodeFrame(const QByteArray &buffer);
+// The same for the stream from byte offset on (0 <= offset <= buffer size), so a reader
+// can take many frames from one buffer without copying its rest each time.
+FrameDecode decodeFrame(const QByteArray &buffer, int offset);
 
 // --- Payloads (integers big-endian; byte strings with a length prefix) ------------------
 

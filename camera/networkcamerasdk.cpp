@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QMutexLocker>
+#include <QSemaphore>
 #include <QSet>
 #include <QTcpSocket>
 #include <QThread>
@@ -78,24 +79,49 @@ private:
     void readAnswers()
     {
         m_buffer += m_socket->readAll();
+        // Frames are taken from a read offset and the buffer is compacted once per read:
+        // removing each frame from the front would copy the rest every time.
+        int offset = 0;
         for (;;) {
-            const FrameDecode d = decodeFrame(m_buffer);
+            const FrameDecode d = decodeFrame(m_buffer, offset);
             if (d.status == FrameDecode::NeedMore)
-                return;
+                break;
             if (d.status == FrameDecode::Invalid) {
                 qCDebug(lcCamera) << "NetworkCameraSdk : ERROR : bledna odpowiedz kamery :" << d.error;
-                m_buffer.clear();
-                m_socket->abort();
-                dropped();
+                giveUp();
                 return;
             }
-            m_buffer.remove(0, d.consumed);
-            QMutexLocker lock(&m_state->mutex);
-            if (m_state->waiting.contains(d.frame.sequence)) {
-                m_state->answers.insert(d.frame.sequence, d.frame);
-                m_state->answered.wakeAll();
+            offset += d.consumed;
+            bool expected = false;
+            {
+                QMutexLocker lock(&m_state->mutex);
+                expected = m_state->waiting.contains(d.frame.sequence);
+                if (expected) {
+                    m_state->answers.insert(d.frame.sequence, d.frame);
+                    m_state->answered.wakeAll();
+                }
+            }
+            if (!expected) {
+                // The camera only answers requests; one that keeps sending on its own is
+                // dropped before it can hold the connection thread or the memory.
+                ++m_unsolicitedFrames;
+                m_unsolicitedBytes += d.consumed;
+                if (m_unsolicitedFrames > MaxUnsolicitedFrames || m_unsolicitedBytes > MaxUnsolicitedBytes) {
+                    qCDebug(lcCamera) << "NetworkCameraSdk : ERROR : kamera wysyla niezamowione ramki :"
+                                      << m_unsolicitedFrames << m_unsolicitedBytes;
+                    giveUp();
+                    return;
+                }
             }
         }
+        m_buffer.remove(0, offset);
+    }
+
+    void giveUp()
+    {
+        m_buffer.clear();
+        m_socket->abort();
+        dropped();
     }
 
     void dropped()
@@ -115,9 +141,14 @@ private:
         }
     }
 
+    static constexpr int MaxUnsolicitedFrames = 1000;
+    static constexpr qint64 MaxUnsolicitedBytes = 1024 * 1024;
+
     QSharedPointer<SessionState> m_state;
     QTcpSocket *m_socket;
     QByteArray m_buffer;
+    int m_unsolicitedFrames = 0;
+    qint64 m_unsolicitedBytes = 0;
 };
 
 } // namespace CameraSdkNet
@@ -373,11 +404,23 @@ void NetworkCameraSdk::closeSession(const SessionPtr &s)
     }
     if (!link)
         return;
-    if (QThread::currentThread() == link->thread())
+    if (QThread::currentThread() == link->thread()) {
         link->close();
-    else
-        QMetaObject::invokeMethod(
-            link, [link] { link->close(); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    // The connection thread closes the link; the caller waits for that only within the
+    // logout's limit, so a thread kept busy by another camera cannot hold it longer. The
+    // session's state no longer points at the link, so a late close changes nothing here.
+    const auto closed = QSharedPointer<QSemaphore>::create();
+    QMetaObject::invokeMethod(
+        link,
+        [link, closed] {
+            link->close();
+            closed->release();
+        },
+        Qt::QueuedConnection);
+    if (!closed->tryAcquire(1, LogoutTimeoutMs))
+        qCDebug(lcCamera) << "NetworkCameraSdk::closeSession : the connection thread is busy; closed later";
 }
 
 long NetworkCameraSdk::logout(long loginId)

@@ -126,6 +126,24 @@ void TestCameraProtocol::framesBackToBack()
     QCOMPARE(d.frame, second);
     rest = rest.mid(d.consumed);
     QCOMPARE(decodeFrame(rest).status, FrameDecode::NeedMore);
+
+    // The same stream read from offsets, as the connection reader takes it.
+    const QByteArray all = exact.bytes();
+    int offset = 0;
+    for (const Frame &expected : {first, second}) {
+        d = decodeFrame(all, offset);
+        QCOMPARE(d.status, FrameDecode::Complete);
+        QCOMPARE(d.frame, expected);
+        offset += d.consumed;
+    }
+    QCOMPARE(decodeFrame(all, offset).status, FrameDecode::NeedMore);
+    QCOMPARE(decodeFrame(all, all.size()).status, FrameDecode::NeedMore);
+    // Garbage behind a good frame is found at its offset.
+    const QByteArray bad = encodeFrame(second) + QByteArray("not a frame, not at all");
+    ExactBuffer exactBad(bad);
+    const FrameDecode good = decodeFrame(exactBad.bytes(), 0);
+    QCOMPARE(good.status, FrameDecode::Complete);
+    QCOMPARE(decodeFrame(exactBad.bytes(), good.consumed).status, FrameDecode::Invalid);
 }
 
 void TestCameraProtocol::payloadRoundTrips()

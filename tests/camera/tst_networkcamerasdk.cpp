@@ -23,7 +23,15 @@ namespace {
 class LoopbackCamera : public QObject
 {
 public:
-    enum Mode { Normal, NeverAnswer, SilentAfterLogin, DropAfterLogin, GarbageAfterLogin, OversizedReads };
+    enum Mode {
+        Normal,
+        NeverAnswer,
+        SilentAfterLogin,
+        DropAfterLogin,
+        GarbageAfterLogin,
+        OversizedReads,
+        FloodAfterLogin
+    };
 
     explicit LoopbackCamera(Mode mode)
         : m_mode(mode)
@@ -52,6 +60,8 @@ public:
         m_thread.quit();
         m_thread.wait();
     }
+
+    static constexpr int FloodFrames = 300000;
 
     quint16 port() const { return m_port; }
     QByteArray received() const
@@ -107,6 +117,15 @@ private:
                 s->write(encodeFrame({LoginAnswer, f.sequence, encodeLoginAnswer(a)}));
                 if (m_mode == DropAfterLogin && a.result > 0)
                     s->disconnectFromHost();
+                if (m_mode == FloodAfterLogin && a.result > 0) {
+                    // Small frames nobody asked for, many of them.
+                    const QByteArray one = encodeFrame({ReadAnswer, 0x7FFFFFFF, QByteArray()});
+                    QByteArray flood;
+                    flood.reserve(one.size() * FloodFrames);
+                    for (int i = 0; i < FloodFrames; ++i)
+                        flood += one;
+                    s->write(flood);
+                }
                 if (m_mode == SilentAfterLogin)
                     m_mode = NeverAnswer;
                 continue;
@@ -172,6 +191,7 @@ private slots:
     void garbageAnswerEndsSession();
     void oversizedAnswerStaysInBuffer();
     void logoutDoesNotReportDrop();
+    void floodOfUnsolicitedFramesEndsSession();
     void fakeScriptsLoginsAndDrops();
 
 private:
@@ -386,6 +406,26 @@ void TestNetworkCameraSdk::oversizedAnswerStaysInBuffer()
     QCOMPARE(result, 1L);
     QCOMPARE(returned, 32UL); // the caller sees the wrong length and treats the read as failed
     QCOMPARE(got, QByteArray(16, 'r'));
+}
+
+void TestNetworkCameraSdk::floodOfUnsolicitedFramesEndsSession()
+{
+    LoopbackCamera camera(LoopbackCamera::FloodAfterLogin);
+    H264_DVR_Init(onDisconnect, UserValue);
+    const int dropsBefore = g_dropped.last().drops;
+    const long id = loginTo(camera.port());
+    QVERIFY(id > 0);
+    // The camera sends 300000 frames on its own: the session is dropped, with its callback.
+    QTRY_COMPARE_WITH_TIMEOUT(g_dropped.last().drops, dropsBefore + 1, 5000);
+    QCOMPARE(g_dropped.last().loginId, id);
+    char buffer[8];
+    unsigned long returned = 0;
+    QCOMPARE(H264_DVR_ReadDevConfig(id, 43, 0, buffer, sizeof(buffer), &returned, 3000), 0L);
+    QCOMPARE(H264_DVR_LastErrorCode(), long(CameraSdk::ErrorConnectionClosed));
+    QElapsedTimer t;
+    t.start();
+    H264_DVR_Logout(id);
+    QVERIFY2(t.elapsed() < NetworkCameraSdk::LogoutTimeoutMs + 500, qPrintable(QString::number(t.elapsed())));
 }
 
 void TestNetworkCameraSdk::logoutDoesNotReportDrop()
