@@ -1,4 +1,4 @@
-#include "app/timings.h"
+#include "base/timings.h"
 #include "camera/accountsmanager.h"
 #include "camera/camerasdk.h"
 #include "camera/fakecamerasdk.h"

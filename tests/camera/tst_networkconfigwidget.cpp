@@ -2,9 +2,9 @@
 // login, the link it builds, what a save and a reset send to the camera, the boxes the
 // user sees and the reconnection it asks for.
 
-#include "app/cameracredentials.h"
-#include "app/runmode.h"
-#include "app/timings.h"
+#include "base/cameracredentials.h"
+#include "base/runmode.h"
+#include "base/timings.h"
 #include "camera/accountsmanager.h"
 #include "camera/cameraparametersmanager.h"
 #include "camera/camerasdk.h"

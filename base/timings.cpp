@@ -1,4 +1,4 @@
-#include "app/timings.h"
+#include "base/timings.h"
 
 #include <QString>
 #include <cmath>
