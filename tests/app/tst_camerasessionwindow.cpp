@@ -10,8 +10,8 @@
 #include "base/runmode.h"
 #include "base/timings.h"
 #include "camera/camerasdk.h"
-#include "camera/fakecamerasdk.h"
 #include "camera/networkconfigwidget.h"
+#include "support/fakecamerasdk.h"
 #include "support/modalanswerer.h"
 #include "support/netnssite.h"
 

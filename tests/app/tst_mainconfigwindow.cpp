@@ -3,9 +3,9 @@
 #include "base/cameracredentials.h"
 #include "base/runmode.h"
 #include "base/timings.h"
-#include "camera/fakecamerasdk.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/vkaconfigwidget.h"
+#include "support/fakecamerasdk.h"
 #include "support/modalanswerer.h"
 #include "support/netnssite.h"
 

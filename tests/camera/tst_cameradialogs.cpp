@@ -2,8 +2,8 @@
 #include "camera/camerasdk.h"
 #include "camera/changepassworddialog.h"
 #include "camera/changeusernamedialog.h"
-#include "camera/fakecamerasdk.h"
 #include "camera/guichangedialog.h"
+#include "support/fakecamerasdk.h"
 
 #include <QApplication>
 #include <QCheckBox>
