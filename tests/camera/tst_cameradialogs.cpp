@@ -98,7 +98,7 @@ private slots:
     void init();
     void cleanup();
 
-    void formsAsSpecified();
+    void formsHaveTheirTextsAndSizes();
     void nothingHappensWithoutManager();
     void passwordDialog_data();
     void passwordDialog();
@@ -141,7 +141,7 @@ void TestCameraDialogs::loginAs(const QString &user)
     m_sdk->clearCalls();
 }
 
-void TestCameraDialogs::formsAsSpecified()
+void TestCameraDialogs::formsHaveTheirTextsAndSizes()
 {
     ChangePasswordDialog password(m_panel.get());
     QCOMPARE(password.windowTitle(), QStringLiteral("Dialog"));
