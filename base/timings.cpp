@@ -5,13 +5,28 @@
 
 void Timings::scale(double factor)
 {
-    int *fields[] = {&enableActionsMs,         &ukdcpAnswerMs,       &ukdcpFirstCheckMs,
-                     &ukdcpCheckIntervalMs,    &ukdcpRefreshAfterErrorMs, &probeAfterSearchMs,
-                     &cameraResearchAfterRebootMs, &cameraResearchAfterDefaultMs,
-                     &cameraLookupShortMs,     &cameraLookupLongMs,  &cameraLogoutPauseMs,
-                     &cameraLookupNoAnswerMs, &cameraResearchSameAddressMs, &cameraCloseLogoutWaitMs, &cameraCloseCleanupWaitMs,
-                     &panelRebootAfterSaveMs, &panelRebootMs, &panelRebootSlowMs,  &accountsRebootDelayMs,
-                     &playerReopenMs,          &playerOpenLimitMs,   &playerStallMs};
+    int *fields[] = {&enableActionsMs,
+                     &ukdcpAnswerMs,
+                     &ukdcpFirstCheckMs,
+                     &ukdcpCheckIntervalMs,
+                     &ukdcpRefreshAfterErrorMs,
+                     &probeAfterSearchMs,
+                     &cameraResearchAfterRebootMs,
+                     &cameraResearchAfterDefaultMs,
+                     &cameraLookupShortMs,
+                     &cameraLookupLongMs,
+                     &cameraLogoutPauseMs,
+                     &cameraLookupNoAnswerMs,
+                     &cameraResearchSameAddressMs,
+                     &cameraCloseLogoutWaitMs,
+                     &cameraCloseCleanupWaitMs,
+                     &panelRebootAfterSaveMs,
+                     &panelRebootMs,
+                     &panelRebootSlowMs,
+                     &accountsRebootDelayMs,
+                     &playerReopenMs,
+                     &playerOpenLimitMs,
+                     &playerStallMs};
     for (int *f : fields)
         *f = qMax(1, int(std::lround(*f * factor)));
 }
