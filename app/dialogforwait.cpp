@@ -1,7 +1,7 @@
 #include "app/dialogforwait.h"
 
-#include "app/resourceinit.h"
 #include "ui_waitdialog.h"
+#include "widgets/resourceinit.h"
 
 DialogForWait::DialogForWait(QWidget *parent)
     : QDialog(parent)

@@ -1,15 +1,17 @@
-#include "app/logging.h"
 #include "app/mainconfigwindow.h"
-#include "app/runmode.h"
 #include "app/screenshot.h"
-#include "app/startoptions.h"
+#include "base/logging.h"
+#include "base/runmode.h"
+#include "base/startoptions.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QTranslator>
 
 #ifdef Q_OS_WIN
+// shellapi.h needs the declarations of windows.h before it.
 #include <windows.h>
+
 #include <shellapi.h>
 #include <vector>
 #endif

@@ -1,20 +1,20 @@
 #include "app/mainconfigwindow.h"
 
-#include "app/cameracredentials.h"
 #include "app/dialogforwait.h"
-#include "app/eventloopwait.h"
-#include "app/ipv4validator.h"
 #include "app/listviewdelegate.h"
-#include "app/logging.h"
-#include "app/resourceinit.h"
-#include "app/runmode.h"
-#include "app/timings.h"
+#include "base/cameracredentials.h"
+#include "base/eventloopwait.h"
+#include "base/logging.h"
+#include "base/runmode.h"
+#include "base/timings.h"
 #include "camera/camerasession.h"
 #include "camera/networkconfigwidget.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/vkaconfigwidget.h"
 #include "onvif/devicesearcher.h"
 #include "ui_mainconfigwindow.h"
+#include "widgets/ipv4validator.h"
+#include "widgets/resourceinit.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

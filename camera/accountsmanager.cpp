@@ -1,7 +1,7 @@
 #include "camera/accountsmanager.h"
 
-#include "app/logging.h"
-#include "app/timings.h"
+#include "base/logging.h"
+#include "base/timings.h"
 #include "camera/camerasdk.h"
 
 #include <QTimer>

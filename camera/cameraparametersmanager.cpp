@@ -1,6 +1,6 @@
 #include "camera/cameraparametersmanager.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "camera/camerasdk.h"
 
 #include <cstring>

@@ -1,8 +1,46 @@
 #include "camera/cameraprotocol.h"
+#include "camera/camerablocks.h"
 
 #include <QtEndian>
 
 #include <cstring>
+
+namespace CameraSdk {
+
+int blockSize(int command)
+{
+    switch (command) {
+    case CmdAccounts:
+        return CameraAccounts::BlockSize;
+    case CmdAddAccount:
+        return CameraAccountRecord::Size;
+    case CmdRenameAccount:
+        return CameraRenameRequest::Size;
+    case CmdChangePassword:
+        return CameraPasswordChange::Size;
+    case CmdNetCommon:
+        return SDK_CONFIG_NET_COMMON::Size;
+    case CmdDisplay:
+        return CameraDisplay::SizeB;
+    case CmdDhcp:
+        return SDK_NetDHCPConfigAll::Size;
+    case CmdDns:
+        return SDK_NetDNSConfig::Size;
+    case CmdDisplayShort:
+        return CameraDisplay::SizeA;
+    case CmdCameraParams:
+        return CameraParams::RecordSize;
+    case CmdCameraParamHeader:
+        return CameraParams::HeaderSize;
+    case CmdNetOrder:
+        return SDK_NetOrderConfig::Size;
+    case CmdNetOrderFunction:
+        return SDK_NetOrderFunction::Size;
+    }
+    return 0;
+}
+
+} // namespace CameraSdk
 
 namespace CameraProtocol {
 

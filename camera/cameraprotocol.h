@@ -8,6 +8,68 @@
 // The camera control protocol of the built-in SDK backend, as values. Pure functions
 // only: no sockets, no timers. The tool's client and the device simulator's cameras both
 // use them. Layout and exchange: docs/camera-protocol.md.
+
+// Command numbers, control actions and result codes travel in the frames below, so they
+// live here where both ends see them; the SDK front end (camera/camerasdk.h) uses the
+// same names.
+namespace CameraSdk {
+
+constexpr quint16 DefaultPort = 34567;
+
+// Configuration commands and the sizes of their blocks.
+enum Command : int {
+    CmdAccounts = 1, // read, channel -1
+    CmdAddAccount = 2,
+    CmdRenameAccount = 3,
+    CmdChangePassword = 8,
+    CmdNetCommon = 20,
+    CmdDisplay = 30, // channel -1
+    CmdDhcp = 37,
+    CmdDns = 43,
+    CmdDisplayShort = 82,      // channel -1
+    CmdCameraParams = 94,      // channel = index
+    CmdCameraParamHeader = 95, // read, channel -1
+    CmdNetOrder = 107,
+    CmdNetOrderFunction = 108,
+};
+
+// Size of the block of a command, 0 for an unknown command.
+int blockSize(int command);
+
+enum ControlAction : int {
+    ControlRestart = 0,
+};
+
+// Result codes. Writes answer > 0 on success; reads and the device control answer
+// non-zero / true on success and leave the reason of a failure in the last error.
+enum Result : int {
+    Ok = 0,
+    ErrorGeneral = -10000,
+    ErrorNotInitialised = -10001,
+    ErrorInvalidArgument = -10002,
+    ErrorNotLoggedIn = -10003,      // unknown login id, or no login on this connection
+    ErrorConnectFailed = -10004,    // camera not reachable within the connection time
+    ErrorTimeout = -10005,          // sent, no answer within the time-out
+    ErrorConnectionClosed = -10006, // the session's connection dropped
+    ErrorBadAnswer = -10007,        // the camera's answer could not be read
+    ErrorLoginPassword = -11300,
+    ErrorLoginUser = -11301,
+    ErrorAccountExists = -11302,
+    ErrorNoSuchAccount = -11303,
+    ErrorAccountsFull = -11304,
+    ErrorOldPassword = -11305,
+    ErrorUnknownCommand = -11400,
+    RestartNeeded = -11401, // accepted, applies after a restart
+    ErrorBlockSize = -11402,
+    ErrorChannel = -11403,
+    ErrorReadFailed = -11404,
+};
+
+// Value the login's error output is preset to by the caller.
+constexpr int LoginErrorPreset = 666;
+
+} // namespace CameraSdk
+
 namespace CameraProtocol {
 
 constexpr char Magic[] = "KCSP";

@@ -1,7 +1,7 @@
 #include "camera/camerasession.h"
 
-#include "app/eventloopwait.h"
-#include "app/logging.h"
+#include "base/eventloopwait.h"
+#include "base/logging.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,7 +1,7 @@
 #include "camera/changepassworddialog.h"
 #include "ui_changepassworddialog.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "camera/accountsmanager.h"
 #include "camera/camerablocks.h"
 

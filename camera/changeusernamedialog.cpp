@@ -1,7 +1,7 @@
 #include "camera/changeusernamedialog.h"
 #include "ui_changeusernamedialog.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "camera/accountsmanager.h"
 #include "camera/camerablocks.h"
 

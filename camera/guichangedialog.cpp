@@ -1,7 +1,7 @@
 #include "camera/guichangedialog.h"
 #include "ui_guichangedialog.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "camera/accountsmanager.h"
 
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "camera/networkcamerasdk.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>

@@ -1,11 +1,10 @@
 #include "camera/networkconfigwidget.h"
 #include "ui_networkconfigwidget.h"
 
-#include "app/cameracredentials.h"
-#include "app/ipv4validator.h"
-#include "app/logging.h"
-#include "app/runmode.h"
-#include "app/timings.h"
+#include "base/cameracredentials.h"
+#include "base/logging.h"
+#include "base/runmode.h"
+#include "base/timings.h"
 #include "camera/accountsmanager.h"
 #include "camera/cameraparametersmanager.h"
 #include "camera/camerasdk.h"
@@ -13,6 +12,7 @@
 #include "camera/changeusernamedialog.h"
 #include "camera/guichangedialog.h"
 #include "video/instancewrapforvlc.h"
+#include "widgets/ipv4validator.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #ifdef Q_OS_WIN
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 #include <QByteArray>
 

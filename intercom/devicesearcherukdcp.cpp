@@ -1,9 +1,9 @@
 #include "intercom/devicesearcherukdcp.h"
 
-#include "app/datagramqueue.h"
-#include "app/localnetwork.h"
-#include "app/logging.h"
-#include "app/timings.h"
+#include "base/datagramqueue.h"
+#include "base/localnetwork.h"
+#include "base/logging.h"
+#include "base/timings.h"
 #include "intercom/ukdcpframes.h"
 
 #include <QNetworkDatagram>
@@ -137,15 +137,14 @@ void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram)
         return;
     }
     if ((info->type & deviceTypeMask) == 0) {
-        qCDebug(lcIntercom).nospace() << "ERROR - odpowiedzialo zle urzadzenie UKDCP: oczekiwane:" << int(deviceTypeMask)
-                                      << " otrzymane:" << int(info->type);
+        qCDebug(lcIntercom).nospace() << "ERROR - odpowiedzialo zle urzadzenie UKDCP: oczekiwane:"
+                                      << int(deviceTypeMask) << " otrzymane:" << int(info->type);
         return;
     }
     const QHash<QString, QString> record = Ukdcp::deviceRecord(*info);
-    static const char *const logged[] = {"device_model",   "device_serial", "device_fmwVer",
-                                         "device_hdwVer",  "device_PBXconnection", "device_writeUnlock",
-                                         "DHCP",           "device_ip",     "device_mask",
-                                         "device_gateway", "device_DNS",    "USRP",
+    static const char *const logged[] = {"device_model",         "device_serial",      "device_fmwVer", "device_hdwVer",
+                                         "device_PBXconnection", "device_writeUnlock", "DHCP",          "device_ip",
+                                         "device_mask",          "device_gateway",     "device_DNS",    "USRP",
                                          "device_serverPBX"};
     for (const char *key : logged)
         qCDebug(lcIntercom).noquote() << QLatin1String(key) + QLatin1Char(':') << record.value(QLatin1String(key));
@@ -178,8 +177,8 @@ void DeviceSearcherUKDCP::handleSetConfResp(const QByteArray &datagram, const QH
         emit hideWaitDialog();
         emit showErrorDialog(2, message);
         QTimer::singleShot(timings().ukdcpRefreshAfterErrorMs, this, &DeviceSearcherUKDCP::refreshListDevicesUKDCP);
-        qCDebug(lcIntercom).noquote() << QStringLiteral("ERROR: Urzadzenie UKDCP odpowiedzialo bledem: \"") + message
-                                             + QStringLiteral("\" na ramke konfiguracyjna");
+        qCDebug(lcIntercom).noquote() << QStringLiteral("ERROR: Urzadzenie UKDCP odpowiedzialo bledem: \"") + message +
+                                             QStringLiteral("\" na ramke konfiguracyjna");
     }
 }
 

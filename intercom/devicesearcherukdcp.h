@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/localnetwork.h"
+#include "base/localnetwork.h"
 
 #include <QByteArray>
 #include <QHash>

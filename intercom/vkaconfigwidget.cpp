@@ -1,9 +1,9 @@
 #include "intercom/vkaconfigwidget.h"
 
-#include "app/ipv4validator.h"
-#include "app/logging.h"
+#include "base/logging.h"
 #include "intercom/ukdcpframes.h"
 #include "ui_vkaconfigwidget.h"
+#include "widgets/ipv4validator.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

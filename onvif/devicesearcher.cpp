@@ -1,6 +1,6 @@
 #include "onvif/devicesearcher.h"
-#include "app/datagramqueue.h"
-#include "app/logging.h"
+#include "base/datagramqueue.h"
+#include "base/logging.h"
 #include "onvif/camerasearchcodec.h"
 #include "onvif/message.h"
 #include "onvif/messageparser.h"
@@ -123,7 +123,8 @@ void DeviceSearcher::logDropped()
 {
     const int dropped = pending->takeDropped();
     if (dropped > 0)
-        qCDebug(lcOnvif) << "ONVIF::DeviceSearcher::readPendingDatagrams : too many answers at once, dropped" << dropped;
+        qCDebug(lcOnvif) << "ONVIF::DeviceSearcher::readPendingDatagrams : too many answers at once, dropped"
+                         << dropped;
 }
 
 void DeviceSearcher::readPendingDatagrams()
@@ -146,7 +147,8 @@ QHash<QString, QString> DeviceSearcher::probeMatchRecord(const QByteArray &datag
     MessageParser parser(CameraSearch::wholeText(datagram), MessageParser::probeMatchNamespaces());
     const QString match = QStringLiteral("//d:ProbeMatches/d:ProbeMatch/");
     QHash<QString, QString> record;
-    record.insert(QStringLiteral("ep_address"), parser.queryValue(match + QStringLiteral("wsa:EndpointReference/wsa:Address")));
+    record.insert(QStringLiteral("ep_address"),
+                  parser.queryValue(match + QStringLiteral("wsa:EndpointReference/wsa:Address")));
     record.insert(QStringLiteral("types"), parser.queryValue(match + QStringLiteral("d:Types")));
     record.insert(QStringLiteral("device_ip"), parser.queryValue(match + QStringLiteral("d:Scopes")));
     record.insert(QStringLiteral("device_service_address"), parser.queryValue(match + QStringLiteral("d:XAddrs")));

@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QString>
 
-#include "app/localnetwork.h"
+#include "base/localnetwork.h"
 
 #include <memory>
 

@@ -226,7 +226,7 @@
     </message>
     <message>
         <location line="+119"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+543"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+551"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -273,12 +273,12 @@
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-362"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-370"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
     <message>
-        <location line="+261"/>
+        <location line="+269"/>
         <location line="+4"/>
         <source>Błąd</source>
         <translation>Error</translation>

@@ -1,6 +1,6 @@
 #include "video/instancewrapforvlc.h"
-#include "app/logging.h"
-#include "app/timings.h"
+#include "base/logging.h"
+#include "base/timings.h"
 #include "video/mediaengine.h"
 #include "video/mediaplayer.h"
 #include "video/mediasource.h"

@@ -1,7 +1,7 @@
 // GLib's headers use "signals" as a name; they come before Qt makes it a keyword.
 #include <gst/gst.h>
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "video/mediaengine.h"
 
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 #include <gst/gst.h>
 #include <gst/video/videooverlay.h>
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "video/mediaengine.h"
 #include "video/mediaplayer.h"
 #include "video/mediasource.h"

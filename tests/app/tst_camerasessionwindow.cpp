@@ -4,14 +4,14 @@
 // no answer at all, a reset that keeps the address). Judged by the SDK calls made and the
 // boxes shown. The window broadcasts as it starts, so it runs in a namespace of its own.
 
-#include "app/cameracredentials.h"
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
-#include "app/runmode.h"
-#include "app/timings.h"
+#include "base/cameracredentials.h"
+#include "base/runmode.h"
+#include "base/timings.h"
 #include "camera/camerasdk.h"
-#include "camera/fakecamerasdk.h"
 #include "camera/networkconfigwidget.h"
+#include "support/fakecamerasdk.h"
 #include "support/modalanswerer.h"
 #include "support/netnssite.h"
 

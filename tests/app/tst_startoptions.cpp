@@ -1,6 +1,6 @@
-#include "app/cameracredentials.h"
-#include "app/startoptions.h"
-#include "app/timings.h"
+#include "base/cameracredentials.h"
+#include "base/startoptions.h"
+#include "base/timings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -8,8 +8,7 @@
 Q_DECLARE_METATYPE(StartOptions)
 
 namespace QTest {
-template<>
-char *toString(const StartOptions &o)
+template <> char *toString(const StartOptions &o)
 {
     return qstrdup(QStringLiteral("mode=%1 video=%2 locales=%3")
                        .arg(o.runMode)
@@ -51,11 +50,13 @@ void TestStartOptions::parse_data()
     QTest::newRow("upper-case full options") << QStringList{prog, QStringLiteral("-FULLOPTIONSES")} << make(2, true);
     QTest::newRow("contained myversion") << QStringList{prog, QStringLiteral("x-myversion-y")} << make(2, true);
     QTest::newRow("service then") << QStringList{prog, QStringLiteral("-KVAPROD")} << make(1, true);
-    QTest::newRow("full then service") << QStringList{prog, QStringLiteral("-fulloptionses"), QStringLiteral("-serwisKvarel")}
+    QTest::newRow("full then service") << QStringList{prog, QStringLiteral("-fulloptionses"),
+                                                      QStringLiteral("-serwisKvarel")}
                                        << make(1, true);
     QTest::newRow("service then full") << QStringList{prog, QStringLiteral("-KvaProd"), QStringLiteral("-myversion")}
                                        << make(2, true);
-    QTest::newRow("video off with mode") << QStringList{prog, QStringLiteral("-noVideo"), QStringLiteral("-serwisKvarel")}
+    QTest::newRow("video off with mode") << QStringList{prog, QStringLiteral("-noVideo"),
+                                                        QStringLiteral("-serwisKvarel")}
                                          << make(1, false);
     QTest::newRow("videoOff any case") << QStringList{prog, QStringLiteral("-VIDEOOFF")} << make(0, false);
     QTest::newRow("first group ends the element")
@@ -64,14 +65,13 @@ void TestStartOptions::parse_data()
     QTest::newRow("language prefix") << QStringList{prog, QStringLiteral("-l=english")}
                                      << make(0, true, {QStringLiteral("en_US")});
     QTest::newRow("language must start the element") << QStringList{prog, QStringLiteral("x-l=en")} << make(0, true);
-    QTest::newRow("two languages act in order")
-        << QStringList{prog, QStringLiteral("-l=en"), QStringLiteral("-l=pl")}
-        << make(0, true, {QStringLiteral("en_US"), QStringLiteral("pl_PL")});
+    QTest::newRow("two languages act in order") << QStringList{prog, QStringLiteral("-l=en"), QStringLiteral("-l=pl")}
+                                                << make(0, true, {QStringLiteral("en_US"), QStringLiteral("pl_PL")});
     QTest::newRow("program path is examined")
         << QStringList{QStringLiteral("/home/-noVideo/kdc"), QStringLiteral("unknown")} << make(0, false);
-    QTest::newRow("program path alone is not")
-        << QStringList{QStringLiteral("/home/-noVideo/kdc")} << make(0, true);
-    QTest::newRow("unknown ignored") << QStringList{prog, QStringLiteral("--help"), QStringLiteral("-x")} << make(0, true);
+    QTest::newRow("program path alone is not") << QStringList{QStringLiteral("/home/-noVideo/kdc")} << make(0, true);
+    QTest::newRow("unknown ignored") << QStringList{prog, QStringLiteral("--help"), QStringLiteral("-x")}
+                                     << make(0, true);
 }
 
 void TestStartOptions::parse()

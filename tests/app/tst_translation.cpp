@@ -1,4 +1,4 @@
-#include "app/runmode.h"
+#include "base/runmode.h"
 #include "intercom/vkaconfigwidget.h"
 #include "ui_mainconfigwindow.h"
 #include "ui_networkconfigwidget.h"

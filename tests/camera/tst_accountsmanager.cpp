@@ -1,7 +1,7 @@
-#include "app/timings.h"
+#include "base/timings.h"
 #include "camera/accountsmanager.h"
 #include "camera/camerasdk.h"
-#include "camera/fakecamerasdk.h"
+#include "support/fakecamerasdk.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

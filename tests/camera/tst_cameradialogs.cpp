@@ -2,8 +2,8 @@
 #include "camera/camerasdk.h"
 #include "camera/changepassworddialog.h"
 #include "camera/changeusernamedialog.h"
-#include "camera/fakecamerasdk.h"
 #include "camera/guichangedialog.h"
+#include "support/fakecamerasdk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,7 +98,7 @@ private slots:
     void init();
     void cleanup();
 
-    void formsAsSpecified();
+    void formsHaveTheirTextsAndSizes();
     void nothingHappensWithoutManager();
     void passwordDialog_data();
     void passwordDialog();
@@ -141,7 +141,7 @@ void TestCameraDialogs::loginAs(const QString &user)
     m_sdk->clearCalls();
 }
 
-void TestCameraDialogs::formsAsSpecified()
+void TestCameraDialogs::formsHaveTheirTextsAndSizes()
 {
     ChangePasswordDialog password(m_panel.get());
     QCOMPARE(password.windowTitle(), QStringLiteral("Dialog"));

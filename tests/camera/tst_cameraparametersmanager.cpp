@@ -1,6 +1,6 @@
 #include "camera/cameraparametersmanager.h"
 #include "camera/camerasdk.h"
-#include "camera/fakecamerasdk.h"
+#include "support/fakecamerasdk.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 
 #include "camera/camerasdk.h"
 #include "camera/camerasession.h"
-#include "camera/fakecamerasdk.h"
+#include "support/fakecamerasdk.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

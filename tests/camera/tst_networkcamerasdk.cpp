@@ -1,8 +1,8 @@
 #include "camera/cameraprotocol.h"
 #include "camera/camerasdk.h"
 #include "camera/droppedsessionrecord.h"
-#include "camera/fakecamerasdk.h"
 #include "camera/networkcamerasdk.h"
+#include "support/fakecamerasdk.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>

@@ -2,17 +2,17 @@
 // login, the link it builds, what a save and a reset send to the camera, the boxes the
 // user sees and the reconnection it asks for.
 
-#include "app/cameracredentials.h"
-#include "app/runmode.h"
-#include "app/timings.h"
+#include "base/cameracredentials.h"
+#include "base/runmode.h"
+#include "base/timings.h"
 #include "camera/accountsmanager.h"
 #include "camera/cameraparametersmanager.h"
 #include "camera/camerasdk.h"
 #include "camera/changepassworddialog.h"
 #include "camera/changeusernamedialog.h"
-#include "camera/fakecamerasdk.h"
 #include "camera/guichangedialog.h"
 #include "camera/networkconfigwidget.h"
+#include "support/fakecamerasdk.h"
 #include "support/modalanswerer.h"
 #include "video/instancewrapforvlc.h"
 #include "video/mediaplayer.h"

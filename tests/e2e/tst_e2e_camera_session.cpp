@@ -4,11 +4,11 @@
 // a save with DHCP and a reset each end with the camera found again by its MAC and logged
 // in anew; a camera that stays away ends in the "not found" question.
 
-#include "app/cameracredentials.h"
+#include "base/cameracredentials.h"
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
-#include "app/runmode.h"
-#include "app/timings.h"
+#include "base/runmode.h"
+#include "base/timings.h"
 #include "camera/networkconfigwidget.h"
 #include "support/modalanswerer.h"
 #include "support/netnssite.h"

@@ -3,8 +3,8 @@
 
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
-#include "app/runmode.h"
-#include "app/timings.h"
+#include "base/runmode.h"
+#include "base/timings.h"
 #include "support/netnssite.h"
 
 #include <QAction>
@@ -75,9 +75,8 @@ void TestE2eCameraWindow::oneRowPerCamera()
     const QString path = dir.filePath(u("site.json"));
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(QJsonObject{{u("network"), u("192.0.2.0/24")},
-                                      {u("intercoms"), intercoms},
-                                      {u("cameras"), cameras}})
+    f.write(QJsonDocument(
+                QJsonObject{{u("network"), u("192.0.2.0/24")}, {u("intercoms"), intercoms}, {u("cameras"), cameras}})
                 .toJson());
     f.close();
     site = std::make_unique<NetnsSite>();

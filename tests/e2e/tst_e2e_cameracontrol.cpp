@@ -1,8 +1,8 @@
 // The camera control path end to end: the built-in SDK backend in the app namespace
 // talking to the simulated cameras of kvarel-devsim in the site namespace.
 
-#include "app/cameracredentials.h"
-#include "app/timings.h"
+#include "base/cameracredentials.h"
+#include "base/timings.h"
 #include "camera/accountsmanager.h"
 #include "camera/camerasdk.h"
 #include "camera/droppedsessionrecord.h"
@@ -90,7 +90,7 @@ void TestCameraControlE2e::initTestCase()
     faultsG.insert(QStringLiteral("cameraReadFail"), QJsonArray{37});
     faultsG.insert(QStringLiteral("cameraReadLength"), QJsonObject{{QStringLiteral("82"), 12}});
     const QJsonArray cameras{
-        camera(0), // reads, accounts
+        camera(0),                                             // reads, accounts
         camera(1, {{QStringLiteral("displayRestart"), true}}), // display
         camera(2, {{QStringLiteral("faults"), QJsonObject{{QStringLiteral("cameraSilent"), true}}}}),
         camera(3, {{QStringLiteral("faults"), QJsonObject{{QStringLiteral("cameraSilentAfterLogin"), true}}}}),

@@ -4,8 +4,8 @@
 
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
-#include "app/runmode.h"
-#include "app/timings.h"
+#include "base/runmode.h"
+#include "base/timings.h"
 #include "support/modalanswerer.h"
 #include "support/netnssite.h"
 

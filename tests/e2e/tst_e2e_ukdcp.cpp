@@ -3,7 +3,7 @@
 // plays the main window's part (new search on refreshListDevicesUKDCP, look for the MAC
 // on checkForLastChangedUKDCP) without any widget.
 
-#include "app/timings.h"
+#include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "support/netnssite.h"
 

@@ -1,4 +1,4 @@
-#include "app/timings.h"
+#include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/ukdcpframes.h"
 
@@ -47,9 +47,8 @@ public:
     {
         connect(s, &DeviceSearcherUKDCP::showWaitDialog, this, [this] { log << QStringLiteral("show"); });
         connect(s, &DeviceSearcherUKDCP::hideWaitDialog, this, [this] { log << QStringLiteral("hide"); });
-        connect(s, &DeviceSearcherUKDCP::showErrorDialog, this, [this](int e, const QString &p) {
-            log << QStringLiteral("error(%1,%2)").arg(e).arg(p);
-        });
+        connect(s, &DeviceSearcherUKDCP::showErrorDialog, this,
+                [this](int e, const QString &p) { log << QStringLiteral("error(%1,%2)").arg(e).arg(p); });
         connect(s, &DeviceSearcherUKDCP::refreshListDevicesUKDCP, this, [this] { log << QStringLiteral("refresh"); });
         connect(s, &DeviceSearcherUKDCP::checkForLastChangedUKDCP, this, [this] { log << QStringLiteral("check"); });
         connect(s, &DeviceSearcherUKDCP::receivedData, this,
@@ -195,9 +194,9 @@ void TestDeviceSearcherUKDCP::writeSendsExactFrameToTheDevice()
     QCOMPARE(m_rec->log, QStringList{QStringLiteral("show")});
     QTRY_VERIFY(m_device->hasPendingDatagrams());
     const QNetworkDatagram d = m_device->receiveDatagram();
-    const QByteArray expected = QByteArray("UKDCP\x01\x39\x02", 8) + QByteArray::fromHex("001a2b3c4d5e") + '\0'
-                                + QByteArray::fromHex("c000024d ffffff00 c0000201 c0000202") + '\0'
-                                + QByteArray("pbx.local") + QByteArray(23, '\0');
+    const QByteArray expected = QByteArray("UKDCP\x01\x39\x02", 8) + QByteArray::fromHex("001a2b3c4d5e") + '\0' +
+                                QByteArray::fromHex("c000024d ffffff00 c0000201 c0000202") + '\0' +
+                                QByteArray("pbx.local") + QByteArray(23, '\0');
     QCOMPARE(d.data().toHex(), expected.toHex());
 }
 
@@ -296,7 +295,8 @@ void TestDeviceSearcherUKDCP::foundDeviceEndsTheLoop()
     m_searcher->sendNewConfig(QStringLiteral("127.0.0.2"), QByteArray(6, '\1'), 1, {}, {}, {}, {}, 1, QString());
     answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
     QTRY_COMPARE(m_rec->log.size(), 7);
-    QCOMPARE(m_rec->log.mid(4), (QStringList{QStringLiteral("refresh"), QStringLiteral("check"), QStringLiteral("hide")}));
+    QCOMPARE(m_rec->log.mid(4),
+             (QStringList{QStringLiteral("refresh"), QStringLiteral("check"), QStringLiteral("hide")}));
     QTest::qWait(timings().ukdcpCheckIntervalMs * 3);
     QCOMPARE(m_rec->log.size(), 7);
 }

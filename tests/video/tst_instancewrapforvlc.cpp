@@ -2,7 +2,7 @@
 // X display, with the cameras' RTSP streams served by the device simulator in a site
 // namespace.
 
-#include "app/timings.h"
+#include "base/timings.h"
 #include "netnssite.h"
 #include "video/instancewrapforvlc.h"
 #include "video/mediaengine.h"

@@ -1,6 +1,6 @@
 // The camera network panel's form: every object in its place with its properties and texts.
 
-#include "app/runmode.h"
+#include "base/runmode.h"
 #include "camera/networkconfigwidget.h"
 #include "video/videosurface.h"
 

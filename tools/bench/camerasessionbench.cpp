@@ -9,8 +9,8 @@
 //   kvarel-bench-camerasession [--runs 5]
 
 #include "app/mainconfigwindow.h"
-#include "app/runmode.h"
-#include "app/timings.h"
+#include "base/runmode.h"
+#include "base/timings.h"
 #include "benchsupport.h"
 #include "camera/networkconfigwidget.h"
 #include "support/netnssite.h"

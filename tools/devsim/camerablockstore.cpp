@@ -1,7 +1,7 @@
 #include "camerablockstore.h"
 #include "simcamera.h"
 
-#include "camera/camerasdk.h"
+#include "camera/cameraprotocol.h"
 
 #include <cstring>
 

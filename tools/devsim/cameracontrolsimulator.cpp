@@ -4,7 +4,7 @@
 #include "simcamera.h"
 #include "simlog.h"
 
-#include "camera/camerasdk.h"
+#include "camera/cameraprotocol.h"
 
 #include <QJsonArray>
 #include <QNetworkInterface>

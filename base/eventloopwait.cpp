@@ -1,4 +1,4 @@
-#include "app/eventloopwait.h"
+#include "base/eventloopwait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

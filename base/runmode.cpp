@@ -1,4 +1,4 @@
-#include "app/runmode.h"
+#include "base/runmode.h"
 
 #include <QMutex>
 #include <QMutexLocker>

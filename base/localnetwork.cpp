@@ -1,4 +1,4 @@
-#include "app/localnetwork.h"
+#include "base/localnetwork.h"
 
 #include <QNetworkInterface>
 

@@ -1,4 +1,4 @@
-#include "app/ipv4validator.h"
+#include "widgets/ipv4validator.h"
 
 #include <QRegExpValidator>
 

@@ -1,4 +1,4 @@
-#include "app/cameracredentials.h"
+#include "base/cameracredentials.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,8 +26,8 @@ CameraCredentials CameraCredentials::load()
     QSettings settings(settingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("camera"));
     CameraCredentials c;
-    c.account = envOr("KDC_CAMERA_ACCOUNT",
-                      settings.value(QStringLiteral("account"), QStringLiteral("kvarel")).toString());
+    c.account =
+        envOr("KDC_CAMERA_ACCOUNT", settings.value(QStringLiteral("account"), QStringLiteral("kvarel")).toString());
     c.defaultPassword = envOr("KDC_CAMERA_PASSWORD",
                               settings.value(QStringLiteral("defaultPassword"), QStringLiteral("%Tz8!m")).toString());
     c.secondPassword = envOr("KDC_CAMERA_SECOND_PASSWORD",

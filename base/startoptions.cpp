@@ -1,4 +1,4 @@
-#include "app/startoptions.h"
+#include "base/startoptions.h"
 
 StartOptions parseStartOptions(const QStringList &arguments)
 {
@@ -7,14 +7,14 @@ StartOptions parseStartOptions(const QStringList &arguments)
         return options;
 
     for (const QString &arg : arguments) {
-        if (arg.contains(QLatin1String("-fulloptionses"), Qt::CaseInsensitive)
-            || arg.contains(QLatin1String("-myversion"), Qt::CaseInsensitive)) {
+        if (arg.contains(QLatin1String("-fulloptionses"), Qt::CaseInsensitive) ||
+            arg.contains(QLatin1String("-myversion"), Qt::CaseInsensitive)) {
             options.runMode = 2;
-        } else if (arg.contains(QLatin1String("-serwisKvarel"), Qt::CaseInsensitive)
-                   || arg.contains(QLatin1String("-KvaProd"), Qt::CaseInsensitive)) {
+        } else if (arg.contains(QLatin1String("-serwisKvarel"), Qt::CaseInsensitive) ||
+                   arg.contains(QLatin1String("-KvaProd"), Qt::CaseInsensitive)) {
             options.runMode = 1;
-        } else if (arg.contains(QLatin1String("-noVideo"), Qt::CaseInsensitive)
-                   || arg.contains(QLatin1String("-videoOff"), Qt::CaseInsensitive)) {
+        } else if (arg.contains(QLatin1String("-noVideo"), Qt::CaseInsensitive) ||
+                   arg.contains(QLatin1String("-videoOff"), Qt::CaseInsensitive)) {
             options.videoEnabled = false;
         } else if (arg.startsWith(QLatin1String("-l=pl"))) {
             options.localeActions << QStringLiteral("pl_PL");

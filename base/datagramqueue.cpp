@@ -1,4 +1,4 @@
-#include "app/datagramqueue.h"
+#include "base/datagramqueue.h"
 
 #include <QElapsedTimer>
 #include <QUdpSocket>

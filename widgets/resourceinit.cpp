@@ -1,4 +1,4 @@
-#include "app/resourceinit.h"
+#include "widgets/resourceinit.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "camera/fakecamerasdk.h"
+#include "support/fakecamerasdk.h"
 
 #include <QMutexLocker>
 
