@@ -4,9 +4,9 @@
 // a save with DHCP and a reset each end with the camera found again by its MAC and logged
 // in anew; a camera that stays away ends in the "not found" question.
 
-#include "base/cameracredentials.h"
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
+#include "base/cameracredentials.h"
 #include "base/runmode.h"
 #include "base/timings.h"
 #include "camera/networkconfigwidget.h"
