@@ -14,6 +14,7 @@
 #include "onvif/devicesearcher.h"
 #include "ui_mainconfigwindow.h"
 #include "widgets/ipv4validator.h"
+#include "widgets/questionbox.h"
 #include "widgets/resourceinit.h"
 
 #include <QCoreApplication>
@@ -629,28 +630,16 @@ void MainConfigWindow::loginToCamera()
         session->setRetriedSecondPassword(false);
         ui->lineEdit_pass->clear();
 
-        QMessageBox question(QMessageBox::Question, tr("Błąd połączenia "),
-                             tr("Nie udało się połączyć z kamerą o adresie MAC %1<br>Czy spróbować ponownie wyszukać "
-                                "kamerę na liście i połączyć się z nią.")
-                                 .arg(lastMac.toString()),
-                             QMessageBox::NoButton, this);
-        if (askYesNo(&question))
+        if (askYesNo(this, tr("Błąd połączenia "),
+                     tr("Nie udało się połączyć z kamerą o adresie MAC %1<br>Czy spróbować ponownie wyszukać "
+                        "kamerę na liście i połączyć się z nią.")
+                         .arg(lastMac.toString()),
+                     tr("Tak"), tr("Nie")))
             reLoginToCamera();
         else
             onHideWaitDialog();
     }
     giveControlBack();
-}
-
-bool MainConfigWindow::askYesNo(QMessageBox *question)
-{
-    // One role for both keeps "Tak" first on every desktop.
-    QPushButton *yes = question->addButton(tr("Tak"), QMessageBox::ActionRole);
-    QPushButton *no = question->addButton(tr("Nie"), QMessageBox::ActionRole);
-    question->setDefaultButton(yes);
-    question->setEscapeButton(no);
-    question->exec();
-    return question->clickedButton() == yes;
 }
 
 void MainConfigWindow::giveControlBack()
@@ -719,11 +708,10 @@ void MainConfigWindow::findPreviousCamera()
     const QModelIndex hit = hits.isEmpty() ? QModelIndex() : hits.first();
     switch (session->findResult(hit.isValid(), hit.data().toString())) {
     case CameraSession::FindResult::NotFound: {
-        QMessageBox question(QMessageBox::Question, tr("Nie znaleziono kamery"),
-                             tr("Nie znaleziono kamery o adresie MAC %1.<br> Spróbować wyszukać kamerę ponownie?")
-                                 .arg(lastMac.toString()),
-                             QMessageBox::NoButton, this);
-        if (askYesNo(&question)) {
+        if (askYesNo(this, tr("Nie znaleziono kamery"),
+                     tr("Nie znaleziono kamery o adresie MAC %1.<br> Spróbować wyszukać kamerę ponownie?")
+                         .arg(lastMac.toString()),
+                     tr("Tak"), tr("Nie"))) {
             reLoginToCamera();
         } else {
             // The user gives up: a later restart must not inherit this one's state.
@@ -736,11 +724,10 @@ void MainConfigWindow::findPreviousCamera()
         QTimer::singleShot(timings().cameraResearchSameAddressMs, this, &MainConfigWindow::searchForDevices);
         return;
     case CameraSession::FindResult::AskKeepsAddress: {
-        QMessageBox question(
-            QMessageBox::Question, tr("Kamera "),
+        const bool connectAnyway = askYesNo(
+            this, tr("Kamera "),
             tr("Kamera o adresie MAC %1 nie zmieniła adresu IP<br>Czy połączyć mimo to?").arg(lastMac.toString()),
-            QMessageBox::NoButton, this);
-        const bool connectAnyway = askYesNo(&question);
+            tr("Tak"), tr("Nie"));
         session->abandonReconnect();
         if (connectAnyway) {
             selectFoundRow(hit);

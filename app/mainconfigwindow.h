@@ -15,7 +15,6 @@ class DeviceSearcher;
 }
 class DialogForWait;
 class ListViewDelegate;
-class QMessageBox;
 class QSortFilterProxyModel;
 class QStandardItem;
 class QStandardItemModel;
@@ -94,7 +93,6 @@ private:
     void lookUpAfterSilentSearch();
     void selectFoundRow(const QModelIndex &hit);
     void giveControlBack();
-    bool askYesNo(QMessageBox *question);
 
     Ui::MainConfigWindow *ui = nullptr;
 

@@ -13,6 +13,7 @@
 #include "camera/guichangedialog.h"
 #include "video/instancewrapforvlc.h"
 #include "widgets/ipv4validator.h"
+#include "widgets/questionbox.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -605,15 +606,7 @@ void NetworkConfigWidget::prepareDefaultNetworkConfig()
 
 bool NetworkConfigWidget::askYesNo(const QString &title, const QString &text)
 {
-    QMessageBox question(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
-    // One role for both keeps "Tak" first on every desktop; yes/no roles would let the
-    // platform's button layout put "Nie" first.
-    QPushButton *yes = question.addButton(tr("Tak"), QMessageBox::ActionRole);
-    QPushButton *no = question.addButton(tr("Nie"), QMessageBox::ActionRole);
-    question.setDefaultButton(yes);
-    question.setEscapeButton(no);
-    question.exec();
-    return question.clickedButton() == yes;
+    return ::askYesNo(this, title, text, tr("Tak"), tr("Nie"));
 }
 
 void NetworkConfigWidget::warn(const QString &title, const QString &text)

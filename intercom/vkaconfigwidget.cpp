@@ -4,6 +4,7 @@
 #include "intercom/ukdcpframes.h"
 #include "ui_vkaconfigwidget.h"
 #include "widgets/ipv4validator.h"
+#include "widgets/questionbox.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -176,18 +177,10 @@ void VkaConfigWidget::on_pushButton_sendConfig_released()
     if (!serverNameFits())
         return;
 
-    QMessageBox question(QMessageBox::Question, tr("Zapis ustawień"),
-                         tr("Wybranie tej opcji spowoduje <b>zapis</b> ustawień i <b>ponowne uruchomienie</b> "
-                            "urządzenia.<br>Czy chcesz zapisać bieżące ustawienia?"),
-                         QMessageBox::NoButton, this);
-    // One role for both keeps "Tak" first on every desktop; yes/no roles would let the
-    // platform's button layout put "Nie" first.
-    QPushButton *yes = question.addButton(tr("Tak"), QMessageBox::ActionRole);
-    QPushButton *no = question.addButton(tr("Nie"), QMessageBox::ActionRole);
-    question.setDefaultButton(yes);
-    question.setEscapeButton(no);
-    question.exec();
-    if (question.clickedButton() != yes)
+    if (!askYesNo(this, tr("Zapis ustawień"),
+                  tr("Wybranie tej opcji spowoduje <b>zapis</b> ustawień i <b>ponowne uruchomienie</b> "
+                     "urządzenia.<br>Czy chcesz zapisać bieżące ustawienia?"),
+                  tr("Tak"), tr("Nie")))
         return;
 
     const QByteArray mac = Ukdcp::macTextToBytes(ui->lineEdit_MAC_wholeAddress->text());

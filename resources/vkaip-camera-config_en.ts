@@ -226,7 +226,7 @@
     </message>
     <message>
         <location line="+119"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+551"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+552"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -347,17 +347,21 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Could not connect to the camera with MAC address %1&lt;br&gt;Search for the camera again and connect to it?</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+3"/>
+        <location line="+77"/>
+        <location line="+16"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-93"/>
+        <location line="+77"/>
+        <location line="+16"/>
         <source>Nie</source>
         <translation>No</translation>
     </message>
     <message>
-        <location line="+73"/>
+        <location line="-19"/>
         <source>Nie znaleziono kamery</source>
         <translation>Camera not found</translation>
     </message>
@@ -367,7 +371,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>The camera with MAC address %1 was not found.&lt;br&gt; Search for the camera again?</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+16"/>
         <source>Kamera </source>
         <translation>Camera </translation>
     </message>
@@ -508,7 +512,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Copy the URL</translation>
     </message>
     <message>
-        <location filename="../camera/networkconfigwidget.cpp" line="+315"/>
+        <location filename="../camera/networkconfigwidget.cpp" line="+316"/>
         <source>Skopiowano łącze</source>
         <translation>Link copied</translation>
     </message>
@@ -624,12 +628,12 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>The default configuration was restored.&lt;br&gt;The tool will now try to connect to the camera again.</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+20"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Nie</source>
         <translation>No</translation>
     </message>
@@ -805,7 +809,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Copy the MAC address</translation>
     </message>
     <message>
-        <location filename="../intercom/vkaconfigwidget.cpp" line="+28"/>
+        <location filename="../intercom/vkaconfigwidget.cpp" line="+29"/>
         <source>Nieznany błąd(%1)</source>
         <translation>Unknown error(%1)</translation>
     </message>
@@ -851,12 +855,12 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>This will &lt;b&gt;save&lt;/b&gt; the settings and &lt;b&gt;restart&lt;/b&gt; the device.&lt;br&gt;Do you want to save the current settings?</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+2"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Nie</source>
         <translation>No</translation>
     </message>
