@@ -1,6 +1,6 @@
 #include "intercom/devicesearcherukdcp.h"
 
-#include "base/datagramqueue.h"
+#include "base/discoverysocket.h"
 #include "base/localnetwork.h"
 #include "base/logging.h"
 #include "base/timings.h"
@@ -8,18 +8,17 @@
 
 #include <QNetworkDatagram>
 #include <QTimer>
-#include <QUdpSocket>
 
 namespace {
-// Asked for after binding; the kernel caps it at its own limit, so draining quickly still
-// matters, but a larger buffer absorbs the answer burst of a big site.
-constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
-// Far more than any UKDCP frame; only the fixed layout is read from what arrives.
-constexpr qint64 MaxDatagramBytes = 2048;
-// A flood must not eat the memory: beyond this many unhandled datagrams new ones are dropped.
-constexpr int MaxQueued = 8192;
-// Longest stretch of handling before the event loop gets its turn.
-constexpr int HandlingSliceMs = 50;
+DiscoverySocket::Limits socketLimits()
+{
+    DiscoverySocket::Limits limits;
+    // Far more than any UKDCP frame; only the fixed layout is read from what arrives.
+    limits.maxDatagramBytes = 2048;
+    limits.maxQueued = 8192;
+    limits.receiveBufferBytes = 4 * 1024 * 1024;
+    return limits;
+}
 } // namespace
 
 DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent)
@@ -33,26 +32,17 @@ DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent, quint16 port)
     , entrySource(localAddressEntries)
 {
     waitingForConfigAnswer = false;
-    socket = new QUdpSocket(this);
-    pending = std::make_unique<DatagramQueue>(socket, MaxDatagramBytes, MaxQueued);
-    socket->bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress);
-    socket->setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
-    DatagramQueue::enlargeReceiveBuffer(socket, ReceiveBufferBytes);
-    connect(socket, &QUdpSocket::readyRead, this, &DeviceSearcherUKDCP::readPendingDatagrams);
+    socket = new DiscoverySocket(port, socketLimits(), lcIntercom(),
+                                 QStringLiteral("DeviceSearcherUKDCP::readPendingDatagrams"), this);
+    socket->setHandler(
+        [this](const QNetworkDatagram &datagram) { handleDatagram(datagram.data(), datagram.senderAddress()); });
 
     configAnswerTimer = new QTimer(this);
     configAnswerTimer->setSingleShot(true);
     connect(configAnswerTimer, &QTimer::timeout, this, &DeviceSearcherUKDCP::onConfigAnswerTimeout);
 }
 
-DeviceSearcherUKDCP::~DeviceSearcherUKDCP()
-{
-    if (socket) {
-        socket->close();
-        delete socket;
-        socket = nullptr;
-    }
-}
+DeviceSearcherUKDCP::~DeviceSearcherUKDCP() = default;
 
 void DeviceSearcherUKDCP::setEntrySource(EntrySource source)
 {
@@ -62,19 +52,14 @@ void DeviceSearcherUKDCP::setEntrySource(EntrySource source)
 QList<QHostAddress> DeviceSearcherUKDCP::whoTargets() const
 {
     QList<QHostAddress> targets;
-    const QList<QNetworkAddressEntry> entries = entrySource();
+    const QList<QNetworkAddressEntry> entries = DiscoverySocket::broadcastEntries(entrySource());
     for (const QNetworkAddressEntry &entry : entries) {
-        const QHostAddress ip = entry.ip();
-        if (ip.isLoopback() || ip.protocol() != QAbstractSocket::IPv4Protocol)
-            continue;
-        qCDebug(lcIntercom).noquote() << ip.toString();
+        qCDebug(lcIntercom).noquote() << entry.ip().toString();
         qCDebug(lcIntercom).noquote() << entry.netmask().toString();
         qCDebug(lcIntercom) << entry.netmask().toIPv4Address();
         qCDebug(lcIntercom).noquote() << entry.broadcast().toString();
         qCDebug(lcIntercom) << entry.broadcast().toIPv4Address();
-        // A point-to-point entry has no broadcast address to send to.
-        if (!entry.broadcast().isNull())
-            targets << entry.broadcast();
+        targets << entry.broadcast();
     }
     return targets;
 }
@@ -85,18 +70,9 @@ void DeviceSearcherUKDCP::sendWhoBroadcast(quint8 mask)
     deviceTypeMask = mask;
     const QList<QHostAddress> targets = whoTargets();
     for (const QHostAddress &target : targets) {
-        socket->writeDatagram(frame, target, port);
+        socket->send(frame, target, port);
         qCDebug(lcIntercom).noquote() << "UKDCP: WHO do ip" << target.toString();
     }
-}
-
-void DeviceSearcherUKDCP::readPendingDatagrams()
-{
-    const bool more = pending->handleFor(HandlingSliceMs, [this](const QNetworkDatagram &datagram) {
-        handleDatagram(datagram.data(), datagram.senderAddress());
-    });
-    if (more)
-        QTimer::singleShot(0, this, &DeviceSearcherUKDCP::readPendingDatagrams);
 }
 
 void DeviceSearcherUKDCP::handleDatagram(const QByteArray &datagram, const QHostAddress &sender)
@@ -195,7 +171,7 @@ void DeviceSearcherUKDCP::sendNewConfig(QString ip2send, QByteArray mac, char dh
     request.usrp = quint8(usrp);
     request.server = server.toUtf8();
     configTarget = QHostAddress(ip2send);
-    socket->writeDatagram(Ukdcp::encodeSetConfReq(request), configTarget, port);
+    socket->send(Ukdcp::encodeSetConfReq(request), configTarget, port);
     waitingForConfigAnswer = true;
     emit showWaitDialog();
     configAnswerTimer->start(timings().ukdcpAnswerMs);

@@ -10,11 +10,8 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
-class DatagramQueue;
+class DiscoverySocket;
 class QTimer;
-class QUdpSocket;
 
 // The one object that speaks UKDCP: sends WHO to every local IPv4 subnet, turns answers
 // into device records, runs the configuration write and the look-for-device loop.
@@ -51,17 +48,13 @@ public slots:
     void sendNewConfigCheckResult();
     void abortCheckResult();
 
-private slots:
-    void readPendingDatagrams();
-
 private:
     void onConfigAnswerTimeout();
     void handleDatagram(const QByteArray &datagram, const QHostAddress &sender);
     void handleWhoResp(const QByteArray &datagram);
     void handleSetConfResp(const QByteArray &datagram, const QHostAddress &sender);
 
-    QUdpSocket *socket = nullptr;
-    std::unique_ptr<DatagramQueue> pending;
+    DiscoverySocket *socket = nullptr;
     QTimer *configAnswerTimer = nullptr;
     quint16 port;
     quint8 deviceTypeMask = 0;

@@ -1,27 +1,29 @@
 #include "onvif/devicesearcher.h"
-#include "base/datagramqueue.h"
+#include "base/discoverysocket.h"
 #include "base/logging.h"
 #include "onvif/camerasearchcodec.h"
 #include "onvif/message.h"
 #include "onvif/messageparser.h"
 
 #include <QNetworkDatagram>
-#include <QTimer>
-#include <QUdpSocket>
 
 namespace ONVIF {
 
 namespace {
 
-// What the searcher asks for; the system caps it (net.core.rmem_max on Linux).
-constexpr int WantedReceiveBuffer = 8 * 1024 * 1024;
-// A flood must not eat the memory: beyond this many unhandled datagrams new ones are
-// read and dropped.
-constexpr int MaxPending = 8192;
-// The largest UDP payload: a ProbeMatch has no fixed size.
-constexpr qint64 MaxDatagramBytes = 65507;
-// Longest stretch of parsing before the event loop gets its turn.
-constexpr int HandlingSliceMs = 50;
+DiscoverySocket::Limits socketLimits()
+{
+    DiscoverySocket::Limits limits;
+    // The largest UDP payload: a ProbeMatch has no fixed size.
+    limits.maxDatagramBytes = 65507;
+    limits.maxQueued = 8192;
+    // What the searcher asks for; the system caps it (net.core.rmem_max on Linux).
+    limits.receiveBufferBytes = 8 * 1024 * 1024;
+    // A ProbeMatch takes about a millisecond to parse: a large site's answers are handled
+    // in slices, with the socket drained between parses.
+    limits.sliceMs = 50;
+    return limits;
+}
 
 } // namespace
 
@@ -31,25 +33,15 @@ DeviceSearcher::DeviceSearcher(QObject *parent, quint16 listenPort)
 {
     // Lets the records travel through queued connections and signal spies.
     qRegisterMetaType<QHash<QString, QString>>("QHash<QString,QString>");
-    socket = new QUdpSocket(this);
-    pending = std::make_unique<DatagramQueue>(socket, MaxDatagramBytes, MaxPending);
-    if (socket->bind(QHostAddress::AnyIPv4, listenPort, QUdpSocket::ShareAddress)) {
-        // Asked for after binding: before it there is no descriptor to apply it to.
-        DatagramQueue::enlargeReceiveBuffer(socket, WantedReceiveBuffer);
+    socket = new DiscoverySocket(listenPort, socketLimits(), lcOnvif(),
+                                 QStringLiteral("ONVIF::DeviceSearcher::readPendingDatagrams"), this);
+    socket->setHandler(
+        [this](const QNetworkDatagram &datagram) { handleDatagram(datagram.data(), datagram.senderAddress()); });
+    if (socket->isBound())
         qCDebug(lcOnvif) << "ONVIF::DeviceSearcher::DeviceSearcher : receive buffer" << receiveBufferSize();
-    }
-    socket->setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
-    connect(socket, &QUdpSocket::readyRead, this, &DeviceSearcher::readPendingDatagrams);
 }
 
-DeviceSearcher::~DeviceSearcher()
-{
-    if (socket) {
-        socket->close();
-        delete socket;
-        socket = nullptr;
-    }
-}
+DeviceSearcher::~DeviceSearcher() = default;
 
 void DeviceSearcher::setEntrySource(EntrySource source)
 {
@@ -58,25 +50,23 @@ void DeviceSearcher::setEntrySource(EntrySource source)
 
 quint16 DeviceSearcher::localPort() const
 {
-    return socket ? socket->localPort() : 0;
+    return socket->localPort();
 }
 
 int DeviceSearcher::receiveBufferSize() const
 {
-    return socket ? socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt() : 0;
+    return socket->receiveBufferSize();
 }
 
 QList<QHostAddress> DeviceSearcher::subnetBroadcasts(const char *caller) const
 {
     QList<QHostAddress> targets;
-    const QList<QNetworkAddressEntry> entries = entrySource();
+    const QList<QNetworkAddressEntry> entries = DiscoverySocket::broadcastEntries(entrySource());
     for (const QNetworkAddressEntry &entry : entries) {
-        const QHostAddress ip = entry.ip();
-        if (ip.isLoopback() || ip.protocol() != QAbstractSocket::IPv4Protocol)
-            continue;
         qCDebug(lcOnvif).noquote() << QStringLiteral("ONVIF::DeviceSearcher::%1 :").arg(QLatin1String(caller))
-                                   << ip.toString() << entry.netmask().toString() << entry.netmask().toIPv4Address()
-                                   << entry.broadcast().toString() << entry.broadcast().toIPv4Address();
+                                   << entry.ip().toString() << entry.netmask().toString()
+                                   << entry.netmask().toIPv4Address() << entry.broadcast().toString()
+                                   << entry.broadcast().toIPv4Address();
         targets << entry.broadcast();
     }
     return targets;
@@ -96,19 +86,15 @@ void DeviceSearcher::sendProbe()
 {
     // The search answers that came in since the search went out (the caller pauses
     // between the two sends) are taken out of the system's buffer first, so the burst of
-    // ProbeMatches finds it empty. The socket no longer reports them as readable, so
-    // their handling is queued here.
-    pending->drain();
-    logDropped();
-    if (!pending->isEmpty())
-        QMetaObject::invokeMethod(this, &DeviceSearcher::readPendingDatagrams, Qt::QueuedConnection);
+    // ProbeMatches finds it empty.
+    socket->drainNow();
     const QSharedPointer<Message> probe = Message::buildProbe();
     const QString xml = probe->toXmlString();
     qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher::sendProbe :" << xml;
     const QByteArray bytes = xml.toUtf8();
     const QList<QHostAddress> targets = probeTargets();
     for (const QHostAddress &target : targets)
-        socket->writeDatagram(bytes, target, CameraSearch::ProbePort);
+        socket->send(bytes, target, CameraSearch::ProbePort);
 }
 
 void DeviceSearcher::sendNetCommonSearch()
@@ -116,30 +102,12 @@ void DeviceSearcher::sendNetCommonSearch()
     const QByteArray search = CameraSearch::searchDatagram();
     const QList<QHostAddress> targets = searchTargets();
     for (const QHostAddress &target : targets)
-        socket->writeDatagram(search, target, CameraSearch::SearchPort);
-}
-
-void DeviceSearcher::logDropped()
-{
-    const int dropped = pending->takeDropped();
-    if (dropped > 0)
-        qCDebug(lcOnvif) << "ONVIF::DeviceSearcher::readPendingDatagrams : too many answers at once, dropped"
-                         << dropped;
+        socket->send(search, target, CameraSearch::SearchPort);
 }
 
 void DeviceSearcher::readPendingDatagrams()
 {
-    // A ProbeMatch takes about a millisecond to parse: a large site's answers are handled
-    // in slices, with the socket drained between parses and the event loop run between
-    // slices.
-    const bool more = pending->handleFor(HandlingSliceMs, [this](const QNetworkDatagram &datagram) {
-        handleDatagram(datagram.data(), datagram.senderAddress());
-    });
-    logDropped();
-    // A zero timer rather than a posted call: timers take turns with the other timers
-    // and the input, so the window stays responsive between slices.
-    if (more)
-        QTimer::singleShot(0, this, &DeviceSearcher::readPendingDatagrams);
+    socket->drainNow();
 }
 
 QHash<QString, QString> DeviceSearcher::probeMatchRecord(const QByteArray &datagram, const QHostAddress &sender)

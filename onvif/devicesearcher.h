@@ -10,10 +10,7 @@
 
 #include "base/localnetwork.h"
 
-#include <memory>
-
-class DatagramQueue;
-class QUdpSocket;
+class DiscoverySocket;
 
 namespace ONVIF {
 
@@ -58,15 +55,10 @@ public slots:
 
 private:
     QList<QHostAddress> subnetBroadcasts(const char *caller) const;
-    void logDropped();
     void handleDatagram(const QByteArray &datagram, const QHostAddress &sender);
 
-    QUdpSocket *socket = nullptr;
+    DiscoverySocket *socket = nullptr;
     EntrySource entrySource;
-    // Datagrams read from the socket but not handled yet. Parsing a ProbeMatch takes far
-    // longer than a burst of answers takes to arrive, so the socket is emptied into here
-    // before and between parses and the system's receive buffer never overflows.
-    std::unique_ptr<DatagramQueue> pending;
 };
 
 } // namespace ONVIF

@@ -61,20 +61,25 @@ void TestOnvifDeviceSearcher::targets_data()
     QTest::newRow("one subnet and loopback")
         << Entries{entry("127.0.0.1", "255.0.0.0", nullptr), entry("192.168.1.10", "255.255.255.0", "192.168.1.255")}
         << Addresses{a("192.168.1.255")} << Addresses{limited, a("192.168.1.255")};
-    QTest::newRow("loopback only") << Entries{entry("127.0.0.1", "255.0.0.0", nullptr)} << Addresses{} << Addresses{limited};
+    QTest::newRow("loopback only") << Entries{entry("127.0.0.1", "255.0.0.0", nullptr)} << Addresses{}
+                                   << Addresses{limited};
     QTest::newRow("nothing") << Entries{} << Addresses{} << Addresses{limited};
     QTest::newRow("two subnets in system order, IPv6 left out")
-        << Entries{entry("198.51.100.7", "255.255.255.0", "198.51.100.255"), entry("fe80::1", "ffff:ffff:ffff:ffff::", nullptr),
-                   entry("2001:db8::5", "ffff:ffff:ffff:ffff::", nullptr), entry("192.0.2.1", "255.255.255.0", "192.0.2.255"),
+        << Entries{entry("198.51.100.7", "255.255.255.0", "198.51.100.255"),
+                   entry("fe80::1", "ffff:ffff:ffff:ffff::", nullptr),
+                   entry("2001:db8::5", "ffff:ffff:ffff:ffff::", nullptr),
+                   entry("192.0.2.1", "255.255.255.0", "192.0.2.255"),
                    entry("::1", "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", nullptr)}
-        << Addresses{a("198.51.100.255"), a("192.0.2.255")} << Addresses{limited, a("198.51.100.255"), a("192.0.2.255")};
+        << Addresses{a("198.51.100.255"), a("192.0.2.255")}
+        << Addresses{limited, a("198.51.100.255"), a("192.0.2.255")};
     QTest::newRow("loopback outside 127.0.0.1")
         << Entries{entry("127.0.1.1", "255.0.0.0", nullptr), entry("203.0.113.5", "255.255.255.128", "203.0.113.127")}
         << Addresses{a("203.0.113.127")} << Addresses{limited, a("203.0.113.127")};
-    // A point-to-point link has no broadcast: it still takes a place (the send fails).
+    // A point-to-point link has no broadcast address to send to: it is left out, as the
+    // intercom search leaves it out.
     QTest::newRow("entry without broadcast")
         << Entries{entry("203.0.113.5", "255.255.255.255", nullptr), entry("192.0.2.1", "255.255.255.0", "192.0.2.255")}
-        << Addresses{QHostAddress(), a("192.0.2.255")} << Addresses{limited, QHostAddress(), a("192.0.2.255")};
+        << Addresses{a("192.0.2.255")} << Addresses{limited, a("192.0.2.255")};
 }
 
 void TestOnvifDeviceSearcher::targets()
@@ -102,12 +107,12 @@ void TestOnvifDeviceSearcher::answersBecomeRecords()
     QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
     QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
 
-    send(QByteArray::fromHex("ff01000000000000000000000000fb0500000000")
-         + "{ \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { \"UDPPort\" : \"34568\" }, \"Ret\" : 100, "
-           "\"SessionID\" : \"0x00000000\" }\n");
+    send(QByteArray::fromHex("ff01000000000000000000000000fb0500000000") +
+         "{ \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { \"UDPPort\" : \"34568\" }, \"Ret\" : 100, "
+         "\"SessionID\" : \"0x00000000\" }\n");
     QVERIFY(answers.wait(5000));
-    QCOMPARE(answers.first().first().value<Record>(),
-             (Record{{QStringLiteral("SenderIp"), QStringLiteral("127.0.0.1")}, {QStringLiteral("UDPPort"), QStringLiteral("34568")}}));
+    QCOMPARE(answers.first().first().value<Record>(), (Record{{QStringLiteral("SenderIp"), QStringLiteral("127.0.0.1")},
+                                                              {QStringLiteral("UDPPort"), QStringLiteral("34568")}}));
 
     send(Samples::goodProbeMatch().toUtf8());
     QVERIFY(probes.wait(5000));
@@ -125,16 +130,16 @@ void TestOnvifDeviceSearcher::unusableDatagramsAreDropped()
     QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
     QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
 
-    send(ONVIF::CameraSearch::searchDatagram());         // our own search, looped back
-    send(QByteArray(20, '{'));                            // 20 bytes: dropped unread
-    send(QByteArray(20, '\0') + '{');                    // 21 bytes: read as SOAP, no scopes
+    send(ONVIF::CameraSearch::searchDatagram()); // our own search, looped back
+    send(QByteArray(20, '{'));                   // 20 bytes: dropped unread
+    send(QByteArray(20, '\0') + '{');            // 21 bytes: read as SOAP, no scopes
     send(QByteArray("x"));
     send(Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, Samples::XAddrs, false)).toUtf8());
     send(Samples::probeMatch(Samples::match(Samples::Address, QStringLiteral("  "), Samples::XAddrs)).toUtf8());
     send(Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, Samples::XAddrs),
                              QStringLiteral("http://docs.oasis-open.org/ws-dd/ns/discovery/2009/01"))
              .toUtf8());
-    send(Samples::goodProbeMatch().toUtf8().left(300));  // cut short
+    send(Samples::goodProbeMatch().toUtf8().left(300)); // cut short
     QByteArray junk(900, '\0');
     for (int i = 0; i < junk.size(); ++i)
         junk[i] = char((i * 7919) & 0xFF);
@@ -157,7 +162,8 @@ void TestOnvifDeviceSearcher::manyAnswersAtOnce()
     QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
     const int count = 40;
     for (int i = 0; i < count; ++i) {
-        const QString ep = QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-0012410000%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString ep =
+            QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-0012410000%1").arg(i, 2, 10, QLatin1Char('0'));
         send(Samples::probeMatch(Samples::match(ep, Samples::Scopes, Samples::XAddrs)).toUtf8());
         send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormB,
                                                {{QStringLiteral("SN"), QString::number(i)}}));
@@ -181,7 +187,8 @@ void TestOnvifDeviceSearcher::answersReadBeforeTheProbeAreHandled()
     searcher.setEntrySource([] { return Entries{}; }); // the probe goes nowhere
     m_port = searcher.localPort();
     QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
-    send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA, {{QStringLiteral("MAC"), QStringLiteral("x")}}));
+    send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA,
+                                           {{QStringLiteral("MAC"), QStringLiteral("x")}}));
     auto *socket = searcher.findChild<QUdpSocket *>();
     QVERIFY(socket);
     QTRY_VERIFY(socket->hasPendingDatagrams());

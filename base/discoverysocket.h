@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QList>
+#include <QNetworkAddressEntry>
+#include <QNetworkDatagram>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class DatagramQueue;
+class QLoggingCategory;
+class QTimer;
+class QUdpSocket;
+
+// The UDP socket of a discovery search, shared by the intercom and the camera searcher:
+// bound (and checked) on a port of the any-address, with the larger receive buffer asked
+// for; every burst of answers is moved into memory at once and handed to the searcher in
+// slices paced by a timer, so that a large site or a flood neither overflows the system's
+// buffer nor holds the event loop. Answers dropped for want of room are logged.
+class DiscoverySocket : public QObject
+{
+    Q_OBJECT
+public:
+    struct Limits
+    {
+        qint64 maxDatagramBytes = 65507; // longer datagrams are cut to this size
+        int maxQueued = 8192;            // unhandled datagrams kept; more are dropped
+        int receiveBufferBytes = 4 * 1024 * 1024;
+        int sliceMs = 50; // longest stretch of handling before the event loop's turn
+    };
+    using Handler = std::function<void(const QNetworkDatagram &)>;
+
+    // logName starts the log lines ("DeviceSearcherUKDCP::readPendingDatagrams").
+    DiscoverySocket(quint16 port, const Limits &limits, const QLoggingCategory &category, const QString &logName,
+                    QObject *parent = nullptr);
+    ~DiscoverySocket() override;
+
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    bool isBound() const { return m_bound; }
+    quint16 localPort() const;
+    int receiveBufferSize() const;
+    qint64 send(const QByteArray &data, const QHostAddress &to, quint16 port);
+    // Takes what the system holds for the socket now and hands it over from the event
+    // loop (the caller is about to start another burst of answers).
+    void drainNow();
+
+    // The IPv4 entries a search broadcasts on, in the system's order: loopback, IPv6 and
+    // entries without a broadcast address (point-to-point links) are left out.
+    static QList<QNetworkAddressEntry> broadcastEntries(const QList<QNetworkAddressEntry> &entries);
+
+private:
+    void handleSlice();
+    void logDropped();
+
+    QUdpSocket *m_socket = nullptr;
+    std::unique_ptr<DatagramQueue> m_queue;
+    QTimer *m_sliceTimer = nullptr;
+    Handler m_handler;
+    Limits m_limits;
+    const QLoggingCategory &m_category;
+    QString m_logName;
+    bool m_bound = false;
+};
