@@ -7,10 +7,12 @@
 #include <sys/socket.h>
 #endif
 
-DatagramQueue::DatagramQueue(QUdpSocket *socket, qint64 maxDatagramBytes, int maxQueued)
+DatagramQueue::DatagramQueue(QUdpSocket *socket, qint64 maxDatagramBytes, int maxQueued, qint64 maxBytes)
     : m_socket(socket)
     , m_maxDatagramBytes(maxDatagramBytes)
     , m_maxQueued(maxQueued)
+    , m_maxBytes(maxBytes)
+    , m_maxBytesPerSource(qMax(maxBytes / 8, maxDatagramBytes))
 {
 }
 
@@ -29,15 +31,29 @@ void DatagramQueue::drain()
         QNetworkDatagram datagram = m_socket->receiveDatagram(m_maxDatagramBytes);
         if (!datagram.isValid())
             break;
-        if (int(m_queue.size()) >= m_maxQueued) {
+        const QByteArray data = datagram.data();
+        const qint64 bytes = data.size();
+        const quint32 source = datagram.senderAddress().toIPv4Address();
+        if (int(m_queue.size()) >= m_maxQueued || m_queuedBytes + bytes > m_maxBytes ||
+            m_bytesBySource.value(source) + bytes > m_maxBytesPerSource) {
             ++m_dropped;
             continue;
         }
         // The read buffer has room for the largest datagram; keep only what arrived.
-        const QByteArray data = datagram.data();
         datagram.setData(QByteArray(data.constData(), data.size()));
+        m_queuedBytes += bytes;
+        m_bytesBySource[source] += bytes;
         m_queue.push_back(std::move(datagram));
     }
+}
+
+void DatagramQueue::flush()
+{
+    drain();
+    m_queue.clear();
+    m_bytesBySource.clear();
+    m_queuedBytes = 0;
+    m_dropped = 0;
 }
 
 bool DatagramQueue::handleFor(int sliceMs, const std::function<void(const QNetworkDatagram &)> &handle)
@@ -50,6 +66,11 @@ bool DatagramQueue::handleFor(int sliceMs, const std::function<void(const QNetwo
             return true;
         const QNetworkDatagram datagram = std::move(m_queue.front());
         m_queue.pop_front();
+        const qint64 bytes = datagram.data().size();
+        m_queuedBytes -= bytes;
+        const quint32 source = datagram.senderAddress().toIPv4Address();
+        if ((m_bytesBySource[source] -= bytes) <= 0)
+            m_bytesBySource.remove(source);
         handle(datagram);
         drain();
     }

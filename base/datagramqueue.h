@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QNetworkDatagram>
 
 #include <deque>
@@ -15,9 +16,11 @@ class QUdpSocket;
 class DatagramQueue
 {
 public:
-    // maxDatagramBytes: longer datagrams are cut to this size. maxQueued: beyond this many
-    // unhandled datagrams new ones are read and dropped, so a flood cannot eat the memory.
-    DatagramQueue(QUdpSocket *socket, qint64 maxDatagramBytes, int maxQueued);
+    // maxDatagramBytes: longer datagrams are cut to this size. maxQueued and maxBytes:
+    // beyond this many unhandled datagrams or bytes new ones are read and dropped, so a
+    // flood cannot eat the memory; one sender may hold at most an eighth of the bytes (and
+    // never less than one largest datagram), so it cannot push the others out.
+    DatagramQueue(QUdpSocket *socket, qint64 maxDatagramBytes, int maxQueued, qint64 maxBytes = 4 * 1024 * 1024);
 
     // Asks for a larger receive buffer; call it after binding (a request made before is
     // lost). Where the process may exceed the system's limit (Linux with CAP_NET_ADMIN) it
@@ -31,6 +34,11 @@ public:
     // Returns true when datagrams are left for another turn of the event loop.
     bool handleFor(int sliceMs, const std::function<void(const QNetworkDatagram &)> &handle);
     bool isEmpty() const { return m_queue.empty(); }
+    int size() const { return int(m_queue.size()); }
+    qint64 queuedBytes() const { return m_queuedBytes; }
+    // Throws away what is queued and what the system holds for the socket: answers to an
+    // earlier search are not mixed into a new one.
+    void flush();
     // Datagrams dropped for want of room since the last call.
     int takeDropped();
 
@@ -38,6 +46,10 @@ private:
     QUdpSocket *m_socket;
     qint64 m_maxDatagramBytes;
     int m_maxQueued;
+    qint64 m_maxBytes;
+    qint64 m_maxBytesPerSource;
+    qint64 m_queuedBytes = 0;
     int m_dropped = 0;
     std::deque<QNetworkDatagram> m_queue;
+    QHash<quint32, qint64> m_bytesBySource; // IPv4 sender -> bytes queued
 };

@@ -14,7 +14,8 @@ DiscoverySocket::DiscoverySocket(quint16 port, const Limits &limits, const QLogg
     , m_logName(logName)
 {
     m_socket = new QUdpSocket(this);
-    m_queue = std::make_unique<DatagramQueue>(m_socket, limits.maxDatagramBytes, limits.maxQueued);
+    m_queue =
+        std::make_unique<DatagramQueue>(m_socket, limits.maxDatagramBytes, limits.maxQueued, limits.maxQueuedBytes);
     m_bound = m_socket->bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress);
     if (m_bound) {
         // Asked for after binding: before it there is no descriptor to apply it to.
@@ -59,6 +60,12 @@ void DiscoverySocket::drainNow()
         m_sliceTimer->start();
 }
 
+void DiscoverySocket::flush()
+{
+    m_sliceTimer->stop();
+    m_queue->flush();
+}
+
 void DiscoverySocket::handleSlice()
 {
     const bool more = m_queue->handleFor(m_limits.sliceMs, [this](const QNetworkDatagram &datagram) {
@@ -72,9 +79,13 @@ void DiscoverySocket::handleSlice()
 
 void DiscoverySocket::logDropped()
 {
-    const int dropped = m_queue->takeDropped();
-    if (dropped > 0)
-        qCDebug(m_category).noquote() << m_logName << ": too many answers at once, dropped" << dropped;
+    // One summary line a second at most: a flood must not flood the log too.
+    m_droppedSinceLog += m_queue->takeDropped();
+    if (m_droppedSinceLog == 0 || (m_sinceLog.isValid() && m_sinceLog.elapsed() < 1000))
+        return;
+    qCDebug(m_category).noquote() << m_logName << ": too many answers at once, dropped" << m_droppedSinceLog;
+    m_droppedSinceLog = 0;
+    m_sinceLog.start();
 }
 
 QList<QNetworkAddressEntry> DiscoverySocket::broadcastEntries(const QList<QNetworkAddressEntry> &entries)

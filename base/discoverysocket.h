@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QNetworkAddressEntry>
@@ -26,8 +27,9 @@ class DiscoverySocket : public QObject
 public:
     struct Limits
     {
-        qint64 maxDatagramBytes = 65507; // longer datagrams are cut to this size
-        int maxQueued = 8192;            // unhandled datagrams kept; more are dropped
+        qint64 maxDatagramBytes = 65507;         // longer datagrams are cut to this size
+        int maxQueued = 8192;                    // unhandled datagrams kept; more are dropped
+        qint64 maxQueuedBytes = 4 * 1024 * 1024; // and their bytes (one sender: an eighth)
         int receiveBufferBytes = 4 * 1024 * 1024;
         int sliceMs = 50; // longest stretch of handling before the event loop's turn
     };
@@ -46,6 +48,9 @@ public:
     // Takes what the system holds for the socket now and hands it over from the event
     // loop (the caller is about to start another burst of answers).
     void drainNow();
+    // A new search starts: what is queued or held by the system answers an earlier one
+    // (or is a flood) and is thrown away.
+    void flush();
 
     // The IPv4 entries a search broadcasts on, in the system's order: loopback, IPv6 and
     // entries without a broadcast address (point-to-point links) are left out.
@@ -63,4 +68,6 @@ private:
     const QLoggingCategory &m_category;
     QString m_logName;
     bool m_bound = false;
+    int m_droppedSinceLog = 0;
+    QElapsedTimer m_sinceLog;
 };

@@ -68,6 +68,7 @@ void DeviceSearcherUKDCP::sendWhoBroadcast(quint8 mask)
 {
     const QByteArray frame = Ukdcp::encodeWho(mask);
     deviceTypeMask = mask;
+    socket->flush();
     const QList<QHostAddress> targets = whoTargets();
     for (const QHostAddress &target : targets) {
         socket->send(frame, target, port);

@@ -99,6 +99,7 @@ void DeviceSearcher::sendProbe()
 
 void DeviceSearcher::sendNetCommonSearch()
 {
+    socket->flush();
     const QByteArray search = CameraSearch::searchDatagram();
     const QList<QHostAddress> targets = searchTargets();
     for (const QHostAddress &target : targets)
