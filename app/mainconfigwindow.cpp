@@ -5,6 +5,7 @@
 #include "base/cameracredentials.h"
 #include "base/eventloopwait.h"
 #include "base/logging.h"
+#include "base/logtext.h"
 #include "base/runmode.h"
 #include "base/timings.h"
 #include "camera/camerasession.h"
@@ -187,7 +188,8 @@ void MainConfigWindow::showSearchStarted()
 
 void MainConfigWindow::appendLog(const QString &line)
 {
-    ui->plainTextEdit_log->appendPlainText(line);
+    // Lines carry what devices sent: a line break in it must not start a line of its own.
+    ui->plainTextEdit_log->appendPlainText(printableText(line, 4096));
 }
 
 bool MainConfigWindow::hasRowWithText(const QString &text) const

@@ -3,6 +3,7 @@
 #include "base/discoverysocket.h"
 #include "base/localnetwork.h"
 #include "base/logging.h"
+#include "base/logtext.h"
 #include "base/timings.h"
 #include "intercom/ukdcpframes.h"
 
@@ -124,7 +125,8 @@ void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram)
                                          "device_mask",          "device_gateway",     "device_DNS",    "USRP",
                                          "device_serverPBX"};
     for (const char *key : logged)
-        qCDebug(lcIntercom).noquote() << QLatin1String(key) + QLatin1Char(':') << record.value(QLatin1String(key));
+        qCDebug(lcIntercom).noquote() << QLatin1String(key) + QLatin1Char(':')
+                                      << printableText(record.value(QLatin1String(key)));
     emit receivedData(record);
 }
 

@@ -100,6 +100,7 @@ private slots:
     void rowsSortAsText();
     void cameraRows();
     void cameraRowFromBothMechanisms();
+    void deviceTextCannotForgeLogLines();
     void otherModeAnswersIgnored();
     void selectionFillsPanel();
     void lookForChangedDevice();
@@ -486,6 +487,22 @@ void TestMainConfigWindow::cameraRows()
     // The window ends its session on the SDK that opened it.
     delete window;
     window = nullptr;
+}
+
+void TestMainConfigWindow::deviceTextCannotForgeLogLines()
+{
+    make();
+    enterCameraMode();
+    auto *log = child<QPlainTextEdit>("plainTextEdit_log");
+    log->clear();
+    invokeRecordSlot(window, "addDataFromSearchDevice",
+                     probeRecord(u("192.0.2.120"), u("urn:uuid:x-001122334499"), u("onvif://x\nERROR forged")));
+    invokeRecordSlot(window, "addDataFromSearchDeviceAllCams",
+                     broadcastRecord(u("192.0.2.121"), u("00:12:41:00:00:21\rERROR forged too")));
+    const QStringList lines = log->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).endsWith(u("device_ip onvif://x\\nERROR forged")), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).contains(u("\\rERROR forged too")), qPrintable(lines.at(1)));
 }
 
 void TestMainConfigWindow::cameraRowFromBothMechanisms()
