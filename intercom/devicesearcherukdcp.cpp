@@ -11,15 +11,9 @@
 #include <QTimer>
 
 namespace {
-DiscoverySocket::Limits socketLimits()
-{
-    DiscoverySocket::Limits limits;
-    // Far more than any UKDCP frame; only the fixed layout is read from what arrives.
-    limits.maxDatagramBytes = 2048;
-    limits.maxQueued = 8192;
-    limits.receiveBufferBytes = 4 * 1024 * 1024;
-    return limits;
-}
+// Far more than any UKDCP frame (only its fixed layout is read); the rest as the socket's
+// defaults.
+const DiscoverySocket::Limits SocketLimits{2048};
 } // namespace
 
 DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent)
@@ -33,7 +27,7 @@ DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent, quint16 port)
     , entrySource(localAddressEntries)
 {
     waitingForConfigAnswer = false;
-    socket = new DiscoverySocket(port, socketLimits(), lcIntercom(),
+    socket = new DiscoverySocket(port, SocketLimits, lcIntercom(),
                                  QStringLiteral("DeviceSearcherUKDCP::readPendingDatagrams"), this);
     socket->setHandler(
         [this](const QNetworkDatagram &datagram) { handleDatagram(datagram.data(), datagram.senderAddress()); });

@@ -11,19 +11,11 @@ namespace ONVIF {
 
 namespace {
 
-DiscoverySocket::Limits socketLimits()
-{
-    DiscoverySocket::Limits limits;
-    // The largest UDP payload: a ProbeMatch has no fixed size.
-    limits.maxDatagramBytes = 65507;
-    limits.maxQueued = 8192;
-    // What the searcher asks for; the system caps it (net.core.rmem_max on Linux).
-    limits.receiveBufferBytes = 8 * 1024 * 1024;
-    // A ProbeMatch takes about a millisecond to parse: a large site's answers are handled
-    // in slices, with the socket drained between parses.
-    limits.sliceMs = 50;
-    return limits;
-}
+// The largest UDP payload (a ProbeMatch has no fixed size), a larger receive buffer for a
+// burst of ProbeMatches (the system caps it: net.core.rmem_max on Linux), the rest as the
+// socket's defaults. A ProbeMatch takes about a millisecond to parse, so handling runs in
+// the socket's slices.
+const DiscoverySocket::Limits SocketLimits{65507, 8192, 4 * 1024 * 1024, 8 * 1024 * 1024};
 
 } // namespace
 
@@ -33,7 +25,7 @@ DeviceSearcher::DeviceSearcher(QObject *parent, quint16 listenPort)
 {
     // Lets the records travel through queued connections and signal spies.
     qRegisterMetaType<QHash<QString, QString>>("QHash<QString,QString>");
-    socket = new DiscoverySocket(listenPort, socketLimits(), lcOnvif(),
+    socket = new DiscoverySocket(listenPort, SocketLimits, lcOnvif(),
                                  QStringLiteral("ONVIF::DeviceSearcher::readPendingDatagrams"), this);
     socket->setHandler(
         [this](const QNetworkDatagram &datagram) { handleDatagram(datagram.data(), datagram.senderAddress()); });
