@@ -344,6 +344,10 @@ void MainConfigWindow::addDataFromSearchDeviceUKDCP(QHash<QString, QString> data
         return;
     qCDebug(lcApp) << "kbum this device : " << data;
     const QString ip = data.value(key("device_ip"));
+    const QString sender = data.value(key("SenderIp"));
+    if (!sender.isEmpty() && sender != ip)
+        appendLog(tr("Urządzenie %1 podaje adres %2, a odpowiedziało z adresu %3.")
+                      .arg(normaliseMac(data.value(key("ep_address"))), ip, sender));
     if (hasRowWithText(ip))
         return; // the first answer from an address stands until the next search
     auto *item = new QStandardItem(ip);

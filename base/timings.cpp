@@ -10,6 +10,7 @@ void Timings::scale(double factor)
                      &ukdcpFirstCheckMs,
                      &ukdcpCheckIntervalMs,
                      &ukdcpRefreshAfterErrorMs,
+                     &ukdcpWhoAnswerWindowMs,
                      &probeAfterSearchMs,
                      &cameraResearchAfterRebootMs,
                      &cameraResearchAfterDefaultMs,

@@ -11,6 +11,7 @@ struct Timings
     int ukdcpFirstCheckMs = 10000;     // from a confirmed write to the first re-search
     int ukdcpCheckIntervalMs = 3000;   // from a re-search to the look in the list
     int ukdcpRefreshAfterErrorMs = 10; // re-search after an error answer
+    int ukdcpWhoAnswerWindowMs = 5000; // WHO_RESPs are taken this long after a WHO
     int probeAfterSearchMs = 10;       // camera search datagram, then the probe
     int cameraResearchAfterRebootMs = 2500;
     int cameraResearchAfterDefaultMs = 5000;

@@ -64,6 +64,7 @@ void DeviceSearcherUKDCP::sendWhoBroadcast(quint8 mask)
     const QByteArray frame = Ukdcp::encodeWho(mask);
     deviceTypeMask = mask;
     socket->flush();
+    sinceWho.start();
     const QList<QHostAddress> targets = whoTargets();
     for (const QHostAddress &target : targets) {
         socket->send(frame, target, port);
@@ -91,7 +92,7 @@ void DeviceSearcherUKDCP::handleDatagram(const QByteArray &datagram, const QHost
     }
     switch (Ukdcp::frameType(datagram)) {
     case Ukdcp::WhoResp:
-        handleWhoResp(datagram);
+        handleWhoResp(datagram, sender);
         break;
     case Ukdcp::SetConfResp:
         handleSetConfResp(datagram, sender);
@@ -101,8 +102,15 @@ void DeviceSearcherUKDCP::handleDatagram(const QByteArray &datagram, const QHost
     }
 }
 
-void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram)
+void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram, const QHostAddress &sender)
 {
+    // Devices answer a WHO within milliseconds (a thousand of them within 25 ms); the
+    // window leaves room for one busy with its own restart, and ends before anyone could
+    // pass off an answer nobody asked for as a device of this site.
+    if (!sinceWho.isValid() || sinceWho.elapsed() > timings().ukdcpWhoAnswerWindowMs) {
+        qCDebug(lcIntercom).noquote() << "ERROR - nieoczekiwana odpowiedz WHO_RESP od:" << sender.toString();
+        return;
+    }
     const std::optional<Ukdcp::DeviceInfo> info = Ukdcp::decodeWhoResp(datagram);
     if (!info) {
         qCDebug(lcIntercom) << "ERROR - za krotka ramka UKDCP:" << datagram;
@@ -113,7 +121,9 @@ void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram)
                                       << int(deviceTypeMask) << " otrzymane:" << int(info->type);
         return;
     }
-    const QHash<QString, QString> record = Ukdcp::deviceRecord(*info);
+    QHash<QString, QString> record = Ukdcp::deviceRecord(*info);
+    // Where the answer came from, beside the address the device reports for itself.
+    record.insert(QStringLiteral("SenderIp"), QHostAddress(sender.toIPv4Address()).toString());
     static const char *const logged[] = {"device_model",         "device_serial",      "device_fmwVer", "device_hdwVer",
                                          "device_PBXconnection", "device_writeUnlock", "DHCP",          "device_ip",
                                          "device_mask",          "device_gateway",     "device_DNS",    "USRP",

@@ -3,6 +3,7 @@
 #include "base/localnetwork.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -51,7 +52,7 @@ public slots:
 private:
     void onConfigAnswerTimeout();
     void handleDatagram(const QByteArray &datagram, const QHostAddress &sender);
-    void handleWhoResp(const QByteArray &datagram);
+    void handleWhoResp(const QByteArray &datagram, const QHostAddress &sender);
     void handleSetConfResp(const QByteArray &datagram, const QHostAddress &sender);
 
     DiscoverySocket *socket = nullptr;
@@ -61,5 +62,6 @@ private:
     bool waitingForConfigAnswer = false;
     int checkCounter = 0;
     QHostAddress configTarget;
+    QElapsedTimer sinceWho; // since the last WHO went out
     EntrySource entrySource;
 };

@@ -226,7 +226,7 @@
     </message>
     <message>
         <location line="+119"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+552"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+558"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -273,12 +273,17 @@
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-370"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-375"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
     <message>
-        <location line="+269"/>
+        <location line="+165"/>
+        <source>Urządzenie %1 podaje adres %2, a odpowiedziało z adresu %3.</source>
+        <translation>Device %1 reports the address %2 but answered from %3.</translation>
+    </message>
+    <message>
+        <location line="+109"/>
         <location line="+4"/>
         <source>Błąd</source>
         <translation>Error</translation>

@@ -101,6 +101,7 @@ private slots:
     void cameraRows();
     void cameraRowFromBothMechanisms();
     void deviceTextCannotForgeLogLines();
+    void intercomAnsweringFromAnotherAddressIsLogged();
     void otherModeAnswersIgnored();
     void selectionFillsPanel();
     void lookForChangedDevice();
@@ -503,6 +504,23 @@ void TestMainConfigWindow::deviceTextCannotForgeLogLines()
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines.at(0).endsWith(u("device_ip onvif://x\\nERROR forged")), qPrintable(lines.at(0)));
     QVERIFY2(lines.at(1).contains(u("\\rERROR forged too")), qPrintable(lines.at(1)));
+}
+
+void TestMainConfigWindow::intercomAnsweringFromAnotherAddressIsLogged()
+{
+    make();
+    auto *log = child<QPlainTextEdit>("plainTextEdit_log");
+    log->clear();
+    Record honest = intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e"));
+    honest.insert(u("SenderIp"), u("192.0.2.10"));
+    emit searcher()->receivedData(honest);
+    QVERIFY(log->toPlainText().isEmpty());
+    Record other = intercomRecord(u("192.0.2.11"), u("00:1a:2b:3c:4d:5f"));
+    other.insert(u("SenderIp"), u("198.51.100.9"));
+    emit searcher()->receivedData(other);
+    QCOMPARE(log->toPlainText(),
+             u("Urządzenie 00-1a-2b-3c-4d-5f podaje adres 192.0.2.11, a odpowiedziało z adresu 198.51.100.9."));
+    QCOMPARE(rowTexts(), (QStringList{u("192.0.2.10"), u("192.0.2.11")}));
 }
 
 void TestMainConfigWindow::cameraRowFromBothMechanisms()

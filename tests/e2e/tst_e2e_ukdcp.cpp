@@ -255,6 +255,8 @@ void TestE2eUkdcp::everyOneOfManyIntercomsReported()
         {QStringLiteral("device_DNS"), QStringLiteral("192.0.2.1")},
         {QStringLiteral("USRP"), QStringLiteral("0")},
         {QStringLiteral("device_serverPBX"), QStringLiteral("pbx.example.net")},
+        // The address the answer came from: each simulated device answers from its own.
+        {QStringLiteral("SenderIp"), QStringLiteral("192.0.2.10")},
     };
     QCOMPARE(*r, expected);
 }

@@ -51,11 +51,14 @@ public:
                 [this](int e, const QString &p) { log << QStringLiteral("error(%1,%2)").arg(e).arg(p); });
         connect(s, &DeviceSearcherUKDCP::refreshListDevicesUKDCP, this, [this] { log << QStringLiteral("refresh"); });
         connect(s, &DeviceSearcherUKDCP::checkForLastChangedUKDCP, this, [this] { log << QStringLiteral("check"); });
-        connect(s, &DeviceSearcherUKDCP::receivedData, this,
-                [this](const QHash<QString, QString> &r) { records << r.value(QStringLiteral("ep_address")); });
+        connect(s, &DeviceSearcherUKDCP::receivedData, this, [this](const QHash<QString, QString> &r) {
+            records << r.value(QStringLiteral("ep_address"));
+            senders << r.value(QStringLiteral("SenderIp"));
+        });
     }
     QStringList log;
     QStringList records;
+    QStringList senders;
 };
 
 } // namespace
@@ -68,6 +71,7 @@ private slots:
     void whoTargets_data();
     void whoTargets();
     void badDatagramsDoNotHideTheAnswersBehindThem();
+    void answersOnlyWhileAWhoIsRecent();
     void writeSendsExactFrameToTheDevice();
     void writeAccepted();
     void writeRefused_data();
@@ -181,6 +185,33 @@ void TestDeviceSearcherUKDCP::badDatagramsDoNotHideTheAnswersBehindThem()
     QCOMPARE(m_rec->records, (QStringList{QStringLiteral("00:1a:2b:3c:4d:01"), QStringLiteral("00:1a:2b:3c:4d:04"),
                                           QStringLiteral("00:1a:2b:3c:4d:06")}));
     QVERIFY(m_rec->log.isEmpty());
+}
+
+void TestDeviceSearcherUKDCP::answersOnlyWhileAWhoIsRecent()
+{
+    timings().ukdcpWhoAnswerWindowMs = 300;
+    m_port = freePort();
+    m_searcher = std::make_unique<DeviceSearcherUKDCP>(nullptr, m_port);
+    m_searcher->setEntrySource([] { return QList<QNetworkAddressEntry>(); });
+    m_rec = std::make_unique<Recorder>(m_searcher.get());
+    m_device = std::make_unique<QUdpSocket>();
+    QVERIFY(m_device->bind(QHostAddress(QStringLiteral("127.0.0.2")), m_port,
+                           QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    // Before any WHO: nobody asked, so nothing is listed.
+    answer(Ukdcp::encodeWhoResp(device(1)), QStringLiteral("127.0.0.2"));
+    QTest::qWait(100);
+    QVERIFY(m_rec->records.isEmpty());
+    // After a WHO the answer is taken, with the address it came from beside the one the
+    // device reports (192.0.2.2).
+    m_searcher->sendWhoBroadcast(3);
+    answer(Ukdcp::encodeWhoResp(device(2)), QStringLiteral("127.0.0.2"));
+    QTRY_COMPARE(m_rec->records, QStringList{QStringLiteral("00:1a:2b:3c:4d:02")});
+    QCOMPARE(m_rec->senders, QStringList{QStringLiteral("127.0.0.2")});
+    // Long after it, an answer is again one nobody asked for.
+    QTest::qWait(400);
+    answer(Ukdcp::encodeWhoResp(device(3)), QStringLiteral("127.0.0.2"));
+    QTest::qWait(100);
+    QCOMPARE(m_rec->records.size(), 1);
 }
 
 void TestDeviceSearcherUKDCP::writeSendsExactFrameToTheDevice()
