@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Kvarel"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.00.016"));
 
-    setRunMode(0);
+    setRunMode(RunMode::Normal);
     const StartOptions options = parseStartOptions(QCoreApplication::arguments());
     if (QCoreApplication::arguments().size() >= 2) {
         setRunMode(options.runMode);

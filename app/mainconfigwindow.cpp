@@ -11,6 +11,7 @@
 #include "camera/camerasession.h"
 #include "camera/networkconfigwidget.h"
 #include "intercom/devicesearcherukdcp.h"
+#include "intercom/ukdcpframes.h"
 #include "intercom/vkaconfigwidget.h"
 #include "onvif/devicesearcher.h"
 #include "ui_mainconfigwindow.h"
@@ -78,7 +79,7 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     ui->action_connect->setEnabled(false);
     ui->action_findCameras->setEnabled(false);
     ui->actionKamery->setChecked(true);
-    panelMode = 2;
+    panelMode = IntercomPanel;
     ui->vkaConfigWidget->hide();
     ui->lineEdit_pass->setEchoMode(QLineEdit::Password);
     qCDebug(lcApp) << "MainConfigWindow::MainWindow : ui->setupUi(this);";
@@ -199,7 +200,7 @@ bool MainConfigWindow::hasRowWithText(const QString &text) const
 
 void MainConfigWindow::setWindowToVKAconfiguration()
 {
-    panelMode = 2;
+    panelMode = IntercomPanel;
     ui->actionVKA_IP->setChecked(true);
     ui->actionKamery->setChecked(false);
     listUpdating = true;
@@ -210,13 +211,13 @@ void MainConfigWindow::setWindowToVKAconfiguration()
     ui->netConfigWidget->hide();
     ui->vkaConfigWidget->show();
     showSearchStarted();
-    intercomSearcher->sendWhoBroadcast(3);
+    intercomSearcher->sendWhoBroadcast(Ukdcp::AllDeviceTypes);
     ui->vkaConfigWidget->clearDeviceData();
 }
 
 void MainConfigWindow::setWindowToCamConfiguration()
 {
-    panelMode = 1;
+    panelMode = CameraPanel;
     ui->actionVKA_IP->setChecked(false);
     ui->actionKamery->setChecked(true);
     probeRecords.clear();
@@ -232,13 +233,13 @@ void MainConfigWindow::setWindowToCamConfiguration()
 
 void MainConfigWindow::searchForDevices()
 {
-    if (panelMode == 2) {
+    if (panelMode == IntercomPanel) {
         ui->vkaConfigWidget->clearDeviceData();
         deviceModel->clear();
         probeRecords.clear();
         broadcastRecords.clear();
-        intercomSearcher->sendWhoBroadcast(3);
-    } else if (panelMode == 1) {
+        intercomSearcher->sendWhoBroadcast(Ukdcp::AllDeviceTypes);
+    } else if (panelMode == CameraPanel) {
         listUpdating = true;
         session->searchStarted();
         // While a reconnect is pending the list and the session are kept.
@@ -284,7 +285,7 @@ QString MainConfigWindow::normaliseBroadcastMac(const QString &mac)
 
 void MainConfigWindow::addDataFromSearchDevice(QHash<QString, QString> data)
 {
-    if (panelMode == 2)
+    if (panelMode == IntercomPanel)
         return;
     listUpdating = true;
     if (session->takeFirstAnswer())
@@ -314,7 +315,7 @@ void MainConfigWindow::addDataFromSearchDevice(QHash<QString, QString> data)
 
 void MainConfigWindow::addDataFromSearchDeviceAllCams(QHash<QString, QString> data)
 {
-    if (panelMode == 2)
+    if (panelMode == IntercomPanel)
         return;
     listUpdating = true;
     if (session->takeFirstAnswer())
@@ -340,7 +341,7 @@ void MainConfigWindow::addDataFromSearchDeviceAllCams(QHash<QString, QString> da
 
 void MainConfigWindow::addDataFromSearchDeviceUKDCP(QHash<QString, QString> data)
 {
-    if (panelMode == 1)
+    if (panelMode == CameraPanel)
         return;
     qCDebug(lcApp) << "kbum this device : " << data;
     const QString ip = data.value(key("device_ip"));
@@ -365,7 +366,7 @@ void MainConfigWindow::handleSelectionChanged(QItemSelection selection)
         return; // the window chose the row itself and logs in on its own
     if (selection.indexes().isEmpty())
         return;
-    if (panelMode == 1) {
+    if (panelMode == CameraPanel) {
         // Rows the program merges may move the selection; only a user's choice switches.
         if (listUpdating)
             return;
@@ -380,7 +381,7 @@ void MainConfigWindow::handleSelectionChanged(QItemSelection selection)
 
 void MainConfigWindow::reconnectToChosenCameraFromListView()
 {
-    if (panelMode == 1) {
+    if (panelMode == CameraPanel) {
         ui->listView->setEnabled(false);
         ui->action_connect->setEnabled(false);
         setEnabled(false);
@@ -406,7 +407,7 @@ void MainConfigWindow::reconnectToChosenCameraFromListView()
         }
         ui->listView->setEnabled(true);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    } else if (panelMode == 2) {
+    } else if (panelMode == IntercomPanel) {
         const QModelIndex current = ui->listView->currentIndex();
         lastMac = current.data(Qt::UserRole);
         auto value = [&current](int offset) { return current.data(Qt::UserRole + offset).toString(); };
@@ -454,11 +455,11 @@ void MainConfigWindow::onShowErrorDialog(int error, QString paramStr)
     QString title;
     QString text;
     switch (error) {
-    case 1:
+    case DeviceSearcherUKDCP::NoticeNotConfirmed:
         title = tr("Błąd");
         text = tr("Urządzenie nie potwierdziło zmiany ustawień. Spróbuj ponownie.");
         break;
-    case 2: {
+    case DeviceSearcherUKDCP::NoticeDeviceError: {
         title = tr("Błąd");
         // The searcher hands over the device's Polish result message; it is translated only here,
         // for the dialog, so the log keeps the original.
@@ -466,12 +467,12 @@ void MainConfigWindow::onShowErrorDialog(int error, QString paramStr)
         text = tr("Urządzenie odpowiedziało błędem:") + QCoreApplication::translate("Ukdcp", source.constData());
         break;
     }
-    case 3:
+    case DeviceSearcherUKDCP::NoticeSaved:
         title = tr("Informacja");
         text = tr("Konfiguracja została pomyślnie zapisana do urządzenia.<br>Nastąpi teraz próba ponownego "
                   "wyszukania urządzenia na liście oraz nawiązania połączenia.");
         break;
-    case 4:
+    case DeviceSearcherUKDCP::NoticeNotFoundAgain:
         title = tr("Informacja");
         text = tr("Nie udało się nawiązać połączenia z ostatnio konfigurowanym urządzeniem.\nNie musi oznaczać to "
                   "błędu jeśli urządzenie zostało skonfigurowane do pracy w innej sieci.");
@@ -485,7 +486,7 @@ void MainConfigWindow::onShowErrorDialog(int error, QString paramStr)
 
 void MainConfigWindow::reconnectToChosenCameraFromCombo()
 {
-    if (panelMode != 1 || listUpdating || session->reconnecting())
+    if (panelMode != CameraPanel || listUpdating || session->reconnecting())
         return;
     onShowWaitDialog();
     // One second between the end of the old session and the new login, whether or not a
@@ -694,7 +695,7 @@ void MainConfigWindow::scheduleCameraLookup(int delayMs)
 // restarting): without this the window would wait for an answer forever.
 void MainConfigWindow::lookUpAfterSilentSearch()
 {
-    if (panelMode == 1 && session->takeFirstAnswer())
+    if (panelMode == CameraPanel && session->takeFirstAnswer())
         findPreviousCamera();
 }
 

@@ -96,7 +96,9 @@ private:
 
     Ui::MainConfigWindow *ui = nullptr;
 
-    int panelMode = 2;
+    // Which panel the window shows (camera list or intercom list).
+    enum PanelMode : int { CameraPanel = 1, IntercomPanel = 2 };
+    int panelMode = IntercomPanel;
     QStandardItemModel *deviceModel = nullptr;
     QSortFilterProxyModel *proxyModel = nullptr;
     ListViewDelegate *itemDelegate = nullptr;

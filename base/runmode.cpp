@@ -4,7 +4,7 @@
 #include <QMutexLocker>
 
 namespace {
-int g_runMode = 0;
+int g_runMode = RunMode::Normal;
 bool g_videoEnabled = true;
 QMutex g_runModeLock;
 } // namespace
@@ -17,12 +17,12 @@ void setRunMode(const int &mode)
 
 bool isNormalMode()
 {
-    return g_runMode == 0;
+    return g_runMode == RunMode::Normal;
 }
 
 bool isServiceMode()
 {
-    return g_runMode == 1;
+    return g_runMode == RunMode::Service;
 }
 
 void setVideoEnabled(bool enabled)

@@ -1,7 +1,13 @@
 #pragma once
 
-// Process-wide run mode (0 normal, 1 service, 2 full options) and video switch.
+// Process-wide run mode and video switch.
 // Written only at start-up, before the main window exists; read afterwards without locking.
+
+enum RunMode : int {
+    Normal = 0,
+    Service = 1,
+    FullOptions = 2,
+};
 
 void setRunMode(const int &mode);
 bool isNormalMode();

@@ -9,10 +9,10 @@ StartOptions parseStartOptions(const QStringList &arguments)
     for (const QString &arg : arguments) {
         if (arg.contains(QLatin1String("-fulloptionses"), Qt::CaseInsensitive) ||
             arg.contains(QLatin1String("-myversion"), Qt::CaseInsensitive)) {
-            options.runMode = 2;
+            options.runMode = RunMode::FullOptions;
         } else if (arg.contains(QLatin1String("-serwisKvarel"), Qt::CaseInsensitive) ||
                    arg.contains(QLatin1String("-KvaProd"), Qt::CaseInsensitive)) {
-            options.runMode = 1;
+            options.runMode = RunMode::Service;
         } else if (arg.contains(QLatin1String("-noVideo"), Qt::CaseInsensitive) ||
                    arg.contains(QLatin1String("-videoOff"), Qt::CaseInsensitive)) {
             options.videoEnabled = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/runmode.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +9,7 @@
 // starts-with, case, order) can be tested without an application object.
 struct StartOptions
 {
-    int runMode = 0;
+    int runMode = RunMode::Normal;
     bool videoEnabled = true;
     // Every "-l=" option met, in order: "pl_PL" or "en_US".
     QStringList localeActions;

@@ -151,14 +151,14 @@ void DeviceSearcherUKDCP::handleSetConfResp(const QByteArray &datagram, const QH
     configAnswerTimer->stop();
     if (*result == 1) {
         emit hideWaitDialog();
-        emit showErrorDialog(3, QString());
+        emit showErrorDialog(NoticeSaved, QString());
         emit showWaitDialog();
         checkCounter = 0;
         QTimer::singleShot(timings().ukdcpFirstCheckMs, this, &DeviceSearcherUKDCP::sendNewConfigCheckResult);
     } else {
         const QString message = Ukdcp::resultMessage(*result);
         emit hideWaitDialog();
-        emit showErrorDialog(2, message);
+        emit showErrorDialog(NoticeDeviceError, message);
         QTimer::singleShot(timings().ukdcpRefreshAfterErrorMs, this, &DeviceSearcherUKDCP::refreshListDevicesUKDCP);
         qCDebug(lcIntercom).noquote() << QStringLiteral("ERROR: Urzadzenie UKDCP odpowiedzialo bledem: \"") + message +
                                              QStringLiteral("\" na ramke konfiguracyjna");
@@ -190,7 +190,7 @@ void DeviceSearcherUKDCP::onConfigAnswerTimeout()
         return;
     waitingForConfigAnswer = false;
     emit hideWaitDialog();
-    emit showErrorDialog(1, QString());
+    emit showErrorDialog(NoticeNotConfirmed, QString());
     emit refreshListDevicesUKDCP();
 }
 
@@ -198,7 +198,7 @@ void DeviceSearcherUKDCP::sendNewConfigCheckResult()
 {
     if (checkCounter >= 3) {
         emit hideWaitDialog();
-        emit showErrorDialog(4, QString());
+        emit showErrorDialog(NoticeNotFoundAgain, QString());
         checkCounter = 0;
         return;
     }

@@ -25,6 +25,14 @@ public:
     DeviceSearcherUKDCP(QObject *parent, quint16 port);
     ~DeviceSearcherUKDCP() override;
 
+    // What showErrorDialog reports; the signal carries the value as a plain int.
+    enum ErrorNotice : int {
+        NoticeNotConfirmed = 1,  // no SETCONF_RESP before the time-out
+        NoticeDeviceError = 2,   // the device refused the write; the text comes along
+        NoticeSaved = 3,         // the write was accepted; the look-for-device loop follows
+        NoticeNotFoundAgain = 4, // the device was not found again after the write
+    };
+
     void sendWhoBroadcast(quint8 mask);
 
     // Where the local IPv4 entries come from; by default every entry of every interface.

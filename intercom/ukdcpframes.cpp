@@ -207,9 +207,9 @@ std::optional<qint8> decodeSetConfResp(const QByteArray &frame)
 QString typeName(quint8 code)
 {
     switch (code) {
-    case 1:
+    case TypeVkaIp:
         return QStringLiteral("VKA.IP");
-    case 2:
+    case TypeLorboIp:
         return QStringLiteral("LORBO.IP");
     default:
         return QStringLiteral("UNKNOWN DEVICE");
@@ -219,23 +219,23 @@ QString typeName(quint8 code)
 QString modelName(quint8 number)
 {
     switch (qint8(number)) {
-    case 1:
+    case ModelVkaIpR1:
         return QStringLiteral("VKA.IP R1");
-    case 2:
+    case ModelVkaIpR4:
         return QStringLiteral("VKA.IP R4");
-    case 3:
+    case ModelVkaIpR16:
         return QStringLiteral("VKA.IP R16");
-    case 4:
+    case ModelVkaIpC0:
         return QStringLiteral("VKA.IP C0");
-    case 5:
+    case ModelVkaIpB2:
         return QStringLiteral("VKA.IP B2");
-    case 6:
+    case ModelLrbIpA10:
         return QStringLiteral("LRB.IP A10");
-    case 7:
+    case ModelVkaIpB2S:
         return QStringLiteral("VKA.IP B2 S");
-    case 8:
+    case ModelLrbIpM1:
         return QStringLiteral("LRB.IP M1");
-    case 9:
+    case ModelLrbIpD1:
         return QStringLiteral("LRB.IP D1");
     default:
         return QStringLiteral("UNKNOWN MODEL");

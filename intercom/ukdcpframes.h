@@ -42,6 +42,27 @@ HeaderCheck checkHeader(const QByteArray &frame);
 // The type byte (offset 7); only meaningful when checkHeader() is Ok.
 quint8 frameType(const QByteArray &frame);
 
+// Device type codes of WHO_RESP. Each type is one bit, so a WHO's mask is an OR of them
+// and a device answers when its type shares a bit with the mask.
+enum DeviceType : quint8 {
+    TypeVkaIp = 0x01,   // "VKA.IP"
+    TypeLorboIp = 0x02, // "LORBO.IP"
+};
+constexpr quint8 AllDeviceTypes = TypeVkaIp | TypeLorboIp;
+
+// Model numbers of WHO_RESP (see modelName()).
+enum Model : quint8 {
+    ModelVkaIpR1 = 1,
+    ModelVkaIpR4 = 2,
+    ModelVkaIpR16 = 3,
+    ModelVkaIpC0 = 4,
+    ModelVkaIpB2 = 5,
+    ModelLrbIpA10 = 6,
+    ModelVkaIpB2S = 7,
+    ModelLrbIpM1 = 8,
+    ModelLrbIpD1 = 9,
+};
+
 // --- WHO ------------------------------------------------------------------------------
 QByteArray encodeWho(quint8 deviceTypeMask);
 // The mask of a WHO, or nothing if the datagram is not a complete WHO.

@@ -117,7 +117,7 @@ void VkaConfigWidget::setDeviceData(QString mac, QString deviceType, QString mod
         ui->label_sendConfig->setText(tr("Zapis konfiguracji ODBLOKOWANY."));
     } else {
         const int modelNumber = modelInt.toInt();
-        if (modelNumber == 8 || modelNumber == 9) {
+        if (modelNumber == Ukdcp::ModelLrbIpM1 || modelNumber == Ukdcp::ModelLrbIpD1) {
             ui->label_sendConfig->setText(
                 tr("<html><head/><body>Zapis konfiguracji <b><font color=\"black\">ZABLOKOWANY</font></b>. Aby zapis "
                    "konfiguracji do urządzenia był mozliwy urządzenie nie może być połączone z centralą. W przypadku "

@@ -113,7 +113,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    setRunMode(2);
+    setRunMode(RunMode::FullOptions);
     setVideoEnabled(true);
     // The tool's own fixed waits are the product's, except the re-search after a restart,
     // which only has to outlast the simulated restart; it is taken off the figure below.

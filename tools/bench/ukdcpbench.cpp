@@ -14,6 +14,7 @@
 // default rmem_default, as if the searcher asked for nothing).
 
 #include "intercom/devicesearcherukdcp.h"
+#include "intercom/ukdcpframes.h"
 #include "support/netnssite.h"
 
 #include <QCommandLineParser>
@@ -159,7 +160,7 @@ void benchCount(int count, int runs, int rcvbuf, QList<Run> *results)
             lastNs = 0;
             const auto before = appCounters();
             clock.start();
-            searcher.sendWhoBroadcast(3);
+            searcher.sendWhoBroadcast(Ukdcp::AllDeviceTypes);
             idle.start();
             limit.start();
             loop.exec();
