@@ -3,6 +3,7 @@
 #include "base/discoverysocket.h"
 #include "base/localnetwork.h"
 #include "base/logging.h"
+#include "base/lograte.h"
 #include "base/logtext.h"
 #include "base/timings.h"
 #include "intercom/ukdcpframes.h"
@@ -74,18 +75,26 @@ void DeviceSearcherUKDCP::sendWhoBroadcast(quint8 mask)
 
 void DeviceSearcherUKDCP::handleDatagram(const QByteArray &datagram, const QHostAddress &sender)
 {
-    qCDebug(lcIntercom) << "datagram :" << datagram;
+    // A flood of datagrams writes a few lines a second and a count of the others.
+    if (const int heldBack = logRate.takeSuppressed() + traceRate.takeSuppressed())
+        qCDebug(lcIntercom) << "DeviceSearcherUKDCP : zalew datagramow, pominiete linie logu:" << heldBack;
+    if (traceRate.allow())
+        qCDebug(lcIntercom) << "datagram :" << datagram;
     // A bad datagram is logged and skipped; the answers queued behind it are still read.
     switch (Ukdcp::checkHeader(datagram)) {
     case Ukdcp::HeaderCheck::BadTag:
-        qCDebug(lcIntercom) << "ERROR - bledna ramka UKDCP:" << datagram;
+        if (logRate.allow())
+            qCDebug(lcIntercom) << "ERROR - bledna ramka UKDCP:" << datagram;
         return;
     case Ukdcp::HeaderCheck::BadVersion:
-        qCDebug(lcIntercom).nospace() << "ERROR - niezgodna wersja protokolu UKDCP: oczekiwana:" << int(Ukdcp::Version)
-                                      << " otrzymana:" << int(quint8(datagram.at(5)));
+        if (logRate.allow())
+            qCDebug(lcIntercom).nospace()
+                << "ERROR - niezgodna wersja protokolu UKDCP: oczekiwana:" << int(Ukdcp::Version)
+                << " otrzymana:" << int(quint8(datagram.at(5)));
         return;
     case Ukdcp::HeaderCheck::TooShort:
-        qCDebug(lcIntercom) << "ERROR - za krotka ramka UKDCP:" << datagram;
+        if (logRate.allow())
+            qCDebug(lcIntercom) << "ERROR - za krotka ramka UKDCP:" << datagram;
         return;
     case Ukdcp::HeaderCheck::Ok:
         break;
@@ -108,17 +117,21 @@ void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram, const QHostA
     // window leaves room for one busy with its own restart, and ends before anyone could
     // pass off an answer nobody asked for as a device of this site.
     if (!sinceWho.isValid() || sinceWho.elapsed() > timings().ukdcpWhoAnswerWindowMs) {
-        qCDebug(lcIntercom).noquote() << "ERROR - nieoczekiwana odpowiedz WHO_RESP od:" << sender.toString();
+        if (logRate.allow())
+            qCDebug(lcIntercom).noquote() << "ERROR - nieoczekiwana odpowiedz WHO_RESP od:" << sender.toString();
         return;
     }
     const std::optional<Ukdcp::DeviceInfo> info = Ukdcp::decodeWhoResp(datagram);
     if (!info) {
-        qCDebug(lcIntercom) << "ERROR - za krotka ramka UKDCP:" << datagram;
+        if (logRate.allow())
+            qCDebug(lcIntercom) << "ERROR - za krotka ramka UKDCP:" << datagram;
         return;
     }
     if ((info->type & deviceTypeMask) == 0) {
-        qCDebug(lcIntercom).nospace() << "ERROR - odpowiedzialo zle urzadzenie UKDCP: oczekiwane:"
-                                      << int(deviceTypeMask) << " otrzymane:" << int(info->type);
+        if (logRate.allow())
+            qCDebug(lcIntercom).nospace()
+                << "ERROR - odpowiedzialo zle urzadzenie UKDCP: oczekiwane:" << int(deviceTypeMask)
+                << " otrzymane:" << int(info->type);
         return;
     }
     QHash<QString, QString> record = Ukdcp::deviceRecord(*info);
@@ -138,13 +151,15 @@ void DeviceSearcherUKDCP::handleSetConfResp(const QByteArray &datagram, const QH
 {
     const std::optional<qint8> result = Ukdcp::decodeSetConfResp(datagram);
     if (!result) {
-        qCDebug(lcIntercom) << "ERROR - za krotka ramka UKDCP:" << datagram;
+        if (logRate.allow())
+            qCDebug(lcIntercom) << "ERROR - za krotka ramka UKDCP:" << datagram;
         return;
     }
     // Only the device the request went to, and only while the request is outstanding, may
     // answer it: anything else on the LAN could otherwise report a write as done.
     if (!waitingForConfigAnswer || sender.toIPv4Address() != configTarget.toIPv4Address()) {
-        qCDebug(lcIntercom).noquote() << "ERROR - nieoczekiwana odpowiedz SETCONF_RESP od:" << sender.toString();
+        if (logRate.allow())
+            qCDebug(lcIntercom).noquote() << "ERROR - nieoczekiwana odpowiedz SETCONF_RESP od:" << sender.toString();
         return;
     }
     waitingForConfigAnswer = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/localnetwork.h"
+#include "base/lograte.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -70,6 +71,8 @@ private:
     bool waitingForConfigAnswer = false;
     int checkCounter = 0;
     QHostAddress configTarget;
-    QElapsedTimer sinceWho; // since the last WHO went out
+    QElapsedTimer sinceWho;  // since the last WHO went out
+    LogRate logRate;         // lines about bad datagrams
+    LogRate traceRate{1000}; // the line every datagram writes
     EntrySource entrySource;
 };

@@ -72,6 +72,7 @@ private slots:
     void whoTargets();
     void badDatagramsDoNotHideTheAnswersBehindThem();
     void answersOnlyWhileAWhoIsRecent();
+    void floodOfBadDatagramsWritesFewLines();
     void writeSendsExactFrameToTheDevice();
     void writeAccepted();
     void writeRefused_data();
@@ -212,6 +213,36 @@ void TestDeviceSearcherUKDCP::answersOnlyWhileAWhoIsRecent()
     answer(Ukdcp::encodeWhoResp(device(3)), QStringLiteral("127.0.0.2"));
     QTest::qWait(100);
     QCOMPARE(m_rec->records.size(), 1);
+}
+
+namespace {
+QStringList g_lines;
+void collectLine(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    g_lines << text;
+}
+} // namespace
+
+void TestDeviceSearcherUKDCP::floodOfBadDatagramsWritesFewLines()
+{
+    makeSearcher();
+    g_lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectLine);
+    for (int i = 0; i < 300; ++i)
+        answer(QByteArray("garbage, not UKDCP"), QStringLiteral("127.0.0.2"));
+    // The good answer behind the flood is still taken.
+    answer(Ukdcp::encodeWhoResp(device(7)), QStringLiteral("127.0.0.2"));
+    QTRY_COMPARE(m_rec->records.size(), 1);
+    const int errorLines = g_lines.filter(QStringLiteral("ERROR - bledna ramka UKDCP:")).size();
+    // One more bad datagram a second later brings the count of the lines held back.
+    QTest::qWait(1100);
+    answer(QByteArray("garbage, not UKDCP"), QStringLiteral("127.0.0.2"));
+    QTest::qWait(100);
+    qInstallMessageHandler(previous);
+    QCOMPARE(errorLines, 20);
+    const QStringList summary = g_lines.filter(QStringLiteral("zalew datagramow, pominiete linie logu:"));
+    QCOMPARE(summary.size(), 1);
+    QVERIFY2(summary.first().endsWith(QStringLiteral(" 280")), qPrintable(summary.first()));
 }
 
 void TestDeviceSearcherUKDCP::writeSendsExactFrameToTheDevice()
