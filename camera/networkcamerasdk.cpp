@@ -431,7 +431,7 @@ long NetworkCameraSdk::logout(long loginId)
         s = m_sessions.take(loginId);
     }
     if (!s)
-        return fail(CameraSdk::ErrorNotLoggedIn), 0;
+        return failWith(CameraSdk::ErrorNotLoggedIn, 0L);
     {
         QMutexLocker lock(&s->mutex);
         s->closing = true;
@@ -454,9 +454,9 @@ long NetworkCameraSdk::readConfig(long loginId, unsigned long command, int chann
         *bytesReturned = 0;
     const SessionPtr s = session(loginId);
     if (!s)
-        return fail(CameraSdk::ErrorNotLoggedIn), 0;
+        return failWith(CameraSdk::ErrorNotLoggedIn, 0L);
     if (!outBuffer || bufferSize == 0 || bufferSize > MaxPayload)
-        return fail(CameraSdk::ErrorInvalidArgument), 0;
+        return failWith(CameraSdk::ErrorInvalidArgument, 0L);
     ReadRequestBody request;
     request.command = qint32(command);
     request.channel = channel;
@@ -465,16 +465,16 @@ long NetworkCameraSdk::readConfig(long loginId, unsigned long command, int chann
     long failure = CameraSdk::ErrorGeneral;
     const auto answer = exchange(s, ReadRequest, encodeReadRequest(request), timeoutMs, &failure);
     if (!answer)
-        return fail(failure), 0;
+        return failWith(failure, 0L);
     if (answer->type == ErrorAnswer) {
         const auto code = decodeResult(answer->payload);
-        return fail(code && *code < 0 ? *code : CameraSdk::ErrorBadAnswer), 0;
+        return failWith(code && *code < 0 ? *code : CameraSdk::ErrorBadAnswer, 0L);
     }
     const auto body = answer->type == ReadAnswer ? decodeReadAnswer(answer->payload) : std::nullopt;
     if (!body)
-        return fail(CameraSdk::ErrorBadAnswer), 0;
+        return failWith(CameraSdk::ErrorBadAnswer, 0L);
     if (body->result <= 0)
-        return fail(body->result < 0 ? body->result : CameraSdk::ErrorReadFailed), 0;
+        return failWith(body->result < 0 ? body->result : CameraSdk::ErrorReadFailed, 0L);
     std::memcpy(outBuffer, body->data.constData(), size_t(qMin<qint64>(body->data.size(), qint64(bufferSize))));
     if (bytesReturned)
         *bytesReturned = (unsigned long)body->data.size();
@@ -514,18 +514,18 @@ bool NetworkCameraSdk::deviceControl(long loginId, int action, int timeoutMs)
 {
     const SessionPtr s = session(loginId);
     if (!s)
-        return fail(CameraSdk::ErrorNotLoggedIn), false;
+        return failWith(CameraSdk::ErrorNotLoggedIn, false);
     ControlRequestBody request;
     request.action = action;
     request.timeoutMs = quint32(effectiveTimeout(timeoutMs));
     long failure = CameraSdk::ErrorGeneral;
     const auto answer = exchange(s, ControlRequest, encodeControlRequest(request), timeoutMs, &failure);
     if (!answer)
-        return fail(failure), false;
+        return failWith(failure, false);
     const auto result =
         (answer->type == ControlAnswer || answer->type == ErrorAnswer) ? decodeResult(answer->payload) : std::nullopt;
     if (!result)
-        return fail(CameraSdk::ErrorBadAnswer), false;
+        return failWith(CameraSdk::ErrorBadAnswer, false);
     if (*result > 0) {
         succeed();
         return true;

@@ -58,6 +58,12 @@ private:
     void closeSession(const SessionPtr &s);
     QThread *ensureThread();
     long fail(long code);
+    // Records code as the last error and gives back what the failed call answers.
+    template <typename T> T failWith(long code, T answer)
+    {
+        fail(code);
+        return answer;
+    }
     void succeed();
 
     QMutex m_mutex;
