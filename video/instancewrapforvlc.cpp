@@ -35,13 +35,11 @@ InstanceWrapForVLC::InstanceWrapForVLC(QObject *parent, VideoSurface *videoOutpu
 
 InstanceWrapForVLC::~InstanceWrapForVLC()
 {
+    // The timers and the engine are children of the wrapper, the player and the media
+    // children of the engine: they go with it. The timers stop first, so no late timeout
+    // reaches a wrapper on its way out.
     openTimer->stop();
-    openTimer->deleteLater();
     restartTimer->stop();
-    restartTimer->deleteLater();
-    delete player;
-    delete media;
-    delete instance;
 }
 
 QStringList InstanceWrapForVLC::engineOptions()
