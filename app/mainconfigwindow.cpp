@@ -242,17 +242,16 @@ void MainConfigWindow::searchForDevices()
     } else if (panelMode == CameraPanel) {
         listUpdating = true;
         session->searchStarted();
-        // While a reconnect is pending the list and the session are kept.
+        // While a reconnect is pending the session is kept; the list is emptied either way,
+        // since rows that came in after a restart answer an earlier search and the camera
+        // is looked for only among the answers to this one.
         if (!session->reloginPending()) {
             silentSearchTimer->stop();
             logoutFromCamera();
-            deviceModel->clear();
         } else {
-            // Rows that came in since the restart answer an earlier search: the camera is
-            // looked for only among the answers to this one.
-            deviceModel->clear();
             silentSearchTimer->start(timings().cameraLookupNoAnswerMs);
         }
+        deviceModel->clear();
         probeRecords.clear();
         broadcastRecords.clear();
         sendCameraDiscovery();
@@ -391,9 +390,13 @@ void MainConfigWindow::reconnectToChosenCameraFromListView()
         // Read after the events: answers merged meanwhile may have moved the rows.
         const QModelIndex current = ui->listView->currentIndex();
         const QString ip = current.data(Qt::DisplayRole).toString();
-        lastMac = current.data(Qt::UserRole);
+        // While the program changes the list or a restarted camera is looked for, no other
+        // session starts and the MAC being looked for stays.
+        const bool mayStart = !listUpdating && !session->reconnecting();
+        if (mayStart)
+            lastMac = current.data(Qt::UserRole);
         const bool noSession = !session->isOpen();
-        if ((ip != session->currentIp() || noSession) && !listUpdating && !session->reconnecting()) {
+        if ((ip != session->currentIp() || noSession) && mayStart) {
             ui->comboBox_ipAddress->setEditText(ip);
             reconnectToChosenCameraFromCombo();
             session->setCurrentIp(ip);
