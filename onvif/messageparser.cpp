@@ -1,56 +1,146 @@
 #include "onvif/messageparser.h"
 
-#include <QAbstractMessageHandler>
-#include <QUrl>
+#include <QVarLengthArray>
+#include <QXmlStreamReader>
 
 namespace ONVIF {
 
 namespace {
 
-// The query engine reports every malformed answer as a warning. An answer from the
-// network that does not parse simply has no values; there is nothing to report.
-class QuietHandler : public QAbstractMessageHandler
+bool isNameStart(QChar c)
 {
-protected:
-    void handleMessage(QtMsgType, const QString &, const QUrl &, const QSourceLocation &) override {}
-};
+    return c.isLetter() || c == QLatin1Char('_');
+}
 
-QAbstractMessageHandler *quietHandler()
+bool isNameChar(QChar c)
 {
-    static QuietHandler handler;
-    return &handler;
+    return c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_') || c == QLatin1Char('-') ||
+           c == QLatin1Char('.') || c == QChar(0xB7);
+}
+
+// A name without a colon, as XML namespaces allow for prefixes and local names.
+bool isNcName(const QStringRef &s)
+{
+    if (s.isEmpty() || !isNameStart(s.at(0)))
+        return false;
+    for (const QChar c : s)
+        if (!isNameChar(c))
+            return false;
+    return true;
+}
+
+QString nameKey(const QString &namespaceUri, const QString &localName)
+{
+    // A local name holds no blank, so the key splits only one way.
+    return localName + QLatin1Char(' ') + namespaceUri;
 }
 
 } // namespace
 
 MessageParser::MessageParser(const QString &data, const QHash<QString, QString> &namespaces, QObject *parent)
     : QObject(parent)
+    , m_namespaces(namespaces)
 {
-    buffer.setData(data.toUtf8());
-    buffer.open(QIODevice::ReadOnly);
-    query.setMessageHandler(quietHandler());
-    query.bindVariable(QStringLiteral("inputDocument"), &buffer);
-    for (auto it = namespaces.cbegin(); it != namespaces.cend(); ++it)
-        prolog += QStringLiteral("declare namespace ") + it.key() + QStringLiteral(" = \"") + it.value()
-                  + QStringLiteral("\";\n");
+    // The bytes, not the text: an encoding named in the XML declaration applies to them.
+    const QByteArray bytes = data.toUtf8();
+    if (bytes.size() <= MaxMessageBytes)
+        read(bytes);
 }
 
-MessageParser::~MessageParser()
+MessageParser::~MessageParser() = default;
+
+void MessageParser::read(const QByteArray &bytes)
 {
-    buffer.close();
+    QXmlStreamReader reader(bytes);
+    QVector<int> open; // the elements started and not yet ended, innermost last
+    bool ok = true;
+    while (ok && !reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            const QString key = nameKey(reader.namespaceUri().toString(), reader.name().toString());
+            const int name = m_names.value(key, m_names.size());
+            if (name == m_names.size())
+                m_names.insert(key, name);
+            m_elements.append(Element{name, open.isEmpty() ? -1 : open.last(), m_text.size(), m_text.size()});
+            open.append(m_elements.size() - 1);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (!open.isEmpty()) {
+                m_elements[open.last()].textEnd = m_text.size();
+                open.removeLast();
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            // Outside the root there can only be white space, which belongs to no element.
+            if (!open.isEmpty()) {
+                if (m_text.size() + reader.text().size() > MaxTextChars)
+                    ok = false;
+                else
+                    m_text += reader.text();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (!ok || reader.hasError()) {
+        m_names.clear();
+        m_elements.clear();
+        m_text.clear();
+    }
 }
 
-QString MessageParser::queryValue(const QString &path)
+int MessageParser::nameId(const QString &namespaceUri, const QString &localName) const
 {
-    query.setQuery(prolog + QStringLiteral("doc($inputDocument)") + path + QStringLiteral("/string()"), QUrl());
-    if (!query.isValid())
+    return m_names.value(nameKey(namespaceUri, localName), -1);
+}
+
+QString MessageParser::queryValue(const QString &path) const
+{
+    if (!path.startsWith(QLatin1String("//")))
         return QString();
-    // Read as string values, not as serialised XML: a scope with "&" stays "&". Several
-    // matches come out blank-separated, in document order.
-    QStringList values;
-    if (!query.evaluateTo(&values))
+    // The names of the path, outermost first, as ids of names the message holds.
+    QVarLengthArray<int, 8> steps;
+    bool known = true;
+    for (const QStringRef &step : path.midRef(2).split(QLatin1Char('/'))) {
+        const int colon = step.indexOf(QLatin1Char(':'));
+        const QStringRef prefix = colon < 0 ? QStringRef() : step.left(colon);
+        const QStringRef local = colon < 0 ? step : step.mid(colon + 1);
+        if ((colon >= 0 && !isNcName(prefix)) || !isNcName(local))
+            return QString();
+        const auto ns = colon < 0 ? m_namespaces.cend() : m_namespaces.constFind(prefix.toString());
+        if (colon >= 0 && ns == m_namespaces.cend())
+            return QString();
+        const int id = nameId(colon < 0 ? QString() : ns.value(), local.toString());
+        known = known && id >= 0;
+        steps.append(id);
+    }
+    if (!known)
         return QString();
-    return values.join(QLatin1Char(' ')).trimmed();
+
+    QString value;
+    bool first = true;
+    for (int i = 0; i < m_elements.size(); ++i) {
+        // The element matches when it and its ancestors carry the path's names, innermost last.
+        int e = i;
+        int s = steps.size() - 1;
+        while (s >= 0 && e >= 0 && m_elements.at(e).name == steps.at(s)) {
+            e = m_elements.at(e).parent;
+            --s;
+        }
+        if (s >= 0)
+            continue;
+        const Element &match = m_elements.at(i);
+        const int length = match.textEnd - match.textBegin;
+        if (value.size() + (first ? 0 : 1) + length > MaxValueChars)
+            return QString();
+        if (!first)
+            value += QLatin1Char(' ');
+        value += m_text.midRef(match.textBegin, length);
+        first = false;
+    }
+    return value.trimmed();
 }
 
 QHash<QString, QString> MessageParser::probeMatchNamespaces()
@@ -110,8 +200,8 @@ QHash<QString, QString> MessageParser::probeMatchNamespaces()
             {QStringLiteral("trv"), onvif + QStringLiteral("ver10/receiver/wsdl")},
             {QStringLiteral("tse"), onvif + QStringLiteral("ver10/search/wsdl")},
             {QStringLiteral("tns1"), onvif + QStringLiteral("ver10/schema")},
-            // No query uses the two topic namespaces of outside parties; they are declared
-            // only so that a path naming them compiles.
+            // No query uses the two topic namespaces of outside parties; they are listed
+            // only so that a path naming them is accepted.
             {QStringLiteral("tnsn"), QStringLiteral("http://www.example.com/2011/event/topics")},
             {QStringLiteral("tnsavg"), QStringLiteral("http://www.example.com/onvif/ver10/topics")},
         };
