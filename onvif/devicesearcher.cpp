@@ -13,8 +13,7 @@ namespace {
 
 // The largest UDP payload (a ProbeMatch has no fixed size), a larger receive buffer for a
 // burst of ProbeMatches (the system caps it: net.core.rmem_max on Linux), the rest as the
-// socket's defaults. A ProbeMatch takes about a millisecond to parse, so handling runs in
-// the socket's slices.
+// socket's defaults; a flood is still handled in the socket's slices.
 const DiscoverySocket::Limits SocketLimits{65507, 8192, 4 * 1024 * 1024, 8 * 1024 * 1024};
 
 } // namespace
