@@ -89,6 +89,9 @@ private:
     void enterCameraModeWith(const QList<Record> &answers);
     void answer(const Record &record);
     void clickRow(const QString &ip);
+    // A window in camera mode with `cameras` cameras listed (192.0.2.100 upwards), logged in
+    // to the first; the SDK's log starts empty.
+    void connectedTo(int cameras);
     bool windowFree();
 
     std::unique_ptr<NetnsSite> site;
@@ -180,6 +183,18 @@ void TestCameraSessionWindow::clickRow(const QString &ip)
     QTRY_VERIFY(window->findChild<DialogForWait *>()->isHidden());
 }
 
+void TestCameraSessionWindow::connectedTo(int cameras)
+{
+    make();
+    QList<Record> answers;
+    for (int i = 0; i < cameras; ++i)
+        answers << cameraAnswer(QStringLiteral("192.0.2.%1").arg(100 + i),
+                                QStringLiteral("00:12:41:00:00:%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+    enterCameraModeWith(answers);
+    clickRow(u("192.0.2.100"));
+    sdk->clearCalls();
+}
+
 bool TestCameraSessionWindow::windowFree()
 {
     return window->isEnabled() && child<QListView>("listView")->isEnabled() &&
@@ -210,11 +225,7 @@ void TestCameraSessionWindow::clickLogsInAndFillsPanel()
 
 void TestCameraSessionWindow::sameRowKeepsSessionOtherRowSwitches()
 {
-    make();
-    enterCameraModeWith({cameraAnswer(u("192.0.2.100"), u("00:12:41:00:00:01")),
-                         cameraAnswer(u("192.0.2.101"), u("00:12:41:00:00:02"))});
-    clickRow(u("192.0.2.100"));
-    sdk->clearCalls();
+    connectedTo(2);
     // A click on the connected camera's row (the view's clicked signal) changes nothing.
     QVERIFY(QMetaObject::invokeMethod(window, "reconnectToChosenCameraFromListView", Qt::DirectConnection));
     QVERIFY(sdk->calls().isEmpty());
@@ -232,10 +243,7 @@ void TestCameraSessionWindow::sameRowKeepsSessionOtherRowSwitches()
 
 void TestCameraSessionWindow::actionToggles()
 {
-    make();
-    enterCameraModeWith({cameraAnswer(u("192.0.2.100"), u("00:12:41:00:00:01"))});
-    clickRow(u("192.0.2.100"));
-    sdk->clearCalls();
+    connectedTo(1);
     QSignalSpy videoClosed(window, &MainConfigWindow::closeVideoTransmision);
     auto *action = child<QAction>("action_connect");
     action->trigger();
@@ -322,11 +330,7 @@ void TestCameraSessionWindow::failedLoginSearchesAgainOnTak()
 
 void TestCameraSessionWindow::restartFoundUnderNewAddress()
 {
-    make();
-    enterCameraModeWith({cameraAnswer(u("192.0.2.100"), u("00:12:41:00:00:01")),
-                         cameraAnswer(u("192.0.2.101"), u("00:12:41:00:00:02"))});
-    clickRow(u("192.0.2.100"));
-    sdk->clearCalls();
+    connectedTo(2);
     ModalAnswerer answerer;
     emit panel()->reboot();
     QCOMPARE(sdk->calls(Op::Logout).size(), 1);
@@ -359,11 +363,7 @@ void TestCameraSessionWindow::restartFoundUnderNewAddress()
 
 void TestCameraSessionWindow::restartNotFound()
 {
-    make();
-    enterCameraModeWith({cameraAnswer(u("192.0.2.100"), u("00:12:41:00:00:01")),
-                         cameraAnswer(u("192.0.2.101"), u("00:12:41:00:00:02"))});
-    clickRow(u("192.0.2.100"));
-    sdk->clearCalls();
+    connectedTo(2);
     ModalAnswerer answerer;
     answerer.queue(u("Tak"));
     answerer.queue(u("Nie"));
@@ -400,10 +400,7 @@ void TestCameraSessionWindow::restartWithoutAnyAnswer()
 
 void TestCameraSessionWindow::resetKeepingAddressAsksAfterRetries()
 {
-    make();
-    enterCameraModeWith({cameraAnswer(u("192.0.2.100"), u("00:12:41:00:00:01"))});
-    clickRow(u("192.0.2.100"));
-    sdk->clearCalls();
+    connectedTo(1);
     ModalAnswerer answerer(u("Tak"));
     emit panel()->rebootAfterDefault();
     // Every search is answered by the camera under its old address: three more searches,
@@ -426,10 +423,7 @@ void TestCameraSessionWindow::resetKeepingAddressAsksAfterRetries()
 
 void TestCameraSessionWindow::closingLogsOutAndCleansUp()
 {
-    make();
-    enterCameraModeWith({cameraAnswer(u("192.0.2.100"), u("00:12:41:00:00:01"))});
-    clickRow(u("192.0.2.100"));
-    sdk->clearCalls();
+    connectedTo(1);
     delete window;
     window = nullptr;
     const QList<FakeCameraSdk::Call> calls = sdk->calls();
