@@ -12,6 +12,7 @@
 #include "camera/changeusernamedialog.h"
 #include "camera/guichangedialog.h"
 #include "video/instancewrapforvlc.h"
+#include "widgets/clipboardcopy.h"
 #include "widgets/ipv4validator.h"
 #include "widgets/questionbox.h"
 
@@ -30,8 +31,6 @@ namespace {
 // Every call of a save may take this long; the reset's calls are quicker to give up.
 constexpr int SaveTimeoutMs = 12000;
 constexpr int ResetTimeoutMs = 10000;
-// Room the digest callers clear before the 8 characters are written into it.
-constexpr int DigestBufferSize = 100;
 
 // What the reset makes of the camera: fixed public DNS servers, DHCP, our host name
 // and channel title.
@@ -45,7 +44,7 @@ const QByteArray &defaultCameraTitle()
 
 QString octetsText(const unsigned char *octets)
 {
-    return QStringLiteral("%1.%2.%3.%4").arg(octets[0]).arg(octets[1]).arg(octets[2]).arg(octets[3]);
+    return CameraBlock::octetsToAddress(octets).toString();
 }
 
 // Stores the dotted parts of text into consecutive octets; parts the text does not have
@@ -57,14 +56,6 @@ void textIntoOctets(const QString &text, unsigned char *octets)
     const int count = qMin(parts.size(), 4);
     for (int i = 0; i < count; ++i)
         octets[i] = static_cast<unsigned char>(parts.at(i).toInt() & 0xFF);
-}
-
-QByteArray passwordDigest(const QString &password)
-{
-    char digest[DigestBufferSize];
-    std::memset(digest, 0, sizeof(digest));
-    AccountsManager::makePasswordDigest(password.toUtf8().constData(), digest);
-    return QByteArray(digest);
 }
 
 void processPendingEvents()
@@ -89,8 +80,7 @@ NetworkConfigWidget::NetworkConfigWidget(QWidget *parent)
     guiChangeDialog = new GuiChangeDialog(this);
 
     ipValidator = makeIpv4Validator(this);
-    for (QLineEdit *field :
-         {ui->lineEdit_IPAddress, ui->lineEdit_mask, ui->lineEdit_gate, ui->lineEdit_DNS_main, ui->lineEdit_DNS_2})
+    for (QLineEdit *field : addressFields())
         field->setValidator(ipValidator);
 
     applyRunModeToButtons();
@@ -158,6 +148,11 @@ NetworkConfigWidget::~NetworkConfigWidget()
     delete instanceWrap;
     instanceWrap = nullptr;
     delete ui;
+}
+
+QList<QLineEdit *> NetworkConfigWidget::addressFields() const
+{
+    return {ui->lineEdit_IPAddress, ui->lineEdit_mask, ui->lineEdit_gate, ui->lineEdit_DNS_main, ui->lineEdit_DNS_2};
 }
 
 void NetworkConfigWidget::applyRunModeToButtons()
@@ -229,7 +224,7 @@ void NetworkConfigWidget::setNetworkConfigOnWidget(SDK_CONFIG_NET_COMMON *pNetCo
 void NetworkConfigWidget::buildRtspLink(const QString &ip, const QString &userName, const QString &password)
 {
     link.clear();
-    const QByteArray digest = passwordDigest(password);
+    const QByteArray digest = CameraBlock::passwordDigest(password.toUtf8());
     // In normal mode the tool always logs in with the default account, so the link does too.
     const QString passwordText =
         isNormalMode() ? CameraCredentials::current().defaultPassword : QString::fromLatin1(digest);
@@ -253,8 +248,7 @@ void NetworkConfigWidget::onPasswordChanged(QString newPassword)
 
 void NetworkConfigWidget::setFieldsEnableDHCP(bool enabled)
 {
-    for (QLineEdit *field :
-         {ui->lineEdit_IPAddress, ui->lineEdit_mask, ui->lineEdit_gate, ui->lineEdit_DNS_main, ui->lineEdit_DNS_2})
+    for (QLineEdit *field : addressFields())
         field->setDisabled(enabled);
     update();
     processPendingEvents();
@@ -273,8 +267,7 @@ void NetworkConfigWidget::setFieldsEnabled(bool enable)
 void NetworkConfigWidget::setFieldsDisabled(bool disable)
 {
     if (!ui->checkBox_enableDHCP->isChecked()) {
-        for (QLineEdit *field :
-             {ui->lineEdit_IPAddress, ui->lineEdit_mask, ui->lineEdit_gate, ui->lineEdit_DNS_main, ui->lineEdit_DNS_2})
+        for (QLineEdit *field : addressFields())
             field->setDisabled(disable);
     } else {
         setFieldsEnableDHCP(true);
@@ -292,9 +285,10 @@ void NetworkConfigWidget::setFieldsDisabled(bool disable)
 void NetworkConfigWidget::clearFields()
 {
     ui->checkBox_enableDHCP->setChecked(false);
-    for (QLineEdit *field : {ui->lineEdit_IPAddress, ui->lineEdit_mask, ui->lineEdit_gate, ui->lineEdit_DNS_main,
-                             ui->lineEdit_DNS_2, ui->lineEdit_MAC_wholeAddress, ui->lineEdit_accessLink})
+    for (QLineEdit *field : addressFields())
         field->clear();
+    ui->lineEdit_MAC_wholeAddress->clear();
+    ui->lineEdit_accessLink->clear();
     processPendingEvents();
 }
 
@@ -310,9 +304,7 @@ void NetworkConfigWidget::readFieldsIntoConfig()
 
 void NetworkConfigWidget::copyLinkUrl()
 {
-    ui->lineEdit_accessLink->selectAll();
-    ui->lineEdit_accessLink->copy();
-    ui->lineEdit_accessLink->deselect();
+    copyFieldToClipboard(ui->lineEdit_accessLink);
     QMessageBox(QMessageBox::Information, tr("Skopiowano łącze"),
                 tr("Skopiowano łącze do kamery<br>Teraz możesz wkleić je do listy kamer w aplikacji <i>PultWEB</i> "
                    "lub <i>PultMAN</i>."),
@@ -322,16 +314,12 @@ void NetworkConfigWidget::copyLinkUrl()
 
 void NetworkConfigWidget::copyMacAddress()
 {
-    ui->lineEdit_MAC_wholeAddress->selectAll();
-    ui->lineEdit_MAC_wholeAddress->copy();
-    ui->lineEdit_MAC_wholeAddress->deselect();
+    copyFieldToClipboard(ui->lineEdit_MAC_wholeAddress);
 }
 
 void NetworkConfigWidget::copySerialNumber()
 {
-    ui->lineEdit_SN->selectAll();
-    ui->lineEdit_SN->copy();
-    ui->lineEdit_SN->deselect();
+    copyFieldToClipboard(ui->lineEdit_SN);
 }
 
 void NetworkConfigWidget::onChangeGUIClicked()
@@ -544,7 +532,7 @@ void NetworkConfigWidget::setDefaultNetWorkConfigInfo()
     if (!accountsManager->hasAccount(credentials.account)) {
         accountsManager->addUserToCamera(credentials.account, credentials.defaultPassword);
         if (password != credentials.secondPassword) {
-            QByteArray digest = passwordDigest(credentials.secondPassword);
+            QByteArray digest = CameraBlock::passwordDigest(credentials.secondPassword.toUtf8());
             accountsManager->saveNewPasswordToCamera(digest.data());
         }
     }

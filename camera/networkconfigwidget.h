@@ -2,6 +2,7 @@
 
 #include "camera/camerablocks.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -11,6 +12,7 @@ class ChangePasswordDialog;
 class ChangeUserNameDialog;
 class GuiChangeDialog;
 class InstanceWrapForVLC;
+class QLineEdit;
 class QRegExpValidator;
 class QThread;
 
@@ -66,8 +68,8 @@ signals:
 public slots:
     void setNetworkConfigOnWidget(SDK_CONFIG_NET_COMMON *pNetCommon, SDK_NetDNSConfig *pNetDNS,
                                   SDK_NetDHCPConfigAll *pNetDHCP, SDK_NetOrderConfig *pNetOrder,
-                                  SDK_NetOrderFunction *pNetOrderFunc, H264_DVR_DEVICEINFO *deviceInfo,
-                                  long m_LoginID, const QString &userName, const QString &password);
+                                  SDK_NetOrderFunction *pNetOrderFunc, H264_DVR_DEVICEINFO *deviceInfo, long m_LoginID,
+                                  const QString &userName, const QString &password);
     void setFieldsEnabled(bool enable);
     void setFieldsDisabled(bool disable);
     void clearFields();
@@ -91,6 +93,8 @@ private slots:
 private:
     // Asks a "Tak" / "Nie" question with the panel as parent; true for "Tak".
     bool askYesNo(const QString &title, const QString &text);
+    // IP address, mask, gateway and both DNS servers.
+    QList<QLineEdit *> addressFields() const;
     void warn(const QString &title, const QString &text);
 
     SDK_CONFIG_NET_COMMON netCommon{};

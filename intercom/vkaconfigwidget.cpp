@@ -3,6 +3,7 @@
 #include "base/logging.h"
 #include "intercom/ukdcpframes.h"
 #include "ui_vkaconfigwidget.h"
+#include "widgets/clipboardcopy.h"
 #include "widgets/ipv4validator.h"
 #include "widgets/questionbox.h"
 
@@ -203,14 +204,10 @@ void VkaConfigWidget::on_pushButton_sendConfig_released()
 
 void VkaConfigWidget::copyMacToClipboard()
 {
-    ui->lineEdit_MAC_wholeAddress->selectAll();
-    ui->lineEdit_MAC_wholeAddress->copy();
-    ui->lineEdit_MAC_wholeAddress->deselect();
+    copyFieldToClipboard(ui->lineEdit_MAC_wholeAddress);
 }
 
 void VkaConfigWidget::copySerialToClipboard()
 {
-    ui->lineEdit_SN->selectAll();
-    ui->lineEdit_SN->copy();
-    ui->lineEdit_SN->deselect();
+    copyFieldToClipboard(ui->lineEdit_SN);
 }

@@ -226,7 +226,7 @@
     </message>
     <message>
         <location line="+119"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+558"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+562"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -273,17 +273,17 @@
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-375"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-378"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
     <message>
-        <location line="+165"/>
+        <location line="+164"/>
         <source>Urządzenie %1 podaje adres %2, a odpowiedziało z adresu %3.</source>
         <translation>Device %1 reports the address %2 but answered from %3.</translation>
     </message>
     <message>
-        <location line="+109"/>
+        <location line="+113"/>
         <location line="+4"/>
         <source>Błąd</source>
         <translation>Error</translation>
@@ -517,7 +517,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Copy the URL</translation>
     </message>
     <message>
-        <location filename="../camera/networkconfigwidget.cpp" line="+316"/>
+        <location filename="../camera/networkconfigwidget.cpp" line="+308"/>
         <source>Skopiowano łącze</source>
         <translation>Link copied</translation>
     </message>
@@ -527,7 +527,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>The camera link was copied&lt;br&gt;You can now paste it into the camera list of &lt;i&gt;PultWEB&lt;/i&gt; or &lt;i&gt;PultMAN&lt;/i&gt;.</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+19"/>
         <location line="+10"/>
         <location line="+14"/>
         <source>Brak danych</source>
@@ -814,7 +814,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Copy the MAC address</translation>
     </message>
     <message>
-        <location filename="../intercom/vkaconfigwidget.cpp" line="+29"/>
+        <location filename="../intercom/vkaconfigwidget.cpp" line="+30"/>
         <source>Nieznany błąd(%1)</source>
         <translation>Unknown error(%1)</translation>
     </message>

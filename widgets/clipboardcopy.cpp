@@ -1,0 +1,10 @@
+#include "widgets/clipboardcopy.h"
+
+#include <QLineEdit>
+
+void copyFieldToClipboard(QLineEdit *field)
+{
+    field->selectAll();
+    field->copy();
+    field->deselect();
+}
