@@ -381,10 +381,7 @@ void MainConfigWindow::handleSelectionChanged(QItemSelection selection)
 void MainConfigWindow::reconnectToChosenCameraFromListView()
 {
     if (panelMode == CameraPanel) {
-        ui->listView->setEnabled(false);
-        ui->action_connect->setEnabled(false);
-        setEnabled(false);
-        waitDialog->show();
+        setBusy(true);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
         // Read after the events: answers merged meanwhile may have moved the rows.
@@ -403,10 +400,7 @@ void MainConfigWindow::reconnectToChosenCameraFromListView()
         } else {
             // The same camera, or a moment when no new session may start: nothing to do,
             // and the window must not stay disabled.
-            ui->action_connect->setEnabled(true);
-            ui->listView->setEnabled(true);
-            setEnabled(true);
-            waitDialog->hide();
+            setBusy(false);
         }
         ui->listView->setEnabled(true);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -596,15 +590,11 @@ void MainConfigWindow::loginToCamera()
     if (session->isOpen()) {
         // The toolbar action toggles: with a session open it only disconnects.
         logoutFromCamera();
-        giveControlBack();
+        setBusy(false);
         return;
     }
-    if (waitWasHidden) {
-        ui->action_connect->setEnabled(false);
-        ui->listView->setEnabled(false);
-        setEnabled(false);
-        waitDialog->show();
-    }
+    if (waitWasHidden)
+        setBusy(true);
 
     const CameraCredentials &credentials = CameraCredentials::current();
     if (isNormalMode()) {
@@ -649,15 +639,7 @@ void MainConfigWindow::loginToCamera()
         else
             onHideWaitDialog();
     }
-    giveControlBack();
-}
-
-void MainConfigWindow::giveControlBack()
-{
-    ui->action_connect->setEnabled(true);
-    ui->listView->setEnabled(true);
-    setEnabled(true);
-    waitDialog->hide();
+    setBusy(false);
 }
 
 void MainConfigWindow::getDevConfig()
@@ -726,7 +708,7 @@ void MainConfigWindow::findPreviousCamera()
         } else {
             // The user gives up: a later restart must not inherit this one's state.
             session->abandonReconnect();
-            giveControlBack();
+            setBusy(false);
         }
         return;
     }
@@ -743,7 +725,7 @@ void MainConfigWindow::findPreviousCamera()
             selectFoundRow(hit);
             loginToCamera();
         }
-        giveControlBack();
+        setBusy(false);
         return;
     }
     case CameraSession::FindResult::Login:

@@ -92,7 +92,6 @@ private:
     void scheduleCameraLookup(int delayMs);
     void lookUpAfterSilentSearch();
     void selectFoundRow(const QModelIndex &hit);
-    void giveControlBack();
 
     Ui::MainConfigWindow *ui = nullptr;
 
