@@ -15,6 +15,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+
 namespace Bench {
 
 inline void out(const QString &line)
@@ -68,6 +71,20 @@ inline void ensureDisplay(int argc, char *argv[])
     args.push_back(nullptr);
     execvp("xvfb-run", args.data());
     std::perror("xvfb-run");
+}
+
+// Takes CAP_NET_ADMIN out of this thread's effective capabilities, so the sockets made
+// from here on get what an ordinary desktop user's do (no receive buffer beyond the
+// system's limit). The permitted set keeps it, so the helper programs that undo the
+// namespaces at the end still have it.
+inline bool actAsOrdinaryUser()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[CAP_NET_ADMIN / 32].effective &= ~(1u << (CAP_NET_ADMIN % 32));
+    return syscall(SYS_capset, &header, data) == 0;
 }
 
 } // namespace Bench

@@ -87,8 +87,10 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Runs of each flow."), QStringLiteral("n"),
                                      QStringLiteral("5"));
+    const QCommandLineOption asUserOpt(QStringLiteral("as-user"),
+                                       QStringLiteral("Without CAP_NET_ADMIN, as an ordinary desktop user runs it."));
     parser.addHelpOption();
-    parser.addOption(runsOpt);
+    parser.addOptions({runsOpt, asUserOpt});
     parser.process(app);
     const int runs = qMax(1, parser.value(runsOpt).toInt());
 
@@ -113,6 +115,11 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    if (parser.isSet(asUserOpt)) {
+        if (!actAsOrdinaryUser())
+            return fail("cannot drop CAP_NET_ADMIN");
+        out(QStringLiteral("running without CAP_NET_ADMIN, as an ordinary user"));
+    }
     setRunMode(RunMode::FullOptions);
     setVideoEnabled(true);
     // The tool's own fixed waits are the product's, except the re-search after a restart,

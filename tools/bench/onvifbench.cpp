@@ -6,6 +6,7 @@
 // system dropped for a full receive buffer; before that, the cost of one ProbeMatch in
 // the parser. Needs root.
 
+#include "benchsupport.h"
 #include "netnssite.h"
 #include "onvif/devicesearcher.h"
 
@@ -115,7 +116,9 @@ int main(int argc, char *argv[])
         QStringLiteral("timer-pause"),
         QStringLiteral("Wait the 10 ms between search and probe in the event loop (a single-shot "
                        "timer) instead of sleeping as the main window does."));
-    parser.addOptions({camerasOpt, roundsOpt, rcvbufOpt, timerOpt});
+    const QCommandLineOption asUserOpt(QStringLiteral("as-user"),
+                                       QStringLiteral("Without CAP_NET_ADMIN, as an ordinary desktop user runs it."));
+    parser.addOptions({camerasOpt, roundsOpt, rcvbufOpt, timerOpt, asUserOpt});
     parser.process(app);
     const int cameras = parser.value(camerasOpt).toInt();
     const int rounds = parser.value(roundsOpt).toInt();
@@ -140,6 +143,10 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    if (parser.isSet(asUserOpt) && !Bench::actAsOrdinaryUser()) {
+        out(QStringLiteral("kvarel-bench-onvif: cannot drop CAP_NET_ADMIN"));
+        return 1;
+    }
     ONVIF::DeviceSearcher searcher;
     if (parser.isSet(rcvbufOpt)) {
         if (auto *socket = searcher.findChild<QUdpSocket *>())
