@@ -4,50 +4,45 @@
 #include <QNetworkDatagram>
 
 #include <deque>
-#include <functional>
+#include <mutex>
 
-class QUdpSocket;
-
-// Moves every datagram the system holds for a socket into memory, so a burst of answers
-// cannot overflow the socket's receive buffer while the caller handles them one by one
-// (building records, parsing XML, logging). Reading until nothing is left costs one
-// system call per datagram; the last read of each drain finds the socket empty, which
-// the socket reports as an error that nothing here listens to.
+// The datagrams a discovery socket has received and its owner has not handled yet. The
+// socket's reader thread puts them in as fast as they arrive; the owner's thread takes
+// them out one by one. Both sides may run at once: every call takes the queue's lock.
+//
+// Room is bounded, so a flood cannot eat the memory: beyond maxQueued datagrams or
+// maxBytes bytes new ones are dropped (and counted); one sender may hold at most an
+// eighth of the bytes (and never less than one largest datagram), so it cannot push the
+// others out.
 class DatagramQueue
 {
 public:
-    // maxDatagramBytes: longer datagrams are cut to this size. maxQueued and maxBytes:
-    // beyond this many unhandled datagrams or bytes new ones are read and dropped, so a
-    // flood cannot eat the memory; one sender may hold at most an eighth of the bytes (and
-    // never less than one largest datagram), so it cannot push the others out.
-    DatagramQueue(QUdpSocket *socket, qint64 maxDatagramBytes, int maxQueued, qint64 maxBytes = 4 * 1024 * 1024);
+    DatagramQueue(qint64 maxDatagramBytes, int maxQueued, qint64 maxBytes = 4 * 1024 * 1024);
 
-    // Asks for a larger receive buffer; call it after binding (a request made before is
-    // lost). Where the process may exceed the system's limit (Linux with CAP_NET_ADMIN) it
-    // does; otherwise the system caps the request at its limit.
-    static void enlargeReceiveBuffer(QUdpSocket *socket, int bytes);
-
-    // Reads all pending datagrams.
-    void drain();
-    // Drains, then hands queued datagrams to `handle` one by one, draining again after
-    // each, for about sliceMs at most so that the event loop is not held by a flood.
-    // Returns true when datagrams are left for another turn of the event loop.
-    bool handleFor(int sliceMs, const std::function<void(const QNetworkDatagram &)> &handle);
-    bool isEmpty() const { return m_queue.empty(); }
-    int size() const { return int(m_queue.size()); }
-    qint64 queuedBytes() const { return m_queuedBytes; }
-    // Throws away what is queued and what the system holds for the socket: answers to an
-    // earlier search are not mixed into a new one.
+    // Which search the datagrams put in now belong to: flush() starts a new one.
+    quint64 generation() const;
+    // Queues a datagram read while generation() was `generation`. A datagram of an
+    // earlier generation (read before a flush, put in after it) is thrown away silently;
+    // one that finds no room is dropped and counted. Returns true when it was queued.
+    bool put(QNetworkDatagram datagram, quint64 generation);
+    // Takes the oldest datagram; false when there is none.
+    bool take(QNetworkDatagram *datagram);
+    // Throws away what is queued: answers to an earlier search are not mixed into a new
+    // one. What a reader has read but not put in yet is thrown away when it comes.
     void flush();
     // Datagrams dropped for want of room since the last call.
     int takeDropped();
 
+    bool isEmpty() const;
+    int size() const;
+    qint64 queuedBytes() const;
+
 private:
-    QUdpSocket *m_socket;
-    qint64 m_maxDatagramBytes;
-    int m_maxQueued;
-    qint64 m_maxBytes;
-    qint64 m_maxBytesPerSource;
+    mutable std::mutex m_mutex;
+    const int m_maxQueued;
+    const qint64 m_maxBytes;
+    const qint64 m_maxBytesPerSource;
+    quint64 m_generation = 0;
     qint64 m_queuedBytes = 0;
     int m_dropped = 0;
     std::deque<QNetworkDatagram> m_queue;

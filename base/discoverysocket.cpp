@@ -1,10 +1,10 @@
 #include "base/discoverysocket.h"
 
 #include "base/datagramqueue.h"
+#include "base/datagramreader.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
-#include <QUdpSocket>
 
 DiscoverySocket::DiscoverySocket(quint16 port, const Limits &limits, const QLoggingCategory &category,
                                  const QString &logName, QObject *parent)
@@ -13,49 +13,64 @@ DiscoverySocket::DiscoverySocket(quint16 port, const Limits &limits, const QLogg
     , m_category(category)
     , m_logName(logName)
 {
-    m_socket = new QUdpSocket(this);
-    m_queue =
-        std::make_unique<DatagramQueue>(m_socket, limits.maxDatagramBytes, limits.maxQueued, limits.maxQueuedBytes);
-    m_bound = m_socket->bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress);
-    if (m_bound) {
-        // Asked for after binding: before it there is no descriptor to apply it to.
-        DatagramQueue::enlargeReceiveBuffer(m_socket, limits.receiveBufferBytes);
-    } else {
-        qCDebug(m_category).noquote() << m_logName << ": ERROR : nie mozna otworzyc portu" << port
-                                      << m_socket->errorString();
-    }
-    m_socket->setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
     // A timer object, not a posted call, re-arms the next slice: timers and repaints get
     // their turn between slices.
     m_sliceTimer = new QTimer(this);
     m_sliceTimer->setSingleShot(true);
     m_sliceTimer->setInterval(0);
     connect(m_sliceTimer, &QTimer::timeout, this, &DiscoverySocket::handleSlice);
-    connect(m_socket, &QUdpSocket::readyRead, this, &DiscoverySocket::handleSlice);
+    // The last drops of a flood are logged when the second is over, even if nothing more
+    // arrives by then.
+    m_dropLogTimer = new QTimer(this);
+    m_dropLogTimer->setSingleShot(true);
+    m_dropLogTimer->setInterval(1000);
+    connect(m_dropLogTimer, &QTimer::timeout, this, &DiscoverySocket::logDropped);
+
+    m_queue = std::make_unique<DatagramQueue>(limits.maxDatagramBytes, limits.maxQueued, limits.maxQueuedBytes);
+    m_reader = std::make_unique<DatagramReader>(*m_queue, limits.maxDatagramBytes, [this] { arrived(); });
+    m_bound = m_reader->bind(port);
+    if (m_bound) {
+        m_reader->setReceiveBufferSize(limits.receiveBufferBytes);
+    } else {
+        qCDebug(m_category).noquote() << m_logName << ": ERROR : nie mozna otworzyc portu" << port
+                                      << m_reader->errorString();
+    }
 }
 
-DiscoverySocket::~DiscoverySocket() = default;
+DiscoverySocket::~DiscoverySocket()
+{
+    m_reader.reset(); // no more calls from its thread from here on
+}
 
 quint16 DiscoverySocket::localPort() const
 {
-    return m_socket->localPort();
+    return m_reader->localPort();
 }
 
 int DiscoverySocket::receiveBufferSize() const
 {
-    return m_socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+    return m_reader->receiveBufferSize();
+}
+
+void DiscoverySocket::setReceiveBufferSize(int bytes)
+{
+    m_reader->setReceiveBufferSize(bytes);
 }
 
 qint64 DiscoverySocket::send(const QByteArray &data, const QHostAddress &to, quint16 port)
 {
-    return m_socket->writeDatagram(data, to, port);
+    return m_reader->send(data, to, port);
+}
+
+void DiscoverySocket::arrived()
+{
+    // One wake-up on the way at a time; the slice takes whatever came in meanwhile.
+    if (!m_wakePosted.exchange(true))
+        QMetaObject::invokeMethod(m_sliceTimer, QOverload<>::of(&QTimer::start), Qt::QueuedConnection);
 }
 
 void DiscoverySocket::drainNow()
 {
-    m_queue->drain();
-    logDropped();
-    // The socket no longer reports these as readable: their handling is scheduled here.
     if (!m_queue->isEmpty())
         m_sliceTimer->start();
 }
@@ -64,25 +79,38 @@ void DiscoverySocket::flush()
 {
     m_sliceTimer->stop();
     m_queue->flush();
+    m_reader->discardPending();
 }
 
 void DiscoverySocket::handleSlice()
 {
-    const bool more = m_queue->handleFor(m_limits.sliceMs, [this](const QNetworkDatagram &datagram) {
+    // Cleared before taking: whatever arrives from here on posts a wake-up of its own.
+    m_wakePosted = false;
+    QElapsedTimer slice;
+    slice.start();
+    QNetworkDatagram datagram;
+    while (m_queue->take(&datagram)) {
         if (m_handler)
             m_handler(datagram);
-    });
+        if (slice.elapsed() >= m_limits.sliceMs) {
+            m_sliceTimer->start();
+            break;
+        }
+    }
     logDropped();
-    if (more)
-        m_sliceTimer->start();
 }
 
 void DiscoverySocket::logDropped()
 {
     // One summary line a second at most: a flood must not flood the log too.
     m_droppedSinceLog += m_queue->takeDropped();
-    if (m_droppedSinceLog == 0 || (m_sinceLog.isValid() && m_sinceLog.elapsed() < 1000))
+    if (m_droppedSinceLog == 0)
         return;
+    if (m_sinceLog.isValid() && m_sinceLog.elapsed() < 1000) {
+        if (!m_dropLogTimer->isActive())
+            m_dropLogTimer->start(int(1000 - m_sinceLog.elapsed()));
+        return;
+    }
     qCDebug(m_category).noquote() << m_logName << ": too many answers at once, dropped" << m_droppedSinceLog;
     m_droppedSinceLog = 0;
     m_sinceLog.start();

@@ -8,19 +8,21 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 class DatagramQueue;
+class DatagramReader;
 class QLoggingCategory;
 class QTimer;
-class QUdpSocket;
 
 // The UDP socket of a discovery search, shared by the intercom and the camera searcher:
 // bound (and checked) on a port of the any-address, with the larger receive buffer asked
-// for; every burst of answers is moved into memory at once and handed to the searcher in
-// slices paced by a timer, so that a large site or a flood neither overflows the system's
-// buffer nor holds the event loop. Answers dropped for want of room are logged.
+// for. A reader thread moves every answer into memory as it arrives; this object hands
+// them to the searcher on its own thread in short slices paced by a timer, so that a
+// large site or a flood neither overflows the system's buffer nor holds the event loop.
+// Answers dropped for want of room are logged, one summary line a second at most.
 class DiscoverySocket : public QObject
 {
     Q_OBJECT
@@ -31,7 +33,7 @@ public:
         int maxQueued = 8192;                    // unhandled datagrams kept; more are dropped
         qint64 maxQueuedBytes = 4 * 1024 * 1024; // and their bytes (one sender: an eighth)
         int receiveBufferBytes = 4 * 1024 * 1024;
-        int sliceMs = 50; // longest stretch of handling before the event loop's turn
+        int sliceMs = 8; // longest stretch of handling before the event loop's turn
     };
     using Handler = std::function<void(const QNetworkDatagram &)>;
 
@@ -44,9 +46,10 @@ public:
     bool isBound() const { return m_bound; }
     quint16 localPort() const;
     int receiveBufferSize() const;
+    void setReceiveBufferSize(int bytes);
     qint64 send(const QByteArray &data, const QHostAddress &to, quint16 port);
-    // Takes what the system holds for the socket now and hands it over from the event
-    // loop (the caller is about to start another burst of answers).
+    // Hands over what has arrived so far from the event loop, even when the socket has
+    // nothing new to report (the caller is about to start another burst of answers).
     void drainNow();
     // A new search starts: what is queued or held by the system answers an earlier one
     // (or is a flood) and is thrown away.
@@ -57,12 +60,15 @@ public:
     static QList<QNetworkAddressEntry> broadcastEntries(const QList<QNetworkAddressEntry> &entries);
 
 private:
+    void arrived(); // on the reader thread
     void handleSlice();
     void logDropped();
 
-    QUdpSocket *m_socket = nullptr;
     std::unique_ptr<DatagramQueue> m_queue;
+    std::unique_ptr<DatagramReader> m_reader; // after the queue: stops before it goes
+    std::atomic<bool> m_wakePosted{false};
     QTimer *m_sliceTimer = nullptr;
+    QTimer *m_dropLogTimer = nullptr;
     Handler m_handler;
     Limits m_limits;
     const QLoggingCategory &m_category;

@@ -1,11 +1,13 @@
 #include "onvif/devicesearcher.h"
 #include "base/discoverysocket.h"
 #include "base/logging.h"
+#include "base/logtext.h"
 #include "onvif/camerasearchcodec.h"
 #include "onvif/message.h"
 #include "onvif/messageparser.h"
 
 #include <QNetworkDatagram>
+#include <QUrl>
 
 namespace ONVIF {
 
@@ -16,19 +18,23 @@ namespace {
 // socket's defaults; a flood is still handled in the socket's slices.
 const DiscoverySocket::Limits SocketLimits{65507, 8192, 4 * 1024 * 1024, 8 * 1024 * 1024};
 
+// ProbeMatches answering any of the last few probes are taken: a slow camera's answer to
+// the search before this one is still a camera of this site.
+const int RecentProbes = 4;
+
 } // namespace
 
 DeviceSearcher::DeviceSearcher(QObject *parent, quint16 listenPort)
     : QObject(parent)
-    , entrySource(localAddressEntries)
+    , m_entrySource(localAddressEntries)
 {
     // Lets the records travel through queued connections and signal spies.
     qRegisterMetaType<QHash<QString, QString>>("QHash<QString,QString>");
-    socket = new DiscoverySocket(listenPort, SocketLimits, lcOnvif(),
+    m_socket = new DiscoverySocket(listenPort, SocketLimits, lcOnvif(),
                                  QStringLiteral("ONVIF::DeviceSearcher::readPendingDatagrams"), this);
-    socket->setHandler(
+    m_socket->setHandler(
         [this](const QNetworkDatagram &datagram) { handleDatagram(datagram.data(), datagram.senderAddress()); });
-    if (socket->isBound())
+    if (m_socket->isBound())
         qCDebug(lcOnvif) << "ONVIF::DeviceSearcher::DeviceSearcher : receive buffer" << receiveBufferSize();
 }
 
@@ -36,23 +42,23 @@ DeviceSearcher::~DeviceSearcher() = default;
 
 void DeviceSearcher::setEntrySource(EntrySource source)
 {
-    entrySource = source ? std::move(source) : EntrySource(localAddressEntries);
+    m_entrySource = source ? std::move(source) : EntrySource(localAddressEntries);
 }
 
 quint16 DeviceSearcher::localPort() const
 {
-    return socket->localPort();
+    return m_socket->localPort();
 }
 
 int DeviceSearcher::receiveBufferSize() const
 {
-    return socket->receiveBufferSize();
+    return m_socket->receiveBufferSize();
 }
 
 QList<QHostAddress> DeviceSearcher::subnetBroadcasts(const char *caller) const
 {
     QList<QHostAddress> targets;
-    const QList<QNetworkAddressEntry> entries = DiscoverySocket::broadcastEntries(entrySource());
+    const QList<QNetworkAddressEntry> entries = DiscoverySocket::broadcastEntries(m_entrySource());
     for (const QNetworkAddressEntry &entry : entries) {
         qCDebug(lcOnvif).noquote() << QStringLiteral("ONVIF::DeviceSearcher::%1 :").arg(QLatin1String(caller))
                                    << entry.ip().toString() << entry.netmask().toString()
@@ -78,31 +84,41 @@ void DeviceSearcher::sendProbe()
     // The search answers that came in since the search went out (the caller pauses
     // between the two sends) are taken out of the system's buffer first, so the burst of
     // ProbeMatches finds it empty.
-    socket->drainNow();
-    const QSharedPointer<Message> probe = Message::buildProbe();
+    m_socket->drainNow();
+    const QString messageId = QStringLiteral("uuid:") + Message::newUuid();
+    m_recentProbeIds << messageId;
+    while (m_recentProbeIds.size() > RecentProbes)
+        m_recentProbeIds.removeFirst();
+    const QSharedPointer<Message> probe = Message::buildProbe(messageId);
     const QString xml = probe->toXmlString();
     qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher::sendProbe :" << xml;
     const QByteArray bytes = xml.toUtf8();
     const QList<QHostAddress> targets = probeTargets();
     for (const QHostAddress &target : targets)
-        socket->send(bytes, target, CameraSearch::ProbePort);
+        m_socket->send(bytes, target, CameraSearch::ProbePort);
 }
 
 void DeviceSearcher::sendNetCommonSearch()
 {
-    socket->flush();
+    m_socket->flush();
     const QByteArray search = CameraSearch::searchDatagram();
     const QList<QHostAddress> targets = searchTargets();
     for (const QHostAddress &target : targets)
-        socket->send(search, target, CameraSearch::SearchPort);
+        m_socket->send(search, target, CameraSearch::SearchPort);
 }
 
 void DeviceSearcher::readPendingDatagrams()
 {
-    socket->drainNow();
+    m_socket->drainNow();
 }
 
-QHash<QString, QString> DeviceSearcher::probeMatchRecord(const QByteArray &datagram, const QHostAddress &sender)
+QString DeviceSearcher::lastProbeMessageId() const
+{
+    return m_recentProbeIds.isEmpty() ? QString() : m_recentProbeIds.last();
+}
+
+QHash<QString, QString> DeviceSearcher::probeMatchRecord(const QByteArray &datagram, const QHostAddress &sender,
+                                                         QString *relatesTo)
 {
     MessageParser parser(CameraSearch::wholeText(datagram), MessageParser::probeMatchNamespaces());
     const QString match = QStringLiteral("//d:ProbeMatches/d:ProbeMatch/");
@@ -114,7 +130,30 @@ QHash<QString, QString> DeviceSearcher::probeMatchRecord(const QByteArray &datag
     record.insert(QStringLiteral("device_service_address"), parser.queryValue(match + QStringLiteral("d:XAddrs")));
     record.insert(QStringLiteral("metadata_version"), parser.queryValue(match + QStringLiteral("d:MetadataVersion")));
     record.insert(QStringLiteral("SenderIp"), sender.toString());
+    if (relatesTo)
+        *relatesTo = parser.queryValue(QStringLiteral("//SOAP-ENV:Header/wsa:RelatesTo"));
     return record;
+}
+
+bool DeviceSearcher::acceptProbeMatch(const QHash<QString, QString> &record, const QString &relatesTo,
+                                      const QHostAddress &sender)
+{
+    if (!m_recentProbeIds.contains(relatesTo)) {
+        if (m_logRate.allow())
+            qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - ProbeMatch nie na nasz Probe od:"
+                                       << sender.toString() << "RelatesTo:" << printableText(relatesTo);
+        return false;
+    }
+    // The list shows the host of the service address, so that is the one to compare.
+    const QString xaddrs = record.value(QStringLiteral("device_service_address"));
+    const QString host = QUrl(xaddrs.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty), QUrl::TolerantMode).host();
+    if (QHostAddress(host) != sender) {
+        if (m_logRate.allow())
+            qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - ProbeMatch od:" << sender.toString()
+                                       << "podaje adres innego urzadzenia:" << printableText(xaddrs);
+        return false;
+    }
+    return true;
 }
 
 void DeviceSearcher::handleDatagram(const QByteArray &datagram, const QHostAddress &sender)
@@ -128,8 +167,9 @@ void DeviceSearcher::handleDatagram(const QByteArray &datagram, const QHostAddre
         emit receivedDataAllCams(CameraSearch::splitAnswer(kind, CameraSearch::bodyText(datagram), sender.toString()));
         return;
     case CameraSearch::AnswerKind::Soap: {
-        const QHash<QString, QString> record = probeMatchRecord(datagram, sender);
-        if (!record.value(QStringLiteral("device_ip")).isEmpty())
+        QString relatesTo;
+        const QHash<QString, QString> record = probeMatchRecord(datagram, sender, &relatesTo);
+        if (!record.value(QStringLiteral("device_ip")).isEmpty() && acceptProbeMatch(record, relatesTo, sender))
             emit receivedData(record);
         return;
     }

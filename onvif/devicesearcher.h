@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "base/localnetwork.h"
+#include "base/lograte.h"
 
 class DiscoverySocket;
 
@@ -43,8 +44,12 @@ public:
     int receiveBufferSize() const;
 
     // The record of one ProbeMatch datagram; "device_ip" (the scopes) is empty when the
-    // datagram is not a usable ProbeMatch.
-    static QHash<QString, QString> probeMatchRecord(const QByteArray &datagram, const QHostAddress &sender);
+    // datagram is not a usable ProbeMatch. relatesTo, when given, receives the message
+    // identifier the ProbeMatch answers.
+    static QHash<QString, QString> probeMatchRecord(const QByteArray &datagram, const QHostAddress &sender,
+                                                    QString *relatesTo = nullptr);
+    // The identifier of the last probe sent ("uuid:{...}"); empty before the first.
+    QString lastProbeMessageId() const;
 
 signals:
     void receivedData(QHash<QString, QString> data);
@@ -56,9 +61,15 @@ public slots:
 private:
     QList<QHostAddress> subnetBroadcasts(const char *caller) const;
     void handleDatagram(const QByteArray &datagram, const QHostAddress &sender);
+    // A ProbeMatch is taken only as the answer of a camera to one of our recent probes,
+    // about itself: it must relate to a probe we sent, and the service address it gives
+    // (the one the list and the session use) must be the address it came from.
+    bool acceptProbeMatch(const QHash<QString, QString> &record, const QString &relatesTo, const QHostAddress &sender);
 
-    DiscoverySocket *socket = nullptr;
-    EntrySource entrySource;
+    DiscoverySocket *m_socket = nullptr;
+    EntrySource m_entrySource;
+    QStringList m_recentProbeIds; // the newest last
+    LogRate m_logRate;
 };
 
 } // namespace ONVIF

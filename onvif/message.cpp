@@ -44,6 +44,11 @@ QString Message::newUuid()
 
 QSharedPointer<Message> Message::buildProbe()
 {
+    return buildProbe(QStringLiteral("uuid:") + newUuid());
+}
+
+QSharedPointer<Message> Message::buildProbe(const QString &messageId)
+{
     QHash<QString, QString> table;
     table.insert(QStringLiteral("a"), Ns::Addressing);
     table.insert(QStringLiteral("d"), Ns::Discovery);
@@ -51,7 +56,7 @@ QSharedPointer<Message> Message::buildProbe()
 
     QSharedPointer<Message> message(new Message(table, nullptr));
     message->appendToHeader(makeElement(QStringLiteral("a:Action"), Ns::Discovery + QStringLiteral("/Probe")));
-    message->appendToHeader(makeElement(QStringLiteral("a:MessageID"), QStringLiteral("uuid:") + newUuid()));
+    message->appendToHeader(makeElement(QStringLiteral("a:MessageID"), messageId));
     message->appendToHeader(makeElement(QStringLiteral("a:To"), Ns::DiscoveryUrn));
 
     QDomElement probe = makeElement(QStringLiteral("d:Probe"), QString());

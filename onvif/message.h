@@ -38,6 +38,9 @@ public:
     static QString newUuid();
     // A new Probe, with a new message identifier, for every call.
     static QSharedPointer<Message> buildProbe();
+    // The same with the message identifier given ("uuid:..."), so that the caller knows
+    // which answers relate to it.
+    static QSharedPointer<Message> buildProbe(const QString &messageId);
 
     // The document text; call once per message (it attaches header and body).
     QString toXmlString();

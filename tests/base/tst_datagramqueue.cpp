@@ -1,119 +1,152 @@
-// The datagram queue of the discovery sockets on loopback: its byte budget, the share one
-// sender may hold, and the flush at the start of a search.
+// The datagram queue of the discovery sockets: its byte budget, the share one sender may
+// hold, the flush at the start of a search, and one reader thread putting in while the
+// owner takes out.
 
 #include "base/datagramqueue.h"
 
 #include <QNetworkDatagram>
-#include <QUdpSocket>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QNetworkDatagram datagramFrom(const char *from, int size, char fill = 'x')
+{
+    QNetworkDatagram datagram(QByteArray(size, fill));
+    datagram.setSender(QHostAddress(QString::fromLatin1(from)), 5000);
+    return datagram;
+}
+
+// Puts count datagrams of size bytes from `from`; returns how many were queued.
+int putFrom(DatagramQueue &queue, const char *from, int count, int size)
+{
+    int queued = 0;
+    for (int i = 0; i < count; ++i)
+        queued += queue.put(datagramFrom(from, size), queue.generation()) ? 1 : 0;
+    return queued;
+}
+
+} // namespace
 
 class TestDatagramQueue : public QObject
 {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
     void oneSenderCannotPushOthersOut();
     void byteBudgetHolds();
-    void flushThrowsAwayQueuedAndWaiting();
-    void handledDatagramsFreeTheirRoom();
-
-private:
-    // Sends count datagrams of size bytes from a socket bound to `from` and waits until
-    // the system has them for the receiver.
-    void sendFrom(const char *from, int count, int size);
-
-    QUdpSocket *receiver = nullptr;
+    void countLimitHolds();
+    void flushThrowsAwayQueuedAndLateDatagrams();
+    void takenDatagramsFreeTheirRoom();
+    void readerAndOwnerAtOnce();
 };
-
-void TestDatagramQueue::init()
-{
-    receiver = new QUdpSocket;
-    QVERIFY(receiver->bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-    DatagramQueue::enlargeReceiveBuffer(receiver, 4 * 1024 * 1024);
-}
-
-void TestDatagramQueue::cleanup()
-{
-    delete receiver;
-    receiver = nullptr;
-}
-
-void TestDatagramQueue::sendFrom(const char *from, int count, int size)
-{
-    QUdpSocket sender;
-    QVERIFY(sender.bind(QHostAddress(QString::fromLatin1(from)), 0));
-    const QByteArray payload(size, 'x');
-    for (int i = 0; i < count; ++i)
-        QCOMPARE(sender.writeDatagram(payload, QHostAddress(QStringLiteral("127.0.0.1")), receiver->localPort()),
-                 qint64(size));
-    QTest::qWait(50);
-}
 
 void TestDatagramQueue::oneSenderCannotPushOthersOut()
 {
     // Budget 64 KiB: one sender may hold 8 KiB.
-    DatagramQueue queue(receiver, 2048, 100000, 64 * 1024);
-    sendFrom("127.0.0.2", 100, 1000); // a flood: 100 kB from one host
-    sendFrom("127.0.0.3", 5, 1000);
-    queue.drain();
+    DatagramQueue queue(2048, 100000, 64 * 1024);
+    putFrom(queue, "127.0.0.2", 100, 1000); // a flood: 100 kB from one host
+    putFrom(queue, "127.0.0.3", 5, 1000);
     int fromFlood = 0;
     int fromOther = 0;
-    queue.handleFor(1000, [&](const QNetworkDatagram &d) {
+    QNetworkDatagram d;
+    while (queue.take(&d))
         (d.senderAddress() == QHostAddress(QStringLiteral("127.0.0.2")) ? fromFlood : fromOther)++;
-    });
     QCOMPARE(fromFlood, 8); // 8 KiB of 1000-byte datagrams
     QCOMPARE(fromOther, 5);
     QCOMPARE(queue.takeDropped(), 92);
+    QCOMPARE(queue.takeDropped(), 0);
 }
 
 void TestDatagramQueue::byteBudgetHolds()
 {
     // Budget 16 KiB, one sender 2 KiB (the largest datagram): 16 senders of 2 fill it.
-    DatagramQueue queue(receiver, 2048, 100000, 16 * 1024);
+    DatagramQueue queue(2048, 100000, 16 * 1024);
     for (int host = 2; host < 12; ++host) {
         const QByteArray address = "127.0.0." + QByteArray::number(host);
-        sendFrom(address.constData(), 2, 1000);
+        putFrom(queue, address.constData(), 2, 1000);
     }
-    queue.drain();
     QCOMPARE(queue.size(), 16);
     QVERIFY(queue.queuedBytes() <= 16 * 1024);
     QCOMPARE(queue.takeDropped(), 4);
 }
 
-void TestDatagramQueue::flushThrowsAwayQueuedAndWaiting()
+void TestDatagramQueue::countLimitHolds()
 {
-    DatagramQueue queue(receiver, 2048, 100000);
-    sendFrom("127.0.0.2", 10, 100);
-    queue.drain();
+    DatagramQueue queue(2048, 10, 1024 * 1024);
+    for (int host = 2; host < 22; ++host)
+        putFrom(queue, QByteArray("127.0.0." + QByteArray::number(host)).constData(), 1, 1);
     QCOMPARE(queue.size(), 10);
-    sendFrom("127.0.0.2", 7, 100); // waiting in the system's buffer
+    QCOMPARE(queue.takeDropped(), 10);
+}
+
+void TestDatagramQueue::flushThrowsAwayQueuedAndLateDatagrams()
+{
+    DatagramQueue queue(2048, 100000);
+    putFrom(queue, "127.0.0.2", 10, 100);
+    QCOMPARE(queue.size(), 10);
+    // A reader took these before the flush and puts them in after it.
+    const quint64 before = queue.generation();
     queue.flush();
     QVERIFY(queue.isEmpty());
     QCOMPARE(queue.queuedBytes(), 0);
-    queue.drain();
+    QVERIFY(!queue.put(datagramFrom("127.0.0.2", 100), before));
     QVERIFY(queue.isEmpty());
+    QCOMPARE(queue.takeDropped(), 0); // stale, not a flood
     // Answers after the flush are taken as usual.
-    sendFrom("127.0.0.3", 3, 100);
-    queue.drain();
+    QCOMPARE(putFrom(queue, "127.0.0.3", 3, 100), 3);
     QCOMPARE(queue.size(), 3);
 }
 
-void TestDatagramQueue::handledDatagramsFreeTheirRoom()
+void TestDatagramQueue::takenDatagramsFreeTheirRoom()
 {
-    DatagramQueue queue(receiver, 2048, 100000, 64 * 1024);
-    sendFrom("127.0.0.2", 8, 1000);
-    queue.drain();
-    QCOMPARE(queue.size(), 8);
-    int handled = 0;
-    queue.handleFor(1000, [&](const QNetworkDatagram &) { ++handled; });
-    QCOMPARE(handled, 8);
+    DatagramQueue queue(2048, 100000, 64 * 1024);
+    QCOMPARE(putFrom(queue, "127.0.0.2", 9, 1000), 8);
+    QCOMPARE(queue.takeDropped(), 1);
+    QNetworkDatagram d;
+    int taken = 0;
+    while (queue.take(&d)) {
+        QCOMPARE(d.data().size(), 1000);
+        ++taken;
+    }
+    QCOMPARE(taken, 8);
     QCOMPARE(queue.queuedBytes(), 0);
     // The same sender's share is free again.
-    sendFrom("127.0.0.2", 8, 1000);
-    queue.drain();
-    QCOMPARE(queue.size(), 8);
+    QCOMPARE(putFrom(queue, "127.0.0.2", 8, 1000), 8);
     QCOMPARE(queue.takeDropped(), 0);
+}
+
+void TestDatagramQueue::readerAndOwnerAtOnce()
+{
+    // Every datagram put in is taken out once, in order, whole, while both sides run.
+    DatagramQueue queue(2048, 64, 1024 * 1024);
+    const int count = 20000;
+    std::atomic<int> queued{0};
+    std::thread reader([&] {
+        for (int i = 0; i < count; ++i) {
+            QNetworkDatagram d(QByteArray::number(i).leftJustified(100, '.'));
+            d.setSender(QHostAddress(QStringLiteral("127.0.0.2")), 5000);
+            while (!queue.put(d, queue.generation()))
+                std::this_thread::yield(); // full: the owner makes room
+            ++queued;
+        }
+    });
+    int next = 0;
+    int firstWrong = -1;
+    QNetworkDatagram d;
+    while (next < count) {
+        if (!queue.take(&d))
+            continue;
+        if (firstWrong < 0 && d.data() != QByteArray::number(next).leftJustified(100, '.'))
+            firstWrong = next;
+        ++next;
+    }
+    reader.join();
+    QCOMPARE(firstWrong, -1);
+    QCOMPARE(queued.load(), count);
+    QVERIFY(queue.isEmpty());
+    QCOMPARE(queue.queuedBytes(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDatagramQueue)

@@ -40,6 +40,15 @@ inline const QString Scopes = QStringLiteral("onvif://www.onvif.org/type/video_e
 inline const QString Address = QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-001241000001");
 inline const QString XAddrs = QStringLiteral("http://192.0.2.100/onvif/device_service");
 
+// The same ProbeMatch answering the probe with the given message identifier.
+inline QString answering(QString probeMatchText, const QString &messageId)
+{
+    return probeMatchText.replace(QStringLiteral("uuid:{5c8e6a4e-0d7e-4c2a-9b55-6f6b2d1e0a11}"), messageId.toHtmlEscaped());
+}
+
+// A service address on loopback, where the searcher tests send from.
+inline const QString LoopbackXAddrs = QStringLiteral("http://127.0.0.1/onvif/device_service");
+
 inline QString goodProbeMatch()
 {
     return probeMatch(match(Address, Scopes, XAddrs));

@@ -3,6 +3,7 @@
 #include "probematchsamples.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -44,6 +45,8 @@ private slots:
     void manyAnswersAtOnce();
     void answersReadBeforeTheProbeAreHandled();
     void probeMatchRecordKeys();
+    void probeMatchMustAnswerOurProbeAboutItself_data();
+    void probeMatchMustAnswerOurProbeAboutItself();
 
 private:
     void send(const QByteArray &datagram);
@@ -101,6 +104,7 @@ void TestOnvifDeviceSearcher::send(const QByteArray &datagram)
 void TestOnvifDeviceSearcher::answersBecomeRecords()
 {
     DeviceSearcher searcher(nullptr, 0);
+    searcher.setEntrySource([] { return Entries{}; }); // the probe goes nowhere
     m_port = searcher.localPort();
     QVERIFY(m_port != 0);
     QVERIFY(m_sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
@@ -114,11 +118,14 @@ void TestOnvifDeviceSearcher::answersBecomeRecords()
     QCOMPARE(answers.first().first().value<Record>(), (Record{{QStringLiteral("SenderIp"), QStringLiteral("127.0.0.1")},
                                                               {QStringLiteral("UDPPort"), QStringLiteral("34568")}}));
 
-    send(Samples::goodProbeMatch().toUtf8());
+    searcher.sendProbe();
+    send(Samples::answering(Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, Samples::LoopbackXAddrs)),
+                            searcher.lastProbeMessageId())
+             .toUtf8());
     QVERIFY(probes.wait(5000));
     const Record r = probes.first().first().value<Record>();
     QCOMPARE(r.value(QStringLiteral("device_ip")), Samples::Scopes);
-    QCOMPARE(r.value(QStringLiteral("device_service_address")), Samples::XAddrs);
+    QCOMPARE(r.value(QStringLiteral("device_service_address")), Samples::LoopbackXAddrs);
     QCOMPARE(r.value(QStringLiteral("SenderIp")), QStringLiteral("127.0.0.1"));
     QCOMPARE(answers.size(), 1);
 }
@@ -126,20 +133,30 @@ void TestOnvifDeviceSearcher::answersBecomeRecords()
 void TestOnvifDeviceSearcher::unusableDatagramsAreDropped()
 {
     DeviceSearcher searcher(nullptr, 0);
+    searcher.setEntrySource([] { return Entries{}; });
+    searcher.sendProbe();
     m_port = searcher.localPort();
     QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
     QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
+    // Each ProbeMatch below answers our probe from its own address: only its defect keeps
+    // it out.
+    const auto answer = [&](const QString &scopes, bool withScopes, const QString &discoveryNs) {
+        return Samples::answering(
+                   Samples::probeMatch(Samples::match(Samples::Address, scopes, Samples::LoopbackXAddrs, withScopes),
+                                       discoveryNs),
+                   searcher.lastProbeMessageId())
+            .toUtf8();
+    };
+    const QString wsd2005 = QStringLiteral("http://schemas.xmlsoap.org/ws/2005/04/discovery");
 
     send(ONVIF::CameraSearch::searchDatagram()); // our own search, looped back
     send(QByteArray(20, '{'));                   // 20 bytes: dropped unread
     send(QByteArray(20, '\0') + '{');            // 21 bytes: read as SOAP, no scopes
     send(QByteArray("x"));
-    send(Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, Samples::XAddrs, false)).toUtf8());
-    send(Samples::probeMatch(Samples::match(Samples::Address, QStringLiteral("  "), Samples::XAddrs)).toUtf8());
-    send(Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, Samples::XAddrs),
-                             QStringLiteral("http://docs.oasis-open.org/ws-dd/ns/discovery/2009/01"))
-             .toUtf8());
-    send(Samples::goodProbeMatch().toUtf8().left(300)); // cut short
+    send(answer(Samples::Scopes, false, wsd2005));
+    send(answer(QStringLiteral("  "), true, wsd2005));
+    send(answer(Samples::Scopes, true, QStringLiteral("http://docs.oasis-open.org/ws-dd/ns/discovery/2009/01")));
+    send(answer(Samples::Scopes, true, wsd2005).left(300)); // cut short
     QByteArray junk(900, '\0');
     for (int i = 0; i < junk.size(); ++i)
         junk[i] = char((i * 7919) & 0xFF);
@@ -154,8 +171,10 @@ void TestOnvifDeviceSearcher::unusableDatagramsAreDropped()
 
 void TestOnvifDeviceSearcher::manyAnswersAtOnce()
 {
-    // All of them are queued before the searcher gets to read any.
+    // All of them are sent before the searcher gets to handle any.
     DeviceSearcher searcher(nullptr, 0);
+    searcher.setEntrySource([] { return Entries{}; });
+    searcher.sendProbe();
     m_port = searcher.localPort();
     QVERIFY(searcher.receiveBufferSize() > 0);
     QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
@@ -164,7 +183,9 @@ void TestOnvifDeviceSearcher::manyAnswersAtOnce()
     for (int i = 0; i < count; ++i) {
         const QString ep =
             QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-0012410000%1").arg(i, 2, 10, QLatin1Char('0'));
-        send(Samples::probeMatch(Samples::match(ep, Samples::Scopes, Samples::XAddrs)).toUtf8());
+        send(Samples::answering(Samples::probeMatch(Samples::match(ep, Samples::Scopes, Samples::LoopbackXAddrs)),
+                                searcher.lastProbeMessageId())
+                 .toUtf8());
         send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormB,
                                                {{QStringLiteral("SN"), QString::number(i)}}));
     }
@@ -181,19 +202,17 @@ void TestOnvifDeviceSearcher::manyAnswersAtOnce()
 
 void TestOnvifDeviceSearcher::answersReadBeforeTheProbeAreHandled()
 {
-    // Search answers that arrive in the pause before the probe are read by sendProbe;
-    // they must still come out even when nothing else arrives afterwards.
+    // Search answers that arrive in the pause before the probe (read while the event
+    // loop was held) must still come out even when nothing else arrives afterwards, and
+    // only from the event loop.
     DeviceSearcher searcher(nullptr, 0);
     searcher.setEntrySource([] { return Entries{}; }); // the probe goes nowhere
     m_port = searcher.localPort();
     QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
     send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA,
                                            {{QStringLiteral("MAC"), QStringLiteral("x")}}));
-    auto *socket = searcher.findChild<QUdpSocket *>();
-    QVERIFY(socket);
-    QTRY_VERIFY(socket->hasPendingDatagrams());
+    QThread::msleep(100);
     searcher.sendProbe();
-    QVERIFY(!socket->hasPendingDatagrams());
     QCOMPARE(answers.size(), 0);
     QVERIFY(answers.wait(2000));
     QCOMPARE(answers.size(), 1);
@@ -209,6 +228,51 @@ void TestOnvifDeviceSearcher::probeMatchRecordKeys()
                           {QStringLiteral("metadata_version"), QStringLiteral("1")},
                           {QStringLiteral("SenderIp"), QStringLiteral("192.0.2.100")}};
     QCOMPARE(r, expected);
+}
+
+void TestOnvifDeviceSearcher::probeMatchMustAnswerOurProbeAboutItself_data()
+{
+    QTest::addColumn<int>("probesBack"); // which probe it answers: 0 the last, -1 none of ours
+    QTest::addColumn<QString>("xaddrs");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("the last probe, its own address") << 0 << Samples::LoopbackXAddrs << true;
+    QTest::newRow("a probe three searches ago") << 3 << Samples::LoopbackXAddrs << true;
+    QTest::newRow("a probe four searches ago") << 4 << Samples::LoopbackXAddrs << false;
+    QTest::newRow("not our probe") << -1 << Samples::LoopbackXAddrs << false;
+    QTest::newRow("another host's address") << 0 << Samples::XAddrs << false;
+    QTest::newRow("its own address first, then another")
+        << 0 << Samples::LoopbackXAddrs + QStringLiteral(" http://192.0.2.100/onvif/device_service") << true;
+    QTest::newRow("another address first") << 0
+                                           << Samples::XAddrs + QLatin1Char(' ') + Samples::LoopbackXAddrs << false;
+    QTest::newRow("no service address") << 0 << QString() << false;
+    QTest::newRow("a name, not an address") << 0 << QStringLiteral("http://localhost/onvif/device_service") << false;
+}
+
+void TestOnvifDeviceSearcher::probeMatchMustAnswerOurProbeAboutItself()
+{
+    // A forged ProbeMatch could otherwise put any host in the list (and, once picked, get
+    // the camera account's digest sent to it), or fill the list with hosts nobody asked.
+    QFETCH(int, probesBack);
+    QFETCH(QString, xaddrs);
+    QFETCH(bool, taken);
+    DeviceSearcher searcher(nullptr, 0);
+    searcher.setEntrySource([] { return Entries{}; });
+    m_port = searcher.localPort();
+    QStringList ids;
+    for (int i = 0; i < 5; ++i) {
+        searcher.sendProbe();
+        ids.prepend(searcher.lastProbeMessageId());
+    }
+    QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 5); // a new identifier for every probe
+    const QString relatesTo = probesBack >= 0 ? ids.at(probesBack) : QStringLiteral("uuid:{00000000-0000-0000-0000-000000000000}");
+    QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
+    QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
+    send(Samples::answering(Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, xaddrs)), relatesTo)
+             .toUtf8());
+    send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormB, {})); // handled after it
+    QVERIFY(answers.wait(5000));
+    QCOMPARE(probes.size(), taken ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestOnvifDeviceSearcher)

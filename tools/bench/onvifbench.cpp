@@ -8,6 +8,7 @@
 
 #include "benchsupport.h"
 #include "netnssite.h"
+#include "base/discoverysocket.h"
 #include "onvif/devicesearcher.h"
 
 #include <QCommandLineParser>
@@ -17,7 +18,6 @@
 #include <QSet>
 #include <QThread>
 #include <QTimer>
-#include <QUdpSocket>
 
 #include <cstdio>
 
@@ -149,8 +149,8 @@ int main(int argc, char *argv[])
     }
     ONVIF::DeviceSearcher searcher;
     if (parser.isSet(rcvbufOpt)) {
-        if (auto *socket = searcher.findChild<QUdpSocket *>())
-            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, parser.value(rcvbufOpt).toInt());
+        if (auto *socket = searcher.findChild<DiscoverySocket *>())
+            socket->setReceiveBufferSize(parser.value(rcvbufOpt).toInt());
     }
     out(QStringLiteral("site: %1 cameras answering both mechanisms, searcher receive buffer %2 bytes")
             .arg(cameras)

@@ -13,6 +13,7 @@
 // socket's SO_RCVBUF request after the searcher's own instead (106496 leaves it at the
 // default rmem_default, as if the searcher asked for nothing).
 
+#include "base/discoverysocket.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/ukdcpframes.h"
 #include "support/netnssite.h"
@@ -25,7 +26,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
-#include <QUdpSocket>
 
 #include <algorithm>
 #include <cstdio>
@@ -120,16 +120,16 @@ void benchCount(int count, int runs, int rcvbuf, QList<Run> *results)
 
     {
         DeviceSearcherUKDCP searcher(nullptr);
-        auto *socket = searcher.findChild<QUdpSocket *>();
+        auto *socket = searcher.findChild<DiscoverySocket *>();
         if (!socket) {
             out(QStringLiteral("the searcher has no socket"));
             return;
         }
         if (rcvbuf > 0)
-            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, rcvbuf);
+            socket->setReceiveBufferSize(rcvbuf);
         out(QStringLiteral("N=%1: searcher socket SO_RCVBUF=%2 bytes")
                 .arg(count)
-                .arg(socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt()));
+                .arg(socket->receiveBufferSize()));
 
         QSet<QString> macs;
         int records = 0;

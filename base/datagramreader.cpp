@@ -1,0 +1,179 @@
+#include "base/datagramreader.h"
+
+#include "base/datagramqueue.h"
+
+#include <QNetworkDatagram>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool setOption(int fd, int level, int name, int value)
+{
+    return ::setsockopt(fd, level, name, &value, sizeof value) == 0;
+}
+
+sockaddr_in socketAddress(quint32 ipv4, quint16 port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(ipv4);
+    return address;
+}
+
+} // namespace
+
+DatagramReader::DatagramReader(DatagramQueue &queue, qint64 maxDatagramBytes, std::function<void()> arrived)
+    : m_queue(queue)
+    , m_maxDatagramBytes(maxDatagramBytes)
+    , m_arrived(std::move(arrived))
+{
+}
+
+DatagramReader::~DatagramReader()
+{
+    if (m_thread.joinable()) {
+        const quint64 one = 1;
+        while (::write(m_stopFd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+        m_thread.join();
+    }
+    if (m_stopFd >= 0)
+        ::close(m_stopFd);
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool DatagramReader::bind(quint16 port)
+{
+    m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_fd < 0) {
+        m_error = systemError();
+        return false;
+    }
+    setOption(m_fd, SOL_SOCKET, SO_REUSEADDR, 1);
+    setOption(m_fd, SOL_SOCKET, SO_BROADCAST, 1);
+    setOption(m_fd, IPPROTO_IP, IP_MULTICAST_LOOP, 1);
+    const sockaddr_in address = socketAddress(INADDR_ANY, port);
+    if (::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        m_error = systemError();
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    m_stopFd = ::eventfd(0, EFD_CLOEXEC);
+    if (m_stopFd < 0) {
+        m_error = systemError();
+        return false;
+    }
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+quint16 DatagramReader::localPort() const
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
+void DatagramReader::setReceiveBufferSize(int bytes)
+{
+    if (m_fd < 0)
+        return;
+    if (!setOption(m_fd, SOL_SOCKET, SO_RCVBUFFORCE, bytes))
+        setOption(m_fd, SOL_SOCKET, SO_RCVBUF, bytes);
+}
+
+int DatagramReader::receiveBufferSize() const
+{
+    int bytes = 0;
+    socklen_t length = sizeof bytes;
+    if (m_fd < 0 || ::getsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, &length) != 0)
+        return -1;
+    return bytes;
+}
+
+qint64 DatagramReader::send(const QByteArray &data, const QHostAddress &to, quint16 port)
+{
+    if (m_fd < 0)
+        return -1;
+    const sockaddr_in address = socketAddress(to.toIPv4Address(), port);
+    ssize_t sent;
+    do {
+        sent = ::sendto(m_fd, data.constData(), size_t(data.size()), 0, reinterpret_cast<const sockaddr *>(&address),
+                        sizeof address);
+    } while (sent < 0 && errno == EINTR);
+    return sent;
+}
+
+void DatagramReader::discardPending()
+{
+    if (m_fd < 0)
+        return;
+    char byte;
+    while (::recv(m_fd, &byte, 1, MSG_DONTWAIT | MSG_TRUNC) >= 0) {
+    }
+}
+
+void DatagramReader::run()
+{
+    // One system call takes a batch of datagrams; the buffers are reused for every batch.
+    const size_t batch = size_t(qBound<qint64>(1, (1024 * 1024) / m_maxDatagramBytes, 64));
+    std::vector<QByteArray> buffers(batch, QByteArray(int(m_maxDatagramBytes), Qt::Uninitialized));
+    std::vector<iovec> vectors(batch);
+    std::vector<sockaddr_in> senders(batch);
+    std::vector<mmsghdr> messages(batch);
+    pollfd waits[2] = {{m_fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+    for (;;) {
+        if (::poll(waits, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (waits[1].revents != 0)
+            return;
+        if (waits[0].revents == 0)
+            continue;
+        for (;;) {
+            // Read before the batch: a flush while it is read makes the batch a stale one.
+            const quint64 generation = m_queue.generation();
+            for (size_t i = 0; i < batch; ++i) {
+                vectors[i] = {buffers[i].data(), size_t(m_maxDatagramBytes)};
+                messages[i] = {};
+                messages[i].msg_hdr.msg_name = &senders[i];
+                messages[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+                messages[i].msg_hdr.msg_iov = &vectors[i];
+                messages[i].msg_hdr.msg_iovlen = 1;
+            }
+            const int count = ::recvmmsg(m_fd, messages.data(), unsigned(batch), MSG_DONTWAIT, nullptr);
+            if (count <= 0)
+                break; // nothing left (or an error the next poll reports again)
+            bool queued = false;
+            for (size_t i = 0; i < size_t(count); ++i) {
+                const sockaddr_in &from = senders[i];
+                const int length = int(qMin<qint64>(messages[i].msg_len, m_maxDatagramBytes));
+                QNetworkDatagram datagram(QByteArray(buffers[i].constData(), length));
+                datagram.setSender(QHostAddress(ntohl(from.sin_addr.s_addr)), ntohs(from.sin_port));
+                queued |= m_queue.put(std::move(datagram), generation);
+            }
+            if (queued && m_arrived)
+                m_arrived();
+            if (size_t(count) < batch)
+                break;
+        }
+    }
+}

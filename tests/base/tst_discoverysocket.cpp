@@ -1,0 +1,171 @@
+// The discovery socket on loopback: answers are read while its owner's thread is busy,
+// handled in short slices that leave timers their turn, thrown away by a flush, and
+// drops are summed up in one log line a second.
+
+#include "base/discoverysocket.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QNetworkDatagram>
+#include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcSocketTest, "kdc.test.socket")
+
+namespace {
+
+// Sends count datagrams of size bytes to port from 127.0.0.2, one every gapUs.
+void sendBurst(quint16 port, int count, int size, int gapUs)
+{
+    QUdpSocket sender;
+    if (!sender.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0))
+        return;
+    for (int i = 0; i < count; ++i) {
+        QByteArray payload = QByteArray::number(i).leftJustified(size, '.');
+        sender.writeDatagram(payload, QHostAddress::LocalHost, port);
+        if (gapUs > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(gapUs));
+    }
+}
+
+QStringList logLines;
+
+void collect(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (QLatin1String(context.category) == QLatin1String("kdc.test.socket"))
+        logLines << message;
+}
+
+} // namespace
+
+class TestDiscoverySocket : public QObject
+{
+    Q_OBJECT
+private slots:
+    void burstWhileTheOwnerIsBusy();
+    void timersRunBetweenSlices();
+    void flushThrowsAwayWhatArrivedBefore();
+    void dropsAreSummedUpOnceASecond();
+    void portInUseIsReported();
+};
+
+void TestDiscoverySocket::burstWhileTheOwnerIsBusy()
+{
+    // The owner's thread does not return to its event loop while a burst many times the
+    // socket's receive buffer arrives (as when the first answer's parsing or a repaint
+    // holds it): the reader keeps the buffer empty, nothing is lost.
+    DiscoverySocket::Limits limits;
+    limits.maxDatagramBytes = 2048;
+    limits.maxQueuedBytes = 64 * 1024 * 1024;
+    limits.receiveBufferBytes = 256 * 1024; // the same for root and for an ordinary user
+    DiscoverySocket socket(0, limits, lcSocketTest(), QStringLiteral("test"));
+    QVERIFY(socket.isBound());
+    QVERIFY(socket.receiveBufferSize() <= 512 * 1024);
+    QSet<QByteArray> received;
+    socket.setHandler([&](const QNetworkDatagram &d) { received.insert(d.data()); });
+
+    const int count = 3000;
+    const int size = 1000; // 3 MB: six times the buffer, in 0.3 s
+    std::thread sender(sendBurst, socket.localPort(), count, size, 100);
+    QThread::msleep(400); // busy, no event loop
+    sender.join();
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), count, 10000);
+}
+
+void TestDiscoverySocket::timersRunBetweenSlices()
+{
+    DiscoverySocket::Limits limits;
+    limits.maxDatagramBytes = 2048;
+    limits.maxQueuedBytes = 64 * 1024 * 1024;
+    DiscoverySocket socket(0, limits, lcSocketTest(), QStringLiteral("test"));
+    int handled = 0;
+    socket.setHandler([&](const QNetworkDatagram &) {
+        QThread::usleep(500); // a slow parser
+        ++handled;
+    });
+    // A 1 ms timer on the owner's thread measures the longest stretch without a turn.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = qMax(longestGap, sinceTick.restart());
+    });
+    const int count = 400; // 0.2 s of handling
+    sendBurst(socket.localPort(), count, 200, 0);
+    sinceTick.start();
+    tick.start();
+    QTRY_COMPARE_WITH_TIMEOUT(handled, count, 10000);
+    tick.stop();
+    QVERIFY2(longestGap < 4 * limits.sliceMs, qPrintable(QStringLiteral("longest gap %1 ms").arg(longestGap)));
+}
+
+void TestDiscoverySocket::flushThrowsAwayWhatArrivedBefore()
+{
+    DiscoverySocket socket(0, DiscoverySocket::Limits{2048}, lcSocketTest(), QStringLiteral("test"));
+    QList<QByteArray> received;
+    socket.setHandler([&](const QNetworkDatagram &d) { received << d.data(); });
+    sendBurst(socket.localPort(), 10, 100, 0);
+    QThread::msleep(100); // read, not handled yet
+    socket.flush();
+    sendBurst(socket.localPort(), 3, 50, 0);
+    QTRY_COMPARE(received.size(), 3);
+    QTest::qWait(100);
+    QCOMPARE(received.size(), 3);
+    for (const QByteArray &d : qAsConst(received))
+        QCOMPARE(d.size(), 50);
+}
+
+void TestDiscoverySocket::dropsAreSummedUpOnceASecond()
+{
+    DiscoverySocket::Limits limits;
+    limits.maxDatagramBytes = 2048;
+    limits.maxQueued = 10;
+    DiscoverySocket socket(0, limits, lcSocketTest(), QStringLiteral("test"));
+    int handled = 0;
+    socket.setHandler([&](const QNetworkDatagram &) { ++handled; });
+    logLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    const int count = 500;
+    // Three bursts, each read while the owner is busy: only the first ten of each fit.
+    for (int burst = 0; burst < 3; ++burst) {
+        sendBurst(socket.localPort(), count, 100, 0);
+        QThread::msleep(100);
+        QTest::qWait(50);
+    }
+    QTest::qWait(1300); // the last drops are told when their second is over
+    qInstallMessageHandler(previous);
+
+    int dropped = 0;
+    for (const QString &line : qAsConst(logLines)) {
+        QVERIFY2(line.startsWith(QStringLiteral("test : too many answers at once, dropped ")), qPrintable(line));
+        dropped += line.section(QLatin1Char(' '), -1).toInt();
+    }
+    QCOMPARE(logLines.size(), 2); // one at once, the rest a second later
+    QCOMPARE(handled + dropped, 3 * count);
+    QCOMPARE(handled, 30);
+}
+
+void TestDiscoverySocket::portInUseIsReported()
+{
+    QUdpSocket holder; // bound without sharing: nobody else gets the port
+    QVERIFY(holder.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+    logLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    DiscoverySocket socket(holder.localPort(), DiscoverySocket::Limits{2048}, lcSocketTest(), QStringLiteral("test"));
+    qInstallMessageHandler(previous);
+    QVERIFY(!socket.isBound());
+    QCOMPARE(logLines.size(), 1);
+    QVERIFY2(logLines.first().startsWith(QStringLiteral("test : ERROR : nie mozna otworzyc portu %1 ")
+                                             .arg(holder.localPort())),
+             qPrintable(logLines.first()));
+    QCOMPARE(socket.send("x", QHostAddress::LocalHost, holder.localPort()), qint64(-1));
+}
+
+QTEST_GUILESS_MAIN(TestDiscoverySocket)
+#include "tst_discoverysocket.moc"
