@@ -154,14 +154,24 @@ QString NetnsSite::waitForEvent(const QString &kind, const QStringList &contains
 
 bool NetnsSite::enterApp()
 {
-    const QString path = QStringLiteral("/var/run/netns/%1-app").arg(m_name);
+    if (m_originalNs < 0)
+        m_originalNs = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    return enterNamespace(QStringLiteral("app"));
+}
+
+bool NetnsSite::enterSiteForThisThread()
+{
+    return enterNamespace(QStringLiteral("site"));
+}
+
+bool NetnsSite::enterNamespace(const QString &side)
+{
+    const QString path = QStringLiteral("/var/run/netns/%1-%2").arg(m_name, side);
     const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         m_error = QStringLiteral("cannot open ") + path;
         return false;
     }
-    if (m_originalNs < 0)
-        m_originalNs = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
     const bool ok = ::setns(fd, CLONE_NEWNET) == 0;
     ::close(fd);
     if (!ok)

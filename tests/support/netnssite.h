@@ -44,6 +44,9 @@ public:
 
     bool enterApp();
     void leaveApp();
+    // Moves the calling thread into the site namespace for the rest of its life: for a
+    // thread of the test that plays a host of the site (a flood sender, say).
+    bool enterSiteForThisThread();
     // Runs a command in the site namespace (for example "ip addr") and returns its output.
     QString runInSite(const QStringList &command);
 
@@ -54,6 +57,7 @@ public:
     static QString binary(const QString &program);
 
 private:
+    bool enterNamespace(const QString &side);
     void readSimulatorOutput();
     bool runScript(const QStringList &args);
 
