@@ -158,6 +158,9 @@ bool DeviceSearcher::acceptProbeMatch(const QHash<QString, QString> &record, con
 
 void DeviceSearcher::handleDatagram(const QByteArray &datagram, const QHostAddress &sender)
 {
+    // A flood of forged answers writes a few lines a second and a count of the others.
+    if (const int heldBack = m_logRate.takeSuppressed())
+        qCDebug(lcOnvif) << "ONVIF::DeviceSearcher : zalew datagramow, pominiete linie logu:" << heldBack;
     const CameraSearch::AnswerKind kind = CameraSearch::classify(datagram);
     switch (kind) {
     case CameraSearch::AnswerKind::Dropped:

@@ -15,7 +15,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include <QHostAddress>
+#include <QSet>
+
+#include <arpa/inet.h>
 #include <linux/capability.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 
 namespace Bench {
@@ -86,5 +93,106 @@ inline bool actAsOrdinaryUser()
     data[CAP_NET_ADMIN / 32].effective &= ~(1u << (CAP_NET_ADMIN % 32));
     return syscall(SYS_capset, &header, data) == 0;
 }
+
+// The kernel's own default for net.core.rmem_max: what an ordinary user's socket gets
+// (twice this) on a machine nobody tuned.
+constexpr int StockRmemMax = 212992;
+
+// A receiver that does nothing but take datagrams off its socket (recvmmsg in a loop)
+// and count their senders: what any program could get out of the same burst with the
+// same receive buffer, for comparison with the searchers.
+class RawReceiver
+{
+public:
+    struct Result
+    {
+        int senders = 0;    // distinct source addresses
+        int xmlSenders = 0; // of datagrams that start as XML does ("<"): ProbeMatches
+        int datagrams = 0;  // all of them
+        double lastMs = 0; // from the first send to the last datagram
+    };
+
+    // rcvbuf: SO_RCVBUF request (0: the system's default); as the searchers do, beyond
+    // the system's limit where the process may.
+    explicit RawReceiver(int rcvbuf)
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&any), sizeof any);
+        if (rcvbuf > 0 && ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUFFORCE, &rcvbuf, sizeof rcvbuf) != 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+    }
+    ~RawReceiver() { ::close(m_fd); }
+    RawReceiver(const RawReceiver &) = delete;
+    RawReceiver &operator=(const RawReceiver &) = delete;
+
+    int receiveBufferSize() const
+    {
+        int bytes = 0;
+        socklen_t length = sizeof bytes;
+        ::getsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, &length);
+        return bytes;
+    }
+
+    void send(const QByteArray &data, const QHostAddress &to, quint16 port)
+    {
+        if (!m_clock.isValid())
+            m_clock.start();
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(to.toIPv4Address());
+        ::sendto(m_fd, data.constData(), size_t(data.size()), 0, reinterpret_cast<sockaddr *>(&address),
+                 sizeof address);
+    }
+
+    // Receives until `senders` distinct senders were heard, nothing came for idleMs, or
+    // limitMs passed since the first send.
+    Result receive(int senders, int idleMs = 1000, int limitMs = 15000)
+    {
+        constexpr unsigned Batch = 64;
+        static char buffers[Batch][2048];
+        iovec vectors[Batch];
+        sockaddr_in from[Batch];
+        mmsghdr messages[Batch];
+        QSet<quint32> heard, heardXml;
+        Result result;
+        if (!m_clock.isValid())
+            m_clock.start();
+        while (heard.size() < senders && m_clock.elapsed() < limitMs) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, idleMs) <= 0)
+                break;
+            for (unsigned i = 0; i < Batch; ++i) {
+                vectors[i] = {buffers[i], sizeof buffers[i]};
+                messages[i] = {};
+                messages[i].msg_hdr.msg_name = &from[i];
+                messages[i].msg_hdr.msg_namelen = sizeof from[i];
+                messages[i].msg_hdr.msg_iov = &vectors[i];
+                messages[i].msg_hdr.msg_iovlen = 1;
+            }
+            const int count = ::recvmmsg(m_fd, messages, Batch, MSG_DONTWAIT, nullptr);
+            if (count <= 0)
+                continue;
+            result.lastMs = double(m_clock.nsecsElapsed()) / 1e6;
+            result.datagrams += count;
+            for (int i = 0; i < count; ++i) {
+                heard.insert(ntohl(from[i].sin_addr.s_addr));
+                if (messages[i].msg_len > 0 && buffers[i][0] == '<')
+                    heardXml.insert(ntohl(from[i].sin_addr.s_addr));
+            }
+        }
+        result.senders = heard.size();
+        result.xmlSenders = heardXml.size();
+        return result;
+    }
+
+private:
+    int m_fd = -1;
+    QElapsedTimer m_clock;
+};
 
 } // namespace Bench

@@ -9,7 +9,9 @@
 #include "benchsupport.h"
 #include "netnssite.h"
 #include "base/discoverysocket.h"
+#include "onvif/camerasearchcodec.h"
 #include "onvif/devicesearcher.h"
+#include "onvif/message.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -118,7 +120,12 @@ int main(int argc, char *argv[])
                        "timer) instead of sleeping as the main window does."));
     const QCommandLineOption asUserOpt(QStringLiteral("as-user"),
                                        QStringLiteral("Without CAP_NET_ADMIN, as an ordinary desktop user runs it."));
-    parser.addOptions({camerasOpt, roundsOpt, rcvbufOpt, timerOpt, asUserOpt});
+    const QCommandLineOption limitsOpt(
+        QStringLiteral("limits"),
+        QStringLiteral("machine: the receive buffer as this machine's limit grants it (default); stock: what the "
+                       "kernel's default limit (rmem_max 212992) would grant."),
+        QStringLiteral("which"), QStringLiteral("machine"));
+    parser.addOptions({camerasOpt, roundsOpt, rcvbufOpt, timerOpt, asUserOpt, limitsOpt});
     parser.process(app);
     const int cameras = parser.value(camerasOpt).toInt();
     const int rounds = parser.value(roundsOpt).toInt();
@@ -148,13 +155,16 @@ int main(int argc, char *argv[])
         return 1;
     }
     ONVIF::DeviceSearcher searcher;
-    if (parser.isSet(rcvbufOpt)) {
+    const bool stock = parser.value(limitsOpt) == QLatin1String("stock");
+    if (parser.isSet(rcvbufOpt) || stock) {
         if (auto *socket = searcher.findChild<DiscoverySocket *>())
-            socket->setReceiveBufferSize(parser.value(rcvbufOpt).toInt());
+            socket->setReceiveBufferSize(stock ? Bench::StockRmemMax : parser.value(rcvbufOpt).toInt());
     }
-    out(QStringLiteral("site: %1 cameras answering both mechanisms, searcher receive buffer %2 bytes")
+    out(QStringLiteral("site: %1 cameras answering both mechanisms, searcher receive buffer %2 bytes (%3%4)")
             .arg(cameras)
-            .arg(searcher.receiveBufferSize()));
+            .arg(searcher.receiveBufferSize())
+            .arg(stock ? QStringLiteral("stock limits") : QStringLiteral("this machine's limits"))
+            .arg(parser.isSet(asUserOpt) ? QStringLiteral(", ordinary user") : QString()));
 
     QElapsedTimer clock;
     clock.start();
@@ -221,6 +231,17 @@ int main(int argc, char *argv[])
         tick.stop();
         const qint64 dropsAfter = receiveBufferErrors();
 
+        // The same search and probe from a socket that only counts, with the same buffer.
+        Bench::RawReceiver raw(searcher.receiveBufferSize() / 2);
+        for (const QHostAddress &target : searcher.searchTargets())
+            raw.send(ONVIF::CameraSearch::searchDatagram(), target, ONVIF::CameraSearch::SearchPort);
+        QThread::msleep(10);
+        const QByteArray probe = ONVIF::Message::buildProbe()->toXmlString().toUtf8();
+        for (const QHostAddress &target : searcher.probeTargets())
+            raw.send(probe, target, ONVIF::CameraSearch::ProbePort);
+        // Every camera answers both: the search answers alone would end the wait too soon.
+        const Bench::RawReceiver::Result rawResult = raw.receive(cameras + 1, 300, 5000);
+
         const bool all = probeSenders.size() == cameras && searchSenders.size() == cameras;
         QSet<QString> both = probeSenders;
         both.intersect(searchSenders);
@@ -229,7 +250,7 @@ int main(int argc, char *argv[])
         out(QStringLiteral(
                 "round %1: cameras listed %12/%3 (by probe %2, by search %4, by both %5); records: %6 ProbeMatch, "
                 "%7 search answers (of %8); search to last record %9 ms; longest event-loop stall %10 ms; "
-                "receive-buffer drops %11")
+                "receive-buffer drops %11 | raw receiver: cameras heard %13/%3 (ProbeMatches from %15), last datagram %14 ms")
                 .arg(round)
                 .arg(probeSenders.size())
                 .arg(cameras)
@@ -241,7 +262,10 @@ int main(int argc, char *argv[])
                 .arg(double(lastRecordNs) / 1e6, 0, 'f', 1)
                 .arg(double(maxGapNs) / 1e6, 0, 'f', 1)
                 .arg(dropsBefore < 0 ? QStringLiteral("?") : QString::number(dropsAfter - dropsBefore))
-                .arg(listed.size()));
+                .arg(listed.size())
+                .arg(rawResult.senders)
+                .arg(rawResult.lastMs, 0, 'f', 1)
+                .arg(rawResult.xmlSenders));
         if (!all)
             status = 2;
     }

@@ -4,18 +4,24 @@
 // 198.18.0.0/15 (devices from 198.18.1.0 upward); needs root for the namespaces.
 //
 //   kvarel-bench-ukdcp [--counts 250,1000] [--runs 5] [--limits machine|stock|both]
-//                      [--rcvbuf BYTES] [--log]
+//                      [--rcvbuf BYTES] [--as-user] [--log]
 //
 // The searcher asks for a large receive buffer; the kernel grants at most twice
 // net.core.rmem_max. "machine" measures with this machine's limit as it is; "stock" caps
 // the searcher's socket at what the kernel's default rmem_max (212992) would grant,
 // since a machine may have been tuned (the default runs both). --rcvbuf sets the
 // socket's SO_RCVBUF request after the searcher's own instead (106496 leaves it at the
-// default rmem_default, as if the searcher asked for nothing).
+// default rmem_default, as if the searcher asked for nothing). --as-user drops
+// CAP_NET_ADMIN first, as an ordinary desktop user runs the program.
+//
+// Every run is followed by the same WHO from a raw receiver (a socket that only counts
+// what arrives, with the same receive buffer), so that losses can be told apart: those
+// of the searcher, and those of the system and the simulator.
 
 #include "base/discoverysocket.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/ukdcpframes.h"
+#include "benchsupport.h"
 #include "support/netnssite.h"
 
 #include <QCommandLineParser>
@@ -90,8 +96,10 @@ struct Run
     int records = 0;
     int unique = 0;
     double lastMs = 0;
+    double stallMs = 0;
     qint64 rcvbufErrors = 0;
     int sent = -1;
+    Bench::RawReceiver::Result raw;
 };
 
 template <typename T> T median(QList<T> v)
@@ -100,7 +108,7 @@ template <typename T> T median(QList<T> v)
     return v.isEmpty() ? T() : v.at(v.size() / 2);
 }
 
-void benchCount(int count, int runs, int rcvbuf, QList<Run> *results)
+void benchCount(int count, int runs, int rcvbuf, bool asUser, QList<Run> *results)
 {
     NetnsSite site({QStringLiteral("198.18.0.0/15")});
     if (!site.up()) {
@@ -115,6 +123,10 @@ void benchCount(int count, int runs, int rcvbuf, QList<Run> *results)
     }
     if (!site.enterApp()) {
         out(site.error());
+        return;
+    }
+    if (asUser && !Bench::actAsOrdinaryUser()) {
+        out(QStringLiteral("cannot drop CAP_NET_ADMIN"));
         return;
     }
 
@@ -144,6 +156,16 @@ void benchCount(int count, int runs, int rcvbuf, QList<Run> *results)
         limit.setSingleShot(true);
         limit.setInterval(15000);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        // A 1 ms timer: the longest gap between its ticks is the longest stall of the loop.
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        qint64 lastTickNs = 0, maxGapNs = 0;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            maxGapNs = qMax(maxGapNs, now - lastTickNs);
+            lastTickNs = now;
+        });
         QObject::connect(&searcher, &DeviceSearcherUKDCP::receivedData, [&](const QHash<QString, QString> &r) {
             lastNs = clock.nsecsElapsed();
             ++records;
@@ -161,16 +183,21 @@ void benchCount(int count, int runs, int rcvbuf, QList<Run> *results)
             const auto before = appCounters();
             clock.start();
             searcher.sendWhoBroadcast(Ukdcp::AllDeviceTypes);
+            lastTickNs = clock.nsecsElapsed();
+            maxGapNs = 0;
+            tick.start();
             idle.start();
             limit.start();
             loop.exec();
             idle.stop();
             limit.stop();
+            tick.stop();
 
             Run run;
             run.records = records;
             run.unique = macs.size();
             run.lastMs = lastNs / 1e6;
+            run.stallMs = maxGapNs / 1e6;
             const auto after = appCounters();
             run.rcvbufErrors =
                 after.value(QStringLiteral("RcvbufErrors")) - before.value(QStringLiteral("RcvbufErrors"));
@@ -178,14 +205,28 @@ void benchCount(int count, int runs, int rcvbuf, QList<Run> *results)
             const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("answers=(\\d+)")).match(who);
             if (m.hasMatch())
                 run.sent = m.captured(1).toInt();
-            out(QStringLiteral("N=%1 run=%2 sent=%3 records=%4 unique=%5 last_record_ms=%6 rcvbuf_errors=%7")
+
+            // The same burst into a socket that only counts, with the searcher's buffer.
+            {
+                Bench::RawReceiver raw(socket->receiveBufferSize() / 2);
+                const QByteArray who = Ukdcp::encodeWho(Ukdcp::AllDeviceTypes);
+                for (const QHostAddress &target : searcher.whoTargets())
+                    raw.send(who, target, Ukdcp::Port);
+                run.raw = raw.receive(count);
+                site.waitForEvent(QStringLiteral("who"), {}, 2000);
+            }
+            out(QStringLiteral("N=%1 run=%2 sent=%3 records=%4 unique=%5 last_record_ms=%6 stall_ms=%7 "
+                               "rcvbuf_errors=%8 | raw receiver: senders=%9 last_datagram_ms=%10")
                     .arg(count)
                     .arg(i)
                     .arg(run.sent)
                     .arg(run.records)
                     .arg(run.unique)
                     .arg(run.lastMs, 0, 'f', 1)
-                    .arg(run.rcvbufErrors));
+                    .arg(run.stallMs, 0, 'f', 1)
+                    .arg(run.rcvbufErrors)
+                    .arg(run.raw.senders)
+                    .arg(run.raw.lastMs, 0, 'f', 1));
             results->append(run);
         }
     }
@@ -211,7 +252,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption limitsOpt(QStringLiteral("limits"), QStringLiteral("machine, stock or both."),
                                        QStringLiteral("which"), QStringLiteral("both"));
     const QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Print the searcher's debug lines."));
-    parser.addOptions({countsOpt, runsOpt, limitsOpt, rcvbufOpt, logOpt});
+    const QCommandLineOption asUserOpt(QStringLiteral("as-user"),
+                                       QStringLiteral("Without CAP_NET_ADMIN, as an ordinary desktop user runs it."));
+    parser.addOptions({countsOpt, runsOpt, limitsOpt, rcvbufOpt, logOpt, asUserOpt});
     parser.process(app);
     g_log = parser.isSet(logOpt);
     qInstallMessageHandler(messageHandler);
@@ -222,8 +265,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const int runs = qMax(1, parser.value(runsOpt).toInt());
-    // The kernel's own default for net.core.rmem_max; the searcher's request yields twice it.
-    constexpr int StockRmemMax = 212992;
+    using Bench::StockRmemMax;
     QList<QPair<QString, int>> configurations;
     if (parser.isSet(rcvbufOpt)) {
         configurations << qMakePair(
@@ -251,22 +293,27 @@ int main(int argc, char *argv[])
             if (count <= 0)
                 continue;
             QList<Run> results;
-            benchCount(count, runs, configuration.second, &results);
+            benchCount(count, runs, configuration.second, parser.isSet(asUserOpt), &results);
             allRan = allRan && results.size() == runs;
             QList<int> unique;
-            QList<double> times;
-            int full = 0;
+            QList<double> times, stalls, rawTimes;
+            int full = 0, asManyAsRaw = 0;
             for (const Run &r : qAsConst(results)) {
                 unique << r.unique;
                 times << r.lastMs;
+                stalls << r.stallMs;
+                rawTimes << r.raw.lastMs;
                 full += r.unique == count ? 1 : 0;
+                asManyAsRaw += r.unique >= r.raw.senders ? 1 : 0;
             }
             if (results.isEmpty()) {
                 summary << QStringLiteral("%1, N=%2: no result").arg(configuration.first).arg(count);
                 continue;
             }
-            summary << QStringLiteral("%1, N=%2: complete in %3 of %4 runs; records min %5 median %6 max %7; "
-                                      "WHO to last record min %8 ms median %9 ms max %10 ms")
+            summary << QStringLiteral("%1%13, N=%2: complete in %3 of %4 runs; records min %5 median %6 max %7; "
+                                      "WHO to last record min %8 ms median %9 ms max %10 ms; longest stall %11 ms; "
+                                      "raw receiver's last datagram median %12 ms; as many as the raw receiver in "
+                                      "%14 of %4 runs")
                            .arg(configuration.first)
                            .arg(count)
                            .arg(full)
@@ -276,7 +323,11 @@ int main(int argc, char *argv[])
                            .arg(*std::max_element(unique.begin(), unique.end()))
                            .arg(*std::min_element(times.begin(), times.end()), 0, 'f', 1)
                            .arg(median(times), 0, 'f', 1)
-                           .arg(*std::max_element(times.begin(), times.end()), 0, 'f', 1);
+                           .arg(*std::max_element(times.begin(), times.end()), 0, 'f', 1)
+                           .arg(*std::max_element(stalls.begin(), stalls.end()), 0, 'f', 1)
+                           .arg(median(rawTimes), 0, 'f', 1)
+                           .arg(parser.isSet(asUserOpt) ? QStringLiteral(", ordinary user") : QString())
+                           .arg(asManyAsRaw);
         }
     }
     for (const QString &s : qAsConst(summary))
