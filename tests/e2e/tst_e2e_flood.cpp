@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -249,25 +250,28 @@ void TestE2eFlood::devicesStayListedUnderFlood()
     m_clock.start();
     Flood flood(*m_site, QHostAddress(u("192.0.2.1")));
     QTRY_VERIFY(flood.started());
-    // Five seconds in intercom mode, five in camera mode; a new search every 2.5 s.
-    watch(500);
-    QCOMPARE(rows(), intercomAddresses());
-    qInfo() << "search at" << m_clock.elapsed() << "ms";
-    refresh->click();
-    watch(2000);
-    QCOMPARE(rows(), intercomAddresses());
-    qInfo() << "search at" << m_clock.elapsed() << "ms";
-    refresh->click();
-    watch(2500);
-    QCOMPARE(rows(), intercomAddresses());
-    qInfo() << "camera mode at" << m_clock.elapsed() << "ms";
-    m_window->findChild<QAction *>(u("actionKamery"))->trigger();
-    watch(2500);
-    QCOMPARE(rows(), cameraAddresses());
-    qInfo() << "search at" << m_clock.elapsed() << "ms";
-    refresh->click();
-    watch(2500);
-    QCOMPARE(rows(), cameraAddresses());
+    // Five seconds in intercom mode, five in camera mode; a new search every 2.5 s. After
+    // each step the list holds every device of the mode, and nothing else.
+    QAction *cameraMode = m_window->findChild<QAction *>(u("actionKamery"));
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+        int watchMs;
+        QStringList rows;
+    } steps[] = {
+        {"flood starts", [] {}, 500, intercomAddresses()},
+        {"intercom search", [&] { refresh->click(); }, 2000, intercomAddresses()},
+        {"intercom search", [&] { refresh->click(); }, 2500, intercomAddresses()},
+        {"camera mode", [&] { cameraMode->trigger(); }, 2500, cameraAddresses()},
+        {"camera search", [&] { refresh->click(); }, 2500, cameraAddresses()},
+    };
+    for (const auto &step : steps) {
+        qInfo() << step.what << "at" << m_clock.elapsed() << "ms";
+        step.act();
+        watch(step.watchMs);
+        QCOMPARE(rows(), step.rows);
+    }
     flood.stop();
     const qint64 sent = flood.sent();
     qInfo() << "flood: datagrams sent" << sent << "longest stall ms" << m_longestStallMs << "RSS KiB before"

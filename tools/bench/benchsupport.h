@@ -94,6 +94,35 @@ inline bool actAsOrdinaryUser()
     return syscall(SYS_capset, &header, data) == 0;
 }
 
+// The longest stall of the calling thread's event loop: the longest gap between the
+// ticks of a 1 ms timer, from start() to stop().
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(1);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            m_longestNs = qMax(m_longestNs, m_sinceTick.nsecsElapsed());
+            m_sinceTick.restart();
+        });
+    }
+    void start()
+    {
+        m_longestNs = 0;
+        m_sinceTick.start();
+        m_tick.start();
+    }
+    void stop() { m_tick.stop(); }
+    double longestMs() const { return double(m_longestNs) / 1e6; }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longestNs = 0;
+};
+
 // The kernel's own default for net.core.rmem_max: what an ordinary user's socket gets
 // (twice this) on a machine nobody tuned.
 constexpr int StockRmemMax = 212992;

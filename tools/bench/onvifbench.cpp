@@ -182,16 +182,7 @@ int main(int argc, char *argv[])
         lastRecordNs = clock.nsecsElapsed();
     });
 
-    // A 1 ms timer: the longest gap between its ticks is the longest stall of the loop.
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    qint64 lastTickNs = 0, maxGapNs = 0;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        maxGapNs = qMax(maxGapNs, now - lastTickNs);
-        lastTickNs = now;
-    });
+    Bench::StallMeter stalls;
 
     int status = 0;
     for (int round = 1; round <= rounds; ++round) {
@@ -212,9 +203,7 @@ int main(int argc, char *argv[])
         }
         searcher.sendProbe();
         // The 10 ms pause above belongs to the search itself; stalls count from here.
-        lastTickNs = clock.nsecsElapsed();
-        maxGapNs = 0;
-        tick.start();
+        stalls.start();
 
         QElapsedTimer waited;
         waited.start();
@@ -228,7 +217,7 @@ int main(int argc, char *argv[])
         settle.start();
         while (settle.elapsed() < 200)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        tick.stop();
+        stalls.stop();
         const qint64 dropsAfter = receiveBufferErrors();
 
         // The same search and probe from a socket that only counts, with the same buffer.
@@ -260,7 +249,7 @@ int main(int argc, char *argv[])
                 .arg(searchRecords)
                 .arg(2 * cameras)
                 .arg(double(lastRecordNs) / 1e6, 0, 'f', 1)
-                .arg(double(maxGapNs) / 1e6, 0, 'f', 1)
+                .arg(stalls.longestMs(), 0, 'f', 1)
                 .arg(dropsBefore < 0 ? QStringLiteral("?") : QString::number(dropsAfter - dropsBefore))
                 .arg(listed.size())
                 .arg(rawResult.senders)

@@ -156,16 +156,7 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, QList<Run> *result
         limit.setSingleShot(true);
         limit.setInterval(15000);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-        // A 1 ms timer: the longest gap between its ticks is the longest stall of the loop.
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        qint64 lastTickNs = 0, maxGapNs = 0;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            maxGapNs = qMax(maxGapNs, now - lastTickNs);
-            lastTickNs = now;
-        });
+        Bench::StallMeter stalls;
         QObject::connect(&searcher, &DeviceSearcherUKDCP::receivedData, [&](const QHash<QString, QString> &r) {
             lastNs = clock.nsecsElapsed();
             ++records;
@@ -183,21 +174,19 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, QList<Run> *result
             const auto before = appCounters();
             clock.start();
             searcher.sendWhoBroadcast(Ukdcp::AllDeviceTypes);
-            lastTickNs = clock.nsecsElapsed();
-            maxGapNs = 0;
-            tick.start();
+            stalls.start();
             idle.start();
             limit.start();
             loop.exec();
             idle.stop();
             limit.stop();
-            tick.stop();
+            stalls.stop();
 
             Run run;
             run.records = records;
             run.unique = macs.size();
             run.lastMs = lastNs / 1e6;
-            run.stallMs = maxGapNs / 1e6;
+            run.stallMs = stalls.longestMs();
             const auto after = appCounters();
             run.rcvbufErrors =
                 after.value(QStringLiteral("RcvbufErrors")) - before.value(QStringLiteral("RcvbufErrors"));
