@@ -6,10 +6,10 @@
 #include <QTranslator>
 
 namespace {
+// The installed program's data folder has the program's name (see the install rules).
 QString installedTranslation(const QString &dataDir)
 {
-    return QDir::cleanPath(dataDir + QLatin1Char('/') + installedDataFolder() + QStringLiteral("/translations/") +
-                           translationFileName());
+    return QDir::cleanPath(dataDir + QStringLiteral("/kvarel-device-config/translations/") + translationFileName());
 }
 } // namespace
 

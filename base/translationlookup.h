@@ -5,18 +5,12 @@
 
 class QTranslator;
 
-// The folder an installed program keeps its data in, under a data directory such as
-// /usr/share; the translation sits in its "translations" subfolder.
-inline QString installedDataFolder()
-{
-    return QStringLiteral("kvarel-device-config");
-}
-
 // Where the English translation is looked for, in order. First the bare file stem, relative
 // to the working directory, which is where a program run from its build folder finds it.
-// Then the installed copies: the one under the program's own prefix
-// (<applicationDir>/../share/...), so a program installed under /opt or /usr/local finds its
-// own file before another installation's, then the one under each data directory in turn.
+// Then the installed copies, in <data dir>/kvarel-device-config/translations/: the one under
+// the program's own prefix (<applicationDir>/../share), so a program installed under /opt or
+// /usr/local finds its own file before another installation's, then the one under each data
+// directory in turn.
 QStringList translationCandidates(const QString &applicationDir, const QStringList &dataDirs);
 
 // Loads the first candidate that exists; false when none did (the translator stays empty).

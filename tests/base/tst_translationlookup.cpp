@@ -101,8 +101,8 @@ void TstTranslationLookup::loadOrder()
     QVERIFY(QDir::setCurrent(folders.value(QStringLiteral("work"))));
 
     QTranslator translator;
-    const bool loaded = loadTranslation(translator, root.filePath(QStringLiteral("opt/bin")),
-                                        {root.filePath(QStringLiteral("data"))});
+    const bool loaded =
+        loadTranslation(translator, root.filePath(QStringLiteral("opt/bin")), {root.filePath(QStringLiteral("data"))});
     QCOMPARE(loaded, !expected.isEmpty());
     QCOMPARE(translator.isEmpty(), expected.isEmpty());
     if (expected.isEmpty())
