@@ -3,9 +3,11 @@
 #include "base/logging.h"
 #include "base/runmode.h"
 #include "base/startoptions.h"
+#include "base/translationlookup.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTranslator>
 
 #ifdef Q_OS_WIN
@@ -22,7 +24,8 @@ void applyLocale(const QString &locale, QTranslator &translator)
     QLocale::setDefault(QLocale(locale));
     if (locale == QLatin1String("en_US")) {
         // A missing file leaves the Polish source texts in effect; not reported.
-        translator.load(translationFileName());
+        loadTranslation(translator, QCoreApplication::applicationDirPath(),
+                        QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation));
         QCoreApplication::installTranslator(&translator);
     }
 }

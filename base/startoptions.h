@@ -28,7 +28,8 @@ StartOptions parseStartOptions(const QStringList &arguments);
 // everything else gets English.
 QString localeForSystemLanguage(const QString &languageName);
 
-// The translation file stem, looked up relative to the working directory.
+// The translation file stem, looked up relative to the working directory first
+// (base/translationlookup.h has the whole order).
 inline QString translationFileName()
 {
     return QStringLiteral("vkaip-camera-config_en");

@@ -1,6 +1,9 @@
 // Draws the program's icons into resources/icons/. The PNGs are checked in; run this
 // (target kdc-iconpainter) only when a drawing changes:
 //   build/bin/kdc-iconpainter resources/icons
+// With --app-icon it draws the program's own icon (the gear of the window) for the desktop
+// menu instead, one PNG per size in a hicolor theme layout; the build does this:
+//   build/bin/kdc-iconpainter --app-icon NAME DIR SIZE...   writes DIR/SIZExSIZE/apps/NAME.png
 
 #include <QDir>
 #include <QGuiApplication>
@@ -121,12 +124,29 @@ bool save(const QDir &dir, const QString &name, int size, const std::function<vo
     return image.save(dir.filePath(name), "PNG");
 }
 
+bool saveAppIcons(const QString &name, const QDir &theme, const QStringList &sizes)
+{
+    bool ok = !sizes.isEmpty();
+    for (const QString &text : sizes) {
+        const int size = text.toInt();
+        const QString folder = QStringLiteral("%1x%1/apps").arg(size);
+        ok = ok && size > 0 && theme.mkpath(folder) &&
+             save(QDir(theme.filePath(folder)), name + QStringLiteral(".png"), size, gear);
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Only images are drawn: no display needed, also on a build machine without one.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == QLatin1String("--app-icon"))
+        return args.size() > 4 && saveAppIcons(args.at(2), QDir(args.at(3)), args.mid(4)) ? 0 : 1;
     QDir dir(args.size() > 1 ? args.at(1) : QStringLiteral("."));
     if (!dir.mkpath(QStringLiteral(".")))
         return 1;
