@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 QString envOr(const char *name, const QString &fallback)
@@ -17,8 +19,15 @@ QString CameraCredentials::settingsFilePath()
 {
     if (qEnvironmentVariableIsSet("KDC_SETTINGS"))
         return qEnvironmentVariable("KDC_SETTINGS");
+    const QString name = QStringLiteral("kvarel-device-config.ini");
     const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return QDir(dir).filePath(QStringLiteral("kvarel-device-config.ini"));
+    const QString besideProgram = QDir(dir).filePath(name);
+    if (QFileInfo::exists(besideProgram))
+        return besideProgram;
+    // An installed program lives in a folder nobody writes to: the user's configuration
+    // folder (then the system's, /etc/xdg) holds the file instead.
+    const QString configured = QStandardPaths::locate(QStandardPaths::ConfigLocation, name);
+    return configured.isEmpty() ? besideProgram : configured;
 }
 
 CameraCredentials CameraCredentials::load()

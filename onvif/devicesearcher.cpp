@@ -31,7 +31,7 @@ DeviceSearcher::DeviceSearcher(QObject *parent, quint16 listenPort)
     // Lets the records travel through queued connections and signal spies.
     qRegisterMetaType<QHash<QString, QString>>("QHash<QString,QString>");
     m_socket = new DiscoverySocket(listenPort, SocketLimits, lcOnvif(),
-                                 QStringLiteral("ONVIF::DeviceSearcher::readPendingDatagrams"), this);
+                                   QStringLiteral("ONVIF::DeviceSearcher::readPendingDatagrams"), this);
     m_socket->setHandler(
         [this](const QNetworkDatagram &datagram) { handleDatagram(datagram.data(), datagram.senderAddress()); });
     if (m_socket->isBound())
@@ -146,7 +146,8 @@ bool DeviceSearcher::acceptProbeMatch(const QHash<QString, QString> &record, con
     }
     // The list shows the host of the service address, so that is the one to compare.
     const QString xaddrs = record.value(QStringLiteral("device_service_address"));
-    const QString host = QUrl(xaddrs.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty), QUrl::TolerantMode).host();
+    const QString host =
+        QUrl(xaddrs.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty), QUrl::TolerantMode).host();
     if (QHostAddress(host) != sender) {
         if (m_logRate.allow())
             qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - ProbeMatch od:" << sender.toString()

@@ -2,6 +2,7 @@
 #include "base/startoptions.h"
 #include "base/timings.h"
 
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +29,7 @@ private slots:
     void systemLanguage_data();
     void systemLanguage();
     void credentialsDefaultsAndOverrides();
+    void credentialsFileOfAnInstalledProgram();
     void timingsScale();
 };
 
@@ -124,6 +126,28 @@ void TestStartOptions::credentialsDefaultsAndOverrides()
     QCOMPARE(c.secondPassword, QStringLiteral("K_4?w}"));
     qunsetenv("KDC_CAMERA_PASSWORD");
     qunsetenv("KDC_SETTINGS");
+}
+
+void TestStartOptions::credentialsFileOfAnInstalledProgram()
+{
+    // Nothing beside the test program: the file in the user's configuration folder is read.
+    qunsetenv("KDC_SETTINGS");
+    QStandardPaths::setTestModeEnabled(true);
+    const QString besideProgram =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kvarel-device-config.ini"));
+    QVERIFY(!QFileInfo::exists(besideProgram));
+    QCOMPARE(CameraCredentials::settingsFilePath(), besideProgram);
+    const QString configDir = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+    QVERIFY(QDir().mkpath(configDir));
+    const QString configured = QDir(configDir).filePath(QStringLiteral("kvarel-device-config.ini"));
+    {
+        QSettings s(configured, QSettings::IniFormat);
+        s.setValue(QStringLiteral("camera/account"), QStringLiteral("fromConfigFolder"));
+    }
+    QCOMPARE(CameraCredentials::settingsFilePath(), configured);
+    QCOMPARE(CameraCredentials::load().account, QStringLiteral("fromConfigFolder"));
+    QVERIFY(QFile::remove(configured));
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 void TestStartOptions::timingsScale()

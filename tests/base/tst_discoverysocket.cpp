@@ -93,9 +93,7 @@ void TestDiscoverySocket::timersRunBetweenSlices()
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestGap = qMax(longestGap, sinceTick.restart());
-    });
+    QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
     const int count = 400; // 0.2 s of handling
     sendBurst(socket.localPort(), count, 200, 0);
     sinceTick.start();
@@ -161,8 +159,8 @@ void TestDiscoverySocket::portInUseIsReported()
     qInstallMessageHandler(previous);
     QVERIFY(!socket.isBound());
     QCOMPARE(logLines.size(), 1);
-    QVERIFY2(logLines.first().startsWith(QStringLiteral("test : ERROR : nie mozna otworzyc portu %1 ")
-                                             .arg(holder.localPort())),
+    QVERIFY2(logLines.first().startsWith(
+                 QStringLiteral("test : ERROR : nie mozna otworzyc portu %1 ").arg(holder.localPort())),
              qPrintable(logLines.first()));
     QCOMPARE(socket.send("x", QHostAddress::LocalHost, holder.localPort()), qint64(-1));
 }

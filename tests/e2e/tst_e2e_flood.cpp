@@ -230,9 +230,8 @@ void TestE2eFlood::devicesStayListedUnderFlood()
     const QString path = m_dir.filePath(u("site.json"));
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(QJsonObject{{u("network"), u("192.0.2.0/24")},
-                                      {u("intercoms"), intercoms},
-                                      {u("cameras"), cameras}})
+    f.write(QJsonDocument(
+                QJsonObject{{u("network"), u("192.0.2.0/24")}, {u("intercoms"), intercoms}, {u("cameras"), cameras}})
                 .toJson());
     f.close();
     m_site = std::make_unique<NetnsSite>();
@@ -281,7 +280,8 @@ void TestE2eFlood::devicesStayListedUnderFlood()
     // The flood is over: the next search lists every camera, nothing forged among them.
     refresh->click();
     QTRY_COMPARE_WITH_TIMEOUT(rows(), cameraAddresses(), 5000);
-    QVERIFY2(m_longestStallMs < 50, qPrintable(QStringLiteral("stalls of 20 ms or more: ") + m_longStalls.join(u(", "))));
+    QVERIFY2(m_longestStallMs < 50,
+             qPrintable(QStringLiteral("stalls of 20 ms or more: ") + m_longStalls.join(u(", "))));
     QVERIFY2(m_largestRssKiB < 100 * 1024, qPrintable(QStringLiteral("largest RSS %1 KiB").arg(m_largestRssKiB)));
 }
 

@@ -119,8 +119,9 @@ void TestOnvifDeviceSearcher::answersBecomeRecords()
                                                               {QStringLiteral("UDPPort"), QStringLiteral("34568")}}));
 
     searcher.sendProbe();
-    send(Samples::answering(Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, Samples::LoopbackXAddrs)),
-                            searcher.lastProbeMessageId())
+    send(Samples::answering(
+             Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, Samples::LoopbackXAddrs)),
+             searcher.lastProbeMessageId())
              .toUtf8());
     QVERIFY(probes.wait(5000));
     const Record r = probes.first().first().value<Record>();
@@ -243,8 +244,8 @@ void TestOnvifDeviceSearcher::probeMatchMustAnswerOurProbeAboutItself_data()
     QTest::newRow("another host's address") << 0 << Samples::XAddrs << false;
     QTest::newRow("its own address first, then another")
         << 0 << Samples::LoopbackXAddrs + QStringLiteral(" http://192.0.2.100/onvif/device_service") << true;
-    QTest::newRow("another address first") << 0
-                                           << Samples::XAddrs + QLatin1Char(' ') + Samples::LoopbackXAddrs << false;
+    QTest::newRow("another address first")
+        << 0 << Samples::XAddrs + QLatin1Char(' ') + Samples::LoopbackXAddrs << false;
     QTest::newRow("no service address") << 0 << QString() << false;
     QTest::newRow("a name, not an address") << 0 << QStringLiteral("http://localhost/onvif/device_service") << false;
 }
@@ -265,7 +266,8 @@ void TestOnvifDeviceSearcher::probeMatchMustAnswerOurProbeAboutItself()
         ids.prepend(searcher.lastProbeMessageId());
     }
     QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 5); // a new identifier for every probe
-    const QString relatesTo = probesBack >= 0 ? ids.at(probesBack) : QStringLiteral("uuid:{00000000-0000-0000-0000-000000000000}");
+    const QString relatesTo =
+        probesBack >= 0 ? ids.at(probesBack) : QStringLiteral("uuid:{00000000-0000-0000-0000-000000000000}");
     QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
     QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
     send(Samples::answering(Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, xaddrs)), relatesTo)

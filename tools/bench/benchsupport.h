@@ -138,7 +138,7 @@ public:
         int senders = 0;    // distinct source addresses
         int xmlSenders = 0; // of datagrams that start as XML does ("<"): ProbeMatches
         int datagrams = 0;  // all of them
-        double lastMs = 0; // from the first send to the last datagram
+        double lastMs = 0;  // from the first send to the last datagram
     };
 
     // rcvbuf: SO_RCVBUF request (0: the system's default); as the searchers do, beyond

@@ -6,9 +6,9 @@
 // system dropped for a full receive buffer; before that, the cost of one ProbeMatch in
 // the parser. Needs root.
 
+#include "base/discoverysocket.h"
 #include "benchsupport.h"
 #include "netnssite.h"
-#include "base/discoverysocket.h"
 #include "onvif/camerasearchcodec.h"
 #include "onvif/devicesearcher.h"
 #include "onvif/message.h"
@@ -239,7 +239,8 @@ int main(int argc, char *argv[])
         out(QStringLiteral(
                 "round %1: cameras listed %12/%3 (by probe %2, by search %4, by both %5); records: %6 ProbeMatch, "
                 "%7 search answers (of %8); search to last record %9 ms; longest event-loop stall %10 ms; "
-                "receive-buffer drops %11 | raw receiver: cameras heard %13/%3 (ProbeMatches from %15), last datagram %14 ms")
+                "receive-buffer drops %11 | raw receiver: cameras heard %13/%3 (ProbeMatches from %15), last datagram "
+                "%14 ms")
                 .arg(round)
                 .arg(probeSenders.size())
                 .arg(cameras)

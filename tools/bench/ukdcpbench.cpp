@@ -19,9 +19,9 @@
 // of the searcher, and those of the system and the simulator.
 
 #include "base/discoverysocket.h"
+#include "benchsupport.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/ukdcpframes.h"
-#include "benchsupport.h"
 #include "support/netnssite.h"
 
 #include <QCommandLineParser>
@@ -139,9 +139,7 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, QList<Run> *result
         }
         if (rcvbuf > 0)
             socket->setReceiveBufferSize(rcvbuf);
-        out(QStringLiteral("N=%1: searcher socket SO_RCVBUF=%2 bytes")
-                .arg(count)
-                .arg(socket->receiveBufferSize()));
+        out(QStringLiteral("N=%1: searcher socket SO_RCVBUF=%2 bytes").arg(count).arg(socket->receiveBufferSize()));
 
         QSet<QString> macs;
         int records = 0;
