@@ -1,10 +1,12 @@
 #include "cameracontrolsimulator.h"
 #include "addressmanager.h"
 #include "camerablockstore.h"
+#include "faultoverlay.h"
 #include "simcamera.h"
 #include "simlog.h"
 
 #include "camera/cameraprotocol.h"
+#include "intercom/ukdcpframes.h"
 
 #include <QJsonArray>
 #include <QNetworkInterface>
@@ -65,11 +67,11 @@ CameraControlSimulator::CameraControlSimulator(const SiteSpec &site, const QList
     , m_addresses(addresses)
     , m_port(quint16(site.json.value(QStringLiteral("cameraControlPort")).toInt(CameraSdk::DefaultPort)))
 {
-    const QJsonObject siteFaults = site.json.value(QStringLiteral("faults")).toObject();
+    const QJsonObject siteFaults = site.faults();
     for (SimCamera *camera : qAsConst(m_cameras)) {
         const QJsonObject &json = camera->spec().json;
         m_stores.insert(camera, new CameraBlockStore(camera, json, m_port));
-        m_faults.insert(camera, readFaults(siteFaults, json.value(QStringLiteral("faults")).toObject()));
+        m_faults.insert(camera, readFaults(faultOverlay(siteFaults, json)));
         const int restartMs = json.contains(QStringLiteral("restartSeconds"))
                                   ? int(json.value(QStringLiteral("restartSeconds")).toDouble() * 1000)
                                   : site.restartMs;
@@ -104,26 +106,23 @@ bool CameraControlSimulator::listen()
     return true;
 }
 
-CameraControlSimulator::Faults CameraControlSimulator::readFaults(const QJsonObject &site, const QJsonObject &device)
+CameraControlSimulator::Faults CameraControlSimulator::readFaults(const QJsonObject &faults)
 {
-    QJsonObject merged = site;
-    for (auto it = device.begin(); it != device.end(); ++it)
-        merged.insert(it.key(), it.value());
     Faults f;
-    f.silent = merged.value(QStringLiteral("cameraSilent")).toBool(false);
-    f.silentAfterLogin = merged.value(QStringLiteral("cameraSilentAfterLogin")).toBool(false);
-    f.writeResult = perCommandNumbers(merged.value(QStringLiteral("cameraWriteResult")));
-    f.readFail = commandSet(merged.value(QStringLiteral("cameraReadFail")));
-    const QHash<int, qint32> lengths = perCommandNumbers(merged.value(QStringLiteral("cameraReadLength")));
+    f.silent = faults.value(QStringLiteral("cameraSilent")).toBool(false);
+    f.silentAfterLogin = faults.value(QStringLiteral("cameraSilentAfterLogin")).toBool(false);
+    f.writeResult = perCommandNumbers(faults.value(QStringLiteral("cameraWriteResult")));
+    f.readFail = commandSet(faults.value(QStringLiteral("cameraReadFail")));
+    const QHash<int, qint32> lengths = perCommandNumbers(faults.value(QStringLiteral("cameraReadLength")));
     for (auto it = lengths.begin(); it != lengths.end(); ++it)
         f.readLength.insert(it.key(), qBound(0, int(it.value()), int(MaxPayload)));
-    f.restartRefused = merged.value(QStringLiteral("cameraRestartRefused")).toBool(false);
+    f.restartRefused = faults.value(QStringLiteral("cameraRestartRefused")).toBool(false);
     return f;
 }
 
 QString CameraControlSimulator::macOf(SimCamera *camera)
 {
-    return QStringLiteral("mac=") + macToText(camera->mac());
+    return QStringLiteral("mac=") + Ukdcp::macBytesToText(camera->mac());
 }
 
 void CameraControlSimulator::acceptConnections()

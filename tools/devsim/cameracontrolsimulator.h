@@ -81,7 +81,7 @@ private:
     void restartCamera(SimCamera *camera);
     bool addressAllowed(const QHostAddress &address, SimCamera *camera) const;
     QHostAddress dhcpAddressFor(SimCamera *camera);
-    static Faults readFaults(const QJsonObject &site, const QJsonObject &device);
+    static Faults readFaults(const QJsonObject &faults);
     static QString macOf(SimCamera *camera);
 
     SiteSpec m_site;

@@ -1,8 +1,11 @@
 #include "cameradiscoverysimulator.h"
+#include "faultoverlay.h"
+#include "reception.h"
 #include "sendfrom.h"
 #include "simcamera.h"
 #include "simlog.h"
 
+#include "intercom/ukdcpframes.h"
 #include "onvif/camerasearchcodec.h"
 
 #include <QDomDocument>
@@ -42,8 +45,9 @@ CameraDiscoverySimulator::CameraDiscoverySimulator(const QList<SimCamera *> &cam
                                                    QObject *parent)
     : QObject(parent)
     , m_cameras(cameras)
-    , m_siteFaults(siteFaults)
 {
+    for (const SimCamera *camera : cameras)
+        m_faults.insert(camera, faultOverlay(siteFaults, camera->spec().json));
 }
 
 bool CameraDiscoverySimulator::start()
@@ -67,22 +71,13 @@ bool CameraDiscoverySimulator::start()
 
 QJsonValue CameraDiscoverySimulator::fault(const SimCamera *camera, const QString &key) const
 {
-    const QJsonObject own = camera->spec().json.value(QStringLiteral("faults")).toObject();
-    return own.contains(key) ? own.value(key) : m_siteFaults.value(key);
+    return m_faults.value(camera).value(key);
 }
 
 bool CameraDiscoverySimulator::answers(const SimCamera *camera, const QString &mechanism) const
 {
     const QString discovery = camera->spec().json.value(QStringLiteral("discovery")).toString(QStringLiteral("both"));
     return discovery == QLatin1String("both") || discovery == mechanism;
-}
-
-bool CameraDiscoverySimulator::addressedTo(const SimCamera *camera, const QHostAddress &destination) const
-{
-    if (destination.isNull() || destination == QHostAddress(QHostAddress::Broadcast) || destination == camera->ip())
-        return true;
-    const quint32 broadcast = camera->ip().toIPv4Address() | ~camera->mask().toIPv4Address();
-    return destination.toIPv4Address() == broadcast;
 }
 
 bool CameraDiscoverySimulator::send(QUdpSocket *socket, const QByteArray &bytes, const SimCamera *camera,
@@ -128,7 +123,7 @@ void CameraDiscoverySimulator::sendFaultExtras(QUdpSocket *socket, const SimCame
 QByteArray CameraDiscoverySimulator::searchAnswer(const SimCamera *camera) const
 {
     const QJsonObject json = camera->spec().json;
-    const QString mac = macToText(camera->mac());
+    const QString mac = Ukdcp::macBytesToText(camera->mac());
     const QString serial =
         json.value(QStringLiteral("serial")).toString(QStringLiteral("KVC") + QString::fromLatin1(camera->mac().toHex().toUpper()));
     const QList<Field> fields{
@@ -161,7 +156,7 @@ QByteArray CameraDiscoverySimulator::probeMatch(const SimCamera *camera, const Q
     const QString ip = camera->ip().toString();
     const QString macHex = QString::fromLatin1(camera->mac().toHex());
     const bool colon = camera->spec().json.value(QStringLiteral("endpointForm")).toString() == QLatin1String("colon");
-    const QString endpoint = QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-") + (colon ? macToText(camera->mac()) : macHex);
+    const QString endpoint = QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-") + (colon ? Ukdcp::macBytesToText(camera->mac()) : macHex);
 
     QString scopes;
     if (!fault(camera, QStringLiteral("probeNoScopes")).toBool()) {
@@ -212,7 +207,7 @@ void CameraDiscoverySimulator::readSearches()
             continue;
         int sent = 0;
         for (SimCamera *camera : qAsConst(m_cameras)) {
-            if (!camera->online() || !answers(camera, QStringLiteral("search")) || !addressedTo(camera, to))
+            if (!camera->online() || !answers(camera, QStringLiteral("search")) || !hearsDatagramTo(to, camera->ip(), camera->mask()))
                 continue;
             sendFaultExtras(m_searchSocket, camera, request);
             if (send(m_searchSocket, searchAnswer(camera), camera, request))
@@ -242,7 +237,7 @@ void CameraDiscoverySimulator::readProbes()
         ++m_messageNumber;
         int sent = 0;
         for (SimCamera *camera : qAsConst(m_cameras)) {
-            if (!camera->online() || !answers(camera, QStringLiteral("onvif")) || !addressedTo(camera, request.destinationAddress()))
+            if (!camera->online() || !answers(camera, QStringLiteral("onvif")) || !hearsDatagramTo(request.destinationAddress(), camera->ip(), camera->mask()))
                 continue;
             sendFaultExtras(m_probeSocket, camera, request);
             if (send(m_probeSocket, probeMatch(camera, messageId), camera, request))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
@@ -46,7 +47,6 @@ public:
 private:
     void readSearches();
     void readProbes();
-    bool addressedTo(const SimCamera *camera, const QHostAddress &destination) const;
     QJsonValue fault(const SimCamera *camera, const QString &key) const;
     bool answers(const SimCamera *camera, const QString &mechanism) const;
     QByteArray searchAnswer(const SimCamera *camera) const;
@@ -56,7 +56,7 @@ private:
     bool send(QUdpSocket *socket, const QByteArray &bytes, const SimCamera *camera, const QNetworkDatagram &request);
 
     QList<SimCamera *> m_cameras;
-    QJsonObject m_siteFaults;
+    QHash<const SimCamera *, QJsonObject> m_faults; // each camera's own over the site's
     QUdpSocket *m_searchSocket = nullptr;
     QUdpSocket *m_probeSocket = nullptr;
     quint32 m_messageNumber = 0;

@@ -128,7 +128,6 @@ private:
     QByteArray whoResp(const Device &d) const;
     QByteArray applyFrameFaults(QByteArray frame, const Faults &f, int defaultCut) const;
     bool dropped(const Faults &f) const;
-    static bool hearsWho(const Device &d, const QHostAddress &destination);
     void sendAnswer(const Device &d, const QByteArray &frame, const QHostAddress &to, quint16 port);
     void queue(const Outgoing &o);
     void flush();
@@ -136,7 +135,7 @@ private:
     QHostAddress takeDhcpAddress();
     int deviceAt(const QHostAddress &ip) const;
 
-    static Faults readFaults(const QJsonObject &site, const QJsonObject &device);
+    static Faults readFaults(const QJsonObject &faults);
 
     const SiteSpec m_site;
     AddressManager *m_addresses;

@@ -84,7 +84,7 @@ int main(int argc, char *argv[])
         site.restartMs = int(parser.value(restartOpt).toDouble() * 1000);
     if (site.dhcpPoolStart.isNull())
         site.dhcpPoolStart = QHostAddress(site.networkAddress.toIPv4Address() + 200);
-    QJsonObject faults = site.json.value(QStringLiteral("faults")).toObject();
+    QJsonObject faults = site.faults();
     for (const QString &kv : parser.values(faultOpt)) {
         const int eq = kv.indexOf(QLatin1Char('='));
         if (eq <= 0) {

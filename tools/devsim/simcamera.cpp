@@ -4,6 +4,7 @@
 
 #include "base/cameracredentials.h"
 #include "camera/camerablocks.h"
+#include "intercom/ukdcpframes.h"
 
 #include <QJsonArray>
 #include <QTimer>
@@ -121,7 +122,7 @@ void SimCamera::restart(int restartMs, AddressManager *addresses)
         return;
     m_online = false;
     SimLog::event(QStringLiteral("camera-restart"),
-                  {QStringLiteral("mac=") + macToText(m_spec.mac), QStringLiteral("ip=") + m_ip.toString()});
+                  {QStringLiteral("mac=") + Ukdcp::macBytesToText(m_spec.mac), QStringLiteral("ip=") + m_ip.toString()});
     emit wentOffline();
     QTimer::singleShot(restartMs, this, [this, addresses] {
         if (addresses && m_pendingIp != m_ip)
@@ -131,7 +132,7 @@ void SimCamera::restart(int restartMs, AddressManager *addresses)
         m_gateway = m_pendingGateway;
         m_online = true;
         SimLog::event(QStringLiteral("camera-back"),
-                      {QStringLiteral("mac=") + macToText(m_spec.mac), QStringLiteral("ip=") + m_ip.toString()});
+                      {QStringLiteral("mac=") + Ukdcp::macBytesToText(m_spec.mac), QStringLiteral("ip=") + m_ip.toString()});
         emit cameBack();
     });
 }

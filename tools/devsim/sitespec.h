@@ -41,6 +41,8 @@ struct SiteSpec
     QList<DeviceSpec> cameras;
     QJsonObject json;      // the whole description, for site-wide module options
 
+    // The site-wide fault options ("faults", with --fault on top); see faultoverlay.h.
+    QJsonObject faults() const { return json.value(QStringLiteral("faults")).toObject(); }
     QHostAddress netmask() const;
     QHostAddress defaultGateway() const; // first host address of the network
 };
@@ -53,4 +55,3 @@ void generateDevices(QList<DeviceSpec> *list, int count, const QHostAddress &bas
                      const SiteSpec &site, const QJsonObject &defaults);
 
 QByteArray parseMac(const QString &text); // "00:1a:..." or "00-1A-..." or 12 hex digits; empty if bad
-QString macToText(const QByteArray &mac, QChar separator = QLatin1Char(':'));
