@@ -4,6 +4,7 @@
 #include "sendfrom.h"
 #include "simcamera.h"
 #include "simlog.h"
+#include "wirepacer.h"
 
 #include "intercom/ukdcpframes.h"
 #include "onvif/camerasearchcodec.h"
@@ -42,9 +43,10 @@ QString hexOf(const QByteArray &bytes)
 } // namespace
 
 CameraDiscoverySimulator::CameraDiscoverySimulator(const QList<SimCamera *> &cameras, const QJsonObject &siteFaults,
-                                                   QObject *parent)
+                                                   WirePacer *pacer, QObject *parent)
     : QObject(parent)
     , m_cameras(cameras)
+    , m_pacer(pacer)
 {
     for (const SimCamera *camera : cameras)
         m_faults.insert(camera, faultOverlay(siteFaults, camera->spec().json));
@@ -101,11 +103,21 @@ bool CameraDiscoverySimulator::send(QUdpSocket *socket, const QByteArray &bytes,
     return false;
 }
 
+bool CameraDiscoverySimulator::answer(QUdpSocket *socket, const QByteArray &bytes, const SimCamera *camera,
+                                      const QNetworkDatagram &request)
+{
+    if (!m_pacer || !m_pacer->paced())
+        return send(socket, bytes, camera, request);
+    m_pacer->schedule(this, request.senderAddress(), bytes.size(),
+                      [this, socket, bytes, camera, request] { send(socket, bytes, camera, request); });
+    return true;
+}
+
 void CameraDiscoverySimulator::sendFaultExtras(QUdpSocket *socket, const SimCamera *camera, const QNetworkDatagram &request)
 {
     if (fault(camera, QStringLiteral("discoveryShort")).toBool()) {
-        send(socket, encodeAnswer(AnswerKind::FormB, {}).left(HeaderSize), camera, request);
-        send(socket, QByteArray("{ \"", 3), camera, request);
+        answer(socket, encodeAnswer(AnswerKind::FormB, {}).left(HeaderSize), camera, request);
+        answer(socket, QByteArray("{ \"", 3), camera, request);
     }
     if (fault(camera, QStringLiteral("discoveryGarbage")).toBool()) {
         QByteArray junk(96, '\0');
@@ -114,9 +126,9 @@ void CameraDiscoverySimulator::sendFaultExtras(QUdpSocket *socket, const SimCame
             x = x * 1103515245u + 12345u;
             c = char(x >> 24);
         }
-        send(socket, junk, camera, request);
+        answer(socket, junk, camera, request);
         const QByteArray match = probeMatch(camera, QStringLiteral("uuid:garbage"));
-        send(socket, match.left(match.size() / 2), camera, request);
+        answer(socket, match.left(match.size() / 2), camera, request);
     }
 }
 
@@ -210,7 +222,7 @@ void CameraDiscoverySimulator::readSearches()
             if (!camera->online() || !answers(camera, QStringLiteral("search")) || !hearsDatagramTo(to, camera->ip(), camera->mask()))
                 continue;
             sendFaultExtras(m_searchSocket, camera, request);
-            if (send(m_searchSocket, searchAnswer(camera), camera, request))
+            if (answer(m_searchSocket, searchAnswer(camera), camera, request))
                 ++sent;
         }
         SimLog::event(QStringLiteral("netcommon-answers"), {QStringLiteral("sent=%1").arg(sent), QStringLiteral("to=") + to.toString()});
@@ -240,7 +252,7 @@ void CameraDiscoverySimulator::readProbes()
             if (!camera->online() || !answers(camera, QStringLiteral("onvif")) || !hearsDatagramTo(request.destinationAddress(), camera->ip(), camera->mask()))
                 continue;
             sendFaultExtras(m_probeSocket, camera, request);
-            if (send(m_probeSocket, probeMatch(camera, messageId), camera, request))
+            if (answer(m_probeSocket, probeMatch(camera, messageId), camera, request))
                 ++sent;
         }
         SimLog::event(QStringLiteral("probe-matches"), {QStringLiteral("sent=%1").arg(sent)});

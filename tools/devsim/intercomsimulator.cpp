@@ -4,6 +4,7 @@
 #include "reception.h"
 #include "sendfrom.h"
 #include "simlog.h"
+#include "wirepacer.h"
 
 #include <QJsonValue>
 #include <QNetworkDatagram>
@@ -95,10 +96,12 @@ IntercomSimulator::Faults IntercomSimulator::readFaults(const QJsonObject &fault
     return f;
 }
 
-IntercomSimulator::IntercomSimulator(const SiteSpec &site, AddressManager *addresses, QObject *parent)
+IntercomSimulator::IntercomSimulator(const SiteSpec &site, AddressManager *addresses, WirePacer *pacer,
+                                     QObject *parent)
     : QObject(parent)
     , m_site(site)
     , m_addresses(addresses)
+    , m_pacer(pacer)
 {
     const QJsonObject siteFaults = site.faults();
     const QJsonObject defaults = site.json.value(QStringLiteral("intercomDefaults")).toObject();
@@ -258,7 +261,8 @@ void IntercomSimulator::handleWho(const QNetworkDatagram &datagram)
                 continue;
             }
             ++answers;
-            sendAnswer(d, applyFrameFaults(whoResp(d), d.faults, Ukdcp::WhoRespSize - 1), from, port);
+            sendAnswer(d, applyFrameFaults(whoResp(d), d.faults, Ukdcp::WhoRespSize - 1), from, port,
+                       Delivery::Paced);
         }
     }
     const QString iface = datagram.interfaceIndex()
@@ -327,19 +331,27 @@ void IntercomSimulator::handleSetConfReq(const QNetworkDatagram &datagram)
         restart(index, *request);
 }
 
-void IntercomSimulator::sendAnswer(const Device &d, const QByteArray &frame, const QHostAddress &to, quint16 port)
+void IntercomSimulator::sendAnswer(const Device &d, const QByteArray &frame, const QHostAddress &to, quint16 port,
+                                   Delivery delivery)
 {
     Outgoing o;
     o.data = frame;
     o.from = d.ip;
     o.to = to;
     o.port = port;
+    // The device's own delay comes first; then the answer waits for its turn on the wire.
+    const auto leave = [this, o, delivery] {
+        if (delivery == Delivery::Paced && m_pacer)
+            m_pacer->schedule(this, o.to, o.data.size(), [this, o] { queue(o); });
+        else
+            queue(o);
+    };
     const int wait = d.faults.delayMs +
                      (d.faults.jitterMs > 0 ? int(QRandomGenerator::global()->bounded(d.faults.jitterMs + 1)) : 0);
     if (wait > 0)
-        QTimer::singleShot(wait, this, [this, o] { queue(o); });
+        QTimer::singleShot(wait, this, leave);
     else
-        queue(o);
+        leave();
 }
 
 void IntercomSimulator::queue(const Outgoing &o)

@@ -1,4 +1,5 @@
 #include "sitespec.h"
+#include "wirepacer.h"
 
 #include "intercom/ukdcpframes.h"
 
@@ -102,6 +103,16 @@ bool loadSiteSpec(const QString &path, SiteSpec *site, QString *error)
         site->restartMs = int(root.value(QStringLiteral("restartSeconds")).toDouble() * 1000);
     if (root.contains(QStringLiteral("dhcpPool")))
         site->dhcpPoolStart = QHostAddress(root.value(QStringLiteral("dhcpPool")).toString());
+    if (root.contains(QStringLiteral("wireRate"))) {
+        const QJsonValue v = root.value(QStringLiteral("wireRate"));
+        const std::optional<qint64> rate =
+            WirePacer::parseRate(v.isDouble() ? QString::number(v.toDouble(), 'f', 0) : v.toString());
+        if (!rate) {
+            *error = QStringLiteral("bad \"wireRate\" (100M, 1G, bits per second or 0)");
+            return false;
+        }
+        site->wireRateBps = *rate;
+    }
 
     const QJsonArray intercoms = root.value(QStringLiteral("intercoms")).toArray();
     for (const QJsonValue &v : intercoms) {
