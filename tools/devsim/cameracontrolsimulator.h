@@ -75,6 +75,16 @@ private:
     void acceptConnections();
     void readRequests(Connection *c);
     void handle(Connection *c, const CameraProtocol::Frame &request);
+    void handleLogin(Connection *c, const CameraProtocol::Frame &request);
+    void handleLogout(Connection *c, const CameraProtocol::Frame &request);
+    void handleRead(Connection *c, const CameraProtocol::Frame &request);
+    void handleWrite(Connection *c, const CameraProtocol::Frame &request);
+    void handleControl(Connection *c, const CameraProtocol::Frame &request);
+    // Answers a request whose body cannot be read.
+    void refuseMalformed(Connection *c, const CameraProtocol::Frame &request);
+    // A network block write that would take the camera off the site or onto an address
+    // that is taken.
+    bool movesElsewhere(const CameraProtocol::WriteRequestBody &write, SimCamera *camera) const;
     void answer(Connection *c, quint8 type, quint32 sequence, const QByteArray &payload);
     void closeSessions(SimCamera *camera);
     void releaseHeld(SimCamera *camera);
