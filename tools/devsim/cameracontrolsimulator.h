@@ -98,7 +98,6 @@ private:
     QList<SimCamera *> m_cameras;
     AddressManager *m_addresses;
     quint16 m_port;
-    QTcpServer m_server;
     QHash<SimCamera *, CameraBlockStore *> m_stores;
     QHash<SimCamera *, Faults> m_faults;
     QHash<SimCamera *, int> m_restartMs;
@@ -106,4 +105,7 @@ private:
     QHash<SimCamera *, QHostAddress> m_leases; // DHCP addresses handed out
     quint32 m_nextPoolOffset = 0;
     int m_restartDelayMs = 300;
+    // Last, so it goes first: the connections' sockets are its children, and each one
+    // takes its Connection out of m_connections as it goes.
+    QTcpServer m_server;
 };
