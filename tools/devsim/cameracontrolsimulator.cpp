@@ -216,18 +216,19 @@ void CameraControlSimulator::handle(Connection *c, const Frame &request)
     }
 }
 
-void CameraControlSimulator::refuseMalformed(Connection *c, const Frame &request)
+template <typename Decode> auto CameraControlSimulator::bodyOf(Connection *c, const Frame &request, Decode decode)
 {
-    answer(c, ErrorAnswer, request.sequence, encodeResult(CameraSdk::ErrorInvalidArgument));
+    auto body = decode(request.payload);
+    if (!body)
+        answer(c, ErrorAnswer, request.sequence, encodeResult(CameraSdk::ErrorInvalidArgument));
+    return body;
 }
 
 void CameraControlSimulator::handleLogin(Connection *c, const Frame &request)
 {
-    const auto body = decodeLoginRequest(request.payload);
-    if (!body) {
-        refuseMalformed(c, request);
+    const auto body = bodyOf(c, request, decodeLoginRequest);
+    if (!body)
         return;
-    }
     SimCamera *camera = c->camera;
     const QString user = QString::fromUtf8(body->userName);
     qint32 result = 0;
@@ -260,11 +261,9 @@ void CameraControlSimulator::handleLogout(Connection *c, const Frame &request)
 
 void CameraControlSimulator::handleRead(Connection *c, const Frame &request)
 {
-    const auto body = decodeReadRequest(request.payload);
-    if (!body) {
-        refuseMalformed(c, request);
+    const auto body = bodyOf(c, request, decodeReadRequest);
+    if (!body)
         return;
-    }
     SimCamera *camera = c->camera;
     const Faults &faults = m_faults[camera];
     CameraBlockStore::ReadResult r = m_stores.value(camera)->read(body->command, body->channel);
@@ -283,11 +282,9 @@ void CameraControlSimulator::handleRead(Connection *c, const Frame &request)
 
 void CameraControlSimulator::handleWrite(Connection *c, const Frame &request)
 {
-    const auto body = decodeWriteRequest(request.payload);
-    if (!body) {
-        refuseMalformed(c, request);
+    const auto body = bodyOf(c, request, decodeWriteRequest);
+    if (!body)
         return;
-    }
     SimCamera *camera = c->camera;
     const Faults &faults = m_faults[camera];
     qint32 result = 0;
@@ -313,11 +310,9 @@ bool CameraControlSimulator::movesElsewhere(const WriteRequestBody &write, SimCa
 
 void CameraControlSimulator::handleControl(Connection *c, const Frame &request)
 {
-    const auto body = decodeControlRequest(request.payload);
-    if (!body) {
-        refuseMalformed(c, request);
+    const auto body = bodyOf(c, request, decodeControlRequest);
+    if (!body)
         return;
-    }
     SimCamera *camera = c->camera;
     qint32 result = 0;
     if (body->action != CameraSdk::ControlRestart)

@@ -80,8 +80,9 @@ private:
     void handleRead(Connection *c, const CameraProtocol::Frame &request);
     void handleWrite(Connection *c, const CameraProtocol::Frame &request);
     void handleControl(Connection *c, const CameraProtocol::Frame &request);
-    // Answers a request whose body cannot be read.
-    void refuseMalformed(Connection *c, const CameraProtocol::Frame &request);
+    // The request's body as decode reads it; nothing, and the request refused, when it
+    // cannot be read.
+    template <typename Decode> auto bodyOf(Connection *c, const CameraProtocol::Frame &request, Decode decode);
     // A network block write that would take the camera off the site or onto an address
     // that is taken.
     bool movesElsewhere(const CameraProtocol::WriteRequestBody &write, SimCamera *camera) const;
