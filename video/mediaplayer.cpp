@@ -50,7 +50,7 @@ struct MediaSession
     GstElement *videoOut = nullptr;
     GstElement *sink = nullptr;
     GstElement *sizeFilter = nullptr; // set when the picture is scaled before the sink
-    GstElement *source = nullptr;  // these two, like the others, belong to the pipeline once built
+    GstElement *source = nullptr;     // these two, like the others, belong to the pipeline once built
     GstElement *convert = nullptr;
     std::atomic<int> frames{0};
     std::atomic<qint64> lastFrameUs{0};

@@ -106,9 +106,9 @@ void TestE2eWireRate::cleanup()
 void TestE2eWireRate::answersComeAtTheWireRate_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("rate");          // as given to the simulator; empty: not given
-    QTest::addColumn<bool>("inSiteFile");       // in the site file rather than on the command line
-    QTest::addColumn<double>("bitsPerSecond");  // 0: unpaced
+    QTest::addColumn<QString>("rate");         // as given to the simulator; empty: not given
+    QTest::addColumn<bool>("inSiteFile");      // in the site file rather than on the command line
+    QTest::addColumn<double>("bitsPerSecond"); // 0: unpaced
 
     QTest::newRow("WHO_RESPs at 1 Mbit/s") << "who" << "1M" << false << 1e6;
     QTest::newRow("WHO_RESPs at 1 Mbit/s, site file") << "who" << "1M" << true << 1e6;
@@ -167,7 +167,8 @@ void TestE2eWireRate::answersComeAtTheWireRate()
     // for the socket, not for a polling step.
     QSignalSpy readable(&socket, &QUdpSocket::readyRead);
     while (sizes.size() < request.answers)
-        QVERIFY2(readable.wait(10000), qPrintable(QStringLiteral("%1 answers of %2").arg(sizes.size()).arg(request.answers)));
+        QVERIFY2(readable.wait(10000),
+                 qPrintable(QStringLiteral("%1 answers of %2").arg(sizes.size()).arg(request.answers)));
     QCOMPARE(sizes.size(), request.answers);
 
     const double lastMs = arrivalsNs.last() / 1e6;
@@ -183,9 +184,8 @@ void TestE2eWireRate::answersComeAtTheWireRate()
                  qPrintable(QStringLiteral("last answer after %1 ms, wire time %2 ms").arg(lastMs).arg(totalMs)));
         // And they came one after the other, not held back and then sent together.
         if (totalMs >= 50) {
-            QVERIFY2(spanMs >= totalMs / 2, qPrintable(QStringLiteral("answers spread over %1 ms, wire time %2 ms")
-                                                           .arg(spanMs)
-                                                           .arg(totalMs)));
+            QVERIFY2(spanMs >= totalMs / 2,
+                     qPrintable(QStringLiteral("answers spread over %1 ms, wire time %2 ms").arg(spanMs).arg(totalMs)));
         }
     } else {
         // Unpaced: all of them well within what half a megabit per second would take.

@@ -168,7 +168,8 @@ QByteArray CameraDiscoverySimulator::probeMatch(const SimCamera *camera, const Q
     const QString ip = camera->ip().toString();
     const QString macHex = QString::fromLatin1(camera->mac().toHex());
     const bool colon = camera->spec().json.value(QStringLiteral("endpointForm")).toString() == QLatin1String("colon");
-    const QString endpoint = QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-") + (colon ? Ukdcp::macBytesToText(camera->mac()) : macHex);
+    const QString endpoint =
+        QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-") + (colon ? Ukdcp::macBytesToText(camera->mac()) : macHex);
 
     QString scopes;
     if (!fault(camera, QStringLiteral("probeNoScopes")).toBool()) {
@@ -219,7 +220,8 @@ void CameraDiscoverySimulator::readSearches()
             continue;
         int sent = 0;
         for (SimCamera *camera : qAsConst(m_cameras)) {
-            if (!camera->online() || !answers(camera, QStringLiteral("search")) || !hearsDatagramTo(to, camera->ip(), camera->mask()))
+            if (!camera->online() || !answers(camera, QStringLiteral("search")) ||
+                !hearsDatagramTo(to, camera->ip(), camera->mask()))
                 continue;
             sendFaultExtras(m_searchSocket, camera, request);
             if (answer(m_searchSocket, searchAnswer(camera), camera, request))
@@ -249,7 +251,8 @@ void CameraDiscoverySimulator::readProbes()
         ++m_messageNumber;
         int sent = 0;
         for (SimCamera *camera : qAsConst(m_cameras)) {
-            if (!camera->online() || !answers(camera, QStringLiteral("onvif")) || !hearsDatagramTo(request.destinationAddress(), camera->ip(), camera->mask()))
+            if (!camera->online() || !answers(camera, QStringLiteral("onvif")) ||
+                !hearsDatagramTo(request.destinationAddress(), camera->ip(), camera->mask()))
                 continue;
             sendFaultExtras(m_probeSocket, camera, request);
             if (answer(m_probeSocket, probeMatch(camera, messageId), camera, request))

@@ -96,8 +96,7 @@ IntercomSimulator::Faults IntercomSimulator::readFaults(const QJsonObject &fault
     return f;
 }
 
-IntercomSimulator::IntercomSimulator(const SiteSpec &site, AddressManager *addresses, WirePacer *pacer,
-                                     QObject *parent)
+IntercomSimulator::IntercomSimulator(const SiteSpec &site, AddressManager *addresses, WirePacer *pacer, QObject *parent)
     : QObject(parent)
     , m_site(site)
     , m_addresses(addresses)
@@ -261,8 +260,7 @@ void IntercomSimulator::handleWho(const QNetworkDatagram &datagram)
                 continue;
             }
             ++answers;
-            sendAnswer(d, applyFrameFaults(whoResp(d), d.faults, Ukdcp::WhoRespSize - 1), from, port,
-                       Delivery::Paced);
+            sendAnswer(d, applyFrameFaults(whoResp(d), d.faults, Ukdcp::WhoRespSize - 1), from, port, Delivery::Paced);
         }
     }
     const QString iface = datagram.interfaceIndex()
@@ -417,13 +415,14 @@ void IntercomSimulator::restart(int index, const Ukdcp::SetConfRequest &settings
             // Off to a network we do not simulate: the device never answers here again.
             if (m_addresses)
                 m_addresses->remove({d.ip});
-            SimLog::event(QStringLiteral("intercom-lost"),
-                          {QStringLiteral("mac=") + Ukdcp::macBytesToText(d.mac), QStringLiteral("ip=") + ip.toString()});
+            SimLog::event(QStringLiteral("intercom-lost"), {QStringLiteral("mac=") + Ukdcp::macBytesToText(d.mac),
+                                                            QStringLiteral("ip=") + ip.toString()});
             d.ip = ip;
             return;
         }
         if (m_addresses && !m_addresses->move(d.ip, ip))
-            SimLog::info(QStringLiteral("devsim: intercom %1 cannot move to %2").arg(Ukdcp::macBytesToText(d.mac), ip.toString()));
+            SimLog::info(QStringLiteral("devsim: intercom %1 cannot move to %2")
+                             .arg(Ukdcp::macBytesToText(d.mac), ip.toString()));
         d.ip = ip;
         d.mask = mask;
         d.gateway = gateway;

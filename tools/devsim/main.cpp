@@ -7,8 +7,8 @@
 #ifdef KDC_DEVSIM_RTSP
 #include "camerastreamsimulator.h"
 #endif
-#include "intercomsimulator.h"
 #include "cameradiscoverysimulator.h"
+#include "intercomsimulator.h"
 #include "simcamera.h"
 #include "simlog.h"
 #include "sitespec.h"
@@ -66,12 +66,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption cameraBaseOpt(QStringLiteral("camera-base"), QStringLiteral("First generated camera address."), QStringLiteral("ip"));
     const QCommandLineOption restartOpt(QStringLiteral("restart-seconds"), QStringLiteral("Silence after a restart."), QStringLiteral("s"));
     const QCommandLineOption faultOpt(QStringLiteral("fault"), QStringLiteral("Site-wide fault option key=value (repeatable; see the modules)."), QStringLiteral("key=value"));
-    const QCommandLineOption wireRateOpt(QStringLiteral("wire-rate"),
-                                         QStringLiteral("Answers to a broadcast paced as a switch port of this rate "
-                                                        "delivers them: 100M, 1G, bits per second, or 0 (all at once)."),
-                                         QStringLiteral("rate"));
-    parser.addOptions({siteOpt, ifaceOpt, networkOpt, intercomsOpt, intercomBaseOpt, camerasOpt, cameraBaseOpt, restartOpt,
-                       faultOpt, wireRateOpt});
+    const QCommandLineOption wireRateOpt(
+        QStringLiteral("wire-rate"),
+        QStringLiteral("Answers to a broadcast paced as a switch port of this rate "
+                       "delivers them: 100M, 1G, bits per second, or 0 (all at once)."),
+        QStringLiteral("rate"));
+    parser.addOptions({siteOpt, ifaceOpt, networkOpt, intercomsOpt, intercomBaseOpt, camerasOpt, cameraBaseOpt,
+                       restartOpt, faultOpt, wireRateOpt});
     parser.process(app);
 
     SiteSpec site;

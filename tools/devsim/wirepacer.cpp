@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int MaxIpPayload = 1480;     // an MTU of 1500 less the IPv4 header
+constexpr int MaxIpPayload = 1480; // an MTU of 1500 less the IPv4 header
 constexpr int IpHeader = 20;
 constexpr int UdpHeader = 8;
 constexpr int MinEthernetPayload = 46;

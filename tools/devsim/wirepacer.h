@@ -56,6 +56,6 @@ private:
     qint64 m_bitsPerSecond;
     QElapsedTimer m_clock;
     QTimer m_timer;
-    QHash<quint32, qint64> m_busyUntilNs;      // receiver -> when its port is free again
+    QHash<quint32, qint64> m_busyUntilNs;     // receiver -> when its port is free again
     std::multimap<qint64, Pending> m_pending; // due time (ns) -> send; equal times in order
 };
