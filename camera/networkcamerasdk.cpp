@@ -190,6 +190,58 @@ std::optional<Frame> readFrameBlocking(QTcpSocket *socket, QDeadlineTimer deadli
     }
 }
 
+// Made in the calling thread so that it belongs to the caller's network. Each of the tries
+// waits waitMs; the deadline of the attempt that connected then bounds the login's answer.
+std::unique_ptr<QTcpSocket> connectToCamera(const QHostAddress &address, quint16 port, int waitMs, int tries,
+                                            QDeadlineTimer *deadline)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        *deadline = QDeadlineTimer(waitMs);
+        socket->connectToHost(address, port);
+        if (socket->waitForConnected(waitMs))
+            return socket;
+        socket->abort();
+    }
+    return nullptr;
+}
+
+// Sends the login and reads its answer. The answer's body when the camera accepted the
+// login; otherwise nothing, with the failure in *failure.
+std::optional<LoginAnswerBody> exchangeLogin(QTcpSocket *socket, QDeadlineTimer deadline, const char *userName,
+                                             const char *password, long *failure)
+{
+    LoginRequestBody request;
+    request.userName = QByteArray(userName);
+    request.passwordDigest = CameraBlock::passwordDigest(QByteArray(password));
+    socket->write(encodeFrame({LoginRequest, 1, encodeLoginRequest(request)}));
+    const std::optional<Frame> answer = readFrameBlocking(socket, deadline, failure);
+    if (!answer)
+        return std::nullopt;
+    std::optional<LoginAnswerBody> body;
+    if (answer->sequence == 1 && answer->type == LoginAnswer)
+        body = decodeLoginAnswer(answer->payload);
+    if (!body) {
+        *failure = CameraSdk::ErrorBadAnswer;
+        return std::nullopt;
+    }
+    if (body->result <= 0) {
+        *failure = body->result < 0 ? body->result : CameraSdk::ErrorGeneral;
+        return std::nullopt;
+    }
+    return body;
+}
+
+// The device information of the login answer into the caller's record (if any), zero-filled
+// past what the camera sent.
+void copyDeviceInfo(const QByteArray &answer, H264_DVR_DEVICEINFO *deviceInfo)
+{
+    if (!deviceInfo)
+        return;
+    std::memset(deviceInfo->bytes, 0, sizeof(deviceInfo->bytes));
+    std::memcpy(deviceInfo->bytes, answer.constData(), size_t(qMin<int>(answer.size(), sizeof(deviceInfo->bytes))));
+}
+
 } // namespace
 
 NetworkCameraSdk::NetworkCameraSdk() = default;
@@ -274,7 +326,7 @@ long NetworkCameraSdk::login(const char *ip, quint16 port, const char *userName,
                              H264_DVR_DEVICEINFO *deviceInfo, int *error, int socketType)
 {
     Q_UNUSED(socketType);
-    const auto failWith = [&](long code) {
+    const auto refuse = [&](long code) {
         if (error)
             *error = int(code);
         fail(code);
@@ -285,76 +337,55 @@ long NetworkCameraSdk::login(const char *ip, quint16 port, const char *userName,
     {
         QMutexLocker lock(&m_mutex);
         if (!m_initialised)
-            return failWith(CameraSdk::ErrorNotInitialised);
+            return refuse(CameraSdk::ErrorNotInitialised);
         waitMs = m_connectWaitMs;
         tries = m_connectTries;
     }
     if (!ip || !userName || !password)
-        return failWith(CameraSdk::ErrorInvalidArgument);
+        return refuse(CameraSdk::ErrorInvalidArgument);
     const QHostAddress address(QString::fromUtf8(ip));
     if (address.protocol() != QAbstractSocket::IPv4Protocol || port == 0)
-        return failWith(CameraSdk::ErrorInvalidArgument);
+        return refuse(CameraSdk::ErrorInvalidArgument);
 
-    // Made in the calling thread so that it belongs to the caller's network.
-    auto socket = std::make_unique<QTcpSocket>();
     QDeadlineTimer deadline;
-    bool connected = false;
-    for (int attempt = 0; attempt < tries && !connected; ++attempt) {
-        deadline = QDeadlineTimer(waitMs);
-        socket->connectToHost(address, port);
-        connected = socket->waitForConnected(waitMs);
-        if (!connected)
-            socket->abort();
-    }
-    if (!connected)
-        return failWith(CameraSdk::ErrorConnectFailed);
-
-    LoginRequestBody request;
-    request.userName = QByteArray(userName);
-    request.passwordDigest = CameraBlock::passwordDigest(QByteArray(password));
-    socket->write(encodeFrame({LoginRequest, 1, encodeLoginRequest(request)}));
+    std::unique_ptr<QTcpSocket> socket = connectToCamera(address, port, waitMs, tries, &deadline);
+    if (!socket)
+        return refuse(CameraSdk::ErrorConnectFailed);
     long failure = CameraSdk::ErrorGeneral;
-    const std::optional<Frame> answer = readFrameBlocking(socket.get(), deadline, &failure);
-    if (!answer)
-        return failWith(failure);
-    std::optional<LoginAnswerBody> body;
-    if (answer->sequence == 1 && answer->type == LoginAnswer)
-        body = decodeLoginAnswer(answer->payload);
+    const std::optional<LoginAnswerBody> body = exchangeLogin(socket.get(), deadline, userName, password, &failure);
     if (!body)
-        return failWith(CameraSdk::ErrorBadAnswer);
-    if (body->result <= 0)
-        return failWith(body->result < 0 ? body->result : CameraSdk::ErrorGeneral);
+        return refuse(failure);
+    copyDeviceInfo(body->deviceInfo, deviceInfo);
 
-    if (deviceInfo) {
-        std::memset(deviceInfo->bytes, 0, sizeof(deviceInfo->bytes));
-        std::memcpy(deviceInfo->bytes, body->deviceInfo.constData(),
-                    size_t(qMin<int>(body->deviceInfo.size(), sizeof(deviceInfo->bytes))));
-    }
-
-    auto state = SessionPtr::create();
-    state->ip = QByteArray(ip);
-    state->port = port;
-    long loginId = 0;
-    {
-        QMutexLocker lock(&m_mutex);
-        if (!m_initialised)
-            return failWith(CameraSdk::ErrorNotInitialised);
-        loginId = m_nextLoginId++;
-        if (m_nextLoginId > 0x7FFFFFFF)
-            m_nextLoginId = 1;
-        state->loginId = loginId;
-        state->callback = m_callback;
-        state->userValue = m_userValue;
-        auto *link = new SessionLink(state, socket.release());
-        state->link = link;
-        link->moveToThread(ensureThread());
-        QMetaObject::invokeMethod(
-            link, [link] { link->start(); }, Qt::QueuedConnection);
-        m_sessions.insert(loginId, state);
-    }
+    const long loginId = startSession(ip, port, std::move(socket));
+    if (loginId == 0)
+        return refuse(CameraSdk::ErrorNotInitialised);
     if (error)
         *error = 0;
     succeed();
+    return loginId;
+}
+
+long NetworkCameraSdk::startSession(const char *ip, quint16 port, std::unique_ptr<QTcpSocket> socket)
+{
+    auto state = SessionPtr::create();
+    state->ip = QByteArray(ip);
+    state->port = port;
+    QMutexLocker lock(&m_mutex);
+    if (!m_initialised)
+        return 0;
+    const long loginId = m_nextLoginId++;
+    if (m_nextLoginId > 0x7FFFFFFF)
+        m_nextLoginId = 1;
+    state->loginId = loginId;
+    state->callback = m_callback;
+    state->userValue = m_userValue;
+    auto *link = new SessionLink(state, socket.release());
+    state->link = link;
+    link->moveToThread(ensureThread());
+    QMetaObject::invokeMethod(
+        link, [link] { link->start(); }, Qt::QueuedConnection);
+    m_sessions.insert(loginId, state);
     return loginId;
 }
 

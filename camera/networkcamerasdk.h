@@ -8,6 +8,7 @@
 #include <QSharedPointer>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 
 class QThread;
@@ -56,6 +57,9 @@ private:
     std::optional<CameraProtocol::Frame> exchange(const SessionPtr &s, quint8 type, const QByteArray &payload,
                                                   int timeoutMs, long *failure);
     void closeSession(const SessionPtr &s);
+    // Hands a logged-in connection to the connection thread as a new session; its login id,
+    // or 0 when the backend was cleaned up meanwhile.
+    long startSession(const char *ip, quint16 port, std::unique_ptr<QTcpSocket> socket);
     QThread *ensureThread();
     long fail(long code);
     // Records code as the last error and gives back what the failed call answers.

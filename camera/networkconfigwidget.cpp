@@ -12,6 +12,7 @@
 #include "camera/changeusernamedialog.h"
 #include "camera/guichangedialog.h"
 #include "video/instancewrapforvlc.h"
+#include "video/mediaplayer.h"
 #include "widgets/clipboardcopy.h"
 #include "widgets/ipv4validator.h"
 #include "widgets/questionbox.h"
@@ -145,8 +146,10 @@ NetworkConfigWidget::~NetworkConfigWidget()
         videoThread->quit();
         videoThread->wait(5000);
     }
-    delete instanceWrap;
-    instanceWrap = nullptr;
+    // The player draws into the form's video area: its stream stops before the form's
+    // widgets go. The wrapper itself is a child and goes with the panel's other children.
+    if (instanceWrap)
+        instanceWrap->mediaPlayer()->stop();
     delete ui;
 }
 

@@ -10,7 +10,6 @@
 
 InstanceWrapForVLC::InstanceWrapForVLC(QObject *parent, VideoSurface *videoOutput)
     : QObject(parent)
-    , media(nullptr)
     , videoOutput(videoOutput)
 {
     openTimer = new QTimer(this);
@@ -35,9 +34,9 @@ InstanceWrapForVLC::InstanceWrapForVLC(QObject *parent, VideoSurface *videoOutpu
 
 InstanceWrapForVLC::~InstanceWrapForVLC()
 {
-    // The timers and the engine are children of the wrapper, the player and the media
-    // children of the engine: they go with it. The timers stop first, so no late timeout
-    // reaches a wrapper on its way out.
+    // The timers and the engine are children of the wrapper, the player a child of the
+    // engine: they go with it; the media is the wrapper's own. The timers stop first, so
+    // no late timeout reaches a wrapper on its way out.
     openTimer->stop();
     restartTimer->stop();
 }
@@ -76,11 +75,10 @@ void InstanceWrapForVLC::openUrl(QString url)
         return;
     currentUrl = url;
     player->stop();
-    delete media;
-    media = nullptr;
+    media.reset();
     openTimer->start(timings().playerOpenLimitMs);
-    media = new MediaSource(url, instance);
-    player->open(media);
+    media = std::make_unique<MediaSource>(url, instance);
+    player->open(media.get());
 }
 
 void InstanceWrapForVLC::setPlayerOpening()
@@ -98,8 +96,7 @@ void InstanceWrapForVLC::setPlayerError()
     openTimer->stop();
     restartTimer->stop();
     player->stop();
-    delete media;
-    media = nullptr;
+    media.reset();
     emit playerStoped();
 }
 
@@ -121,8 +118,7 @@ void InstanceWrapForVLC::closeTransmission()
 {
     if (player)
         player->stop();
-    delete media;
-    media = nullptr;
+    media.reset();
     openTimer->stop();
     restartTimer->stop();
     emit playerStoped();

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class MediaEngine;
 class MediaPlayer;
 class MediaSource;
@@ -18,7 +20,7 @@ class InstanceWrapForVLC : public QObject
     Q_OBJECT
 public:
     InstanceWrapForVLC(QObject *parent, VideoSurface *videoOutput);
-    ~InstanceWrapForVLC() override;
+    ~InstanceWrapForVLC() override; // out of line: MediaSource is only declared here
 
     // The engine's option list, in the order it is handed over.
     static QStringList engineOptions();
@@ -46,7 +48,7 @@ private slots:
 
 private:
     MediaEngine *instance;
-    MediaSource *media;
+    std::unique_ptr<MediaSource> media; // of the URL being played; null when nothing is open
     MediaPlayer *player;
     VideoSurface *videoOutput;
     QTimer *openTimer;

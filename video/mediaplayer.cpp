@@ -50,6 +50,8 @@ struct MediaSession
     GstElement *videoOut = nullptr;
     GstElement *sink = nullptr;
     GstElement *sizeFilter = nullptr; // set when the picture is scaled before the sink
+    GstElement *source = nullptr;     // these two, like the others, belong to the pipeline once built
+    GstElement *convert = nullptr;
     std::atomic<int> frames{0};
     std::atomic<qint64> lastFrameUs{0};
     std::atomic<bool> videoLinked{false};
@@ -61,6 +63,99 @@ struct MediaSession
         const quint64 session = id;
         QMetaObject::invokeMethod(
             p, [p, session, what, text] { p->report(session, what, text); }, Qt::QueuedConnection);
+    }
+
+    // The source for the location, the pipeline and the elements of the video output;
+    // false, with the failure reported, when one of them cannot be made.
+    bool makeElements(const QByteArray &location, const QString &sinkName)
+    {
+        GError *err = nullptr;
+        source = gst_element_make_from_uri(GST_URI_SRC, location.constData(), "source", &err);
+        if (!source) {
+            post(MediaPlayer::Report::Failure, QString::fromUtf8(err ? err->message : "no source for this location"));
+            g_clear_error(&err);
+            return false;
+        }
+        pipeline = gst_pipeline_new("preview");
+        decoder = gst_element_factory_make("decodebin", "decoder");
+        sink = gst_element_factory_make(sinkName.toLatin1().constData(), "videosink");
+        convert = gst_element_factory_make("videoconvert", nullptr);
+        videoOut = gst_bin_new("videoout");
+        if (decoder && sink && convert)
+            return true;
+        for (GstElement *e : {source, convert, decoder, sink, videoOut})
+            if (e)
+                gst_object_unref(gst_object_ref_sink(e));
+        source = convert = decoder = sink = videoOut = nullptr;
+        post(MediaPlayer::Report::Failure,
+             QStringLiteral("missing GStreamer elements (decodebin, videoconvert, ") + sinkName + QLatin1Char(')'));
+        return false;
+    }
+
+    // [videoscale ! capsfilter !] videoconvert ! sink, in the video output bin behind its
+    // "sink" pad; every frame that reaches the sink is counted.
+    void buildVideoOutput(const QString &sinkName, bool dropLateFrames)
+    {
+        GstElement *first = convert;
+        if (sinkName == QLatin1String("ximagesink")) {
+            GstElement *scale = gst_element_factory_make("videoscale", nullptr);
+            sizeFilter = gst_element_factory_make("capsfilter", nullptr);
+            g_object_set(scale, "add-borders", TRUE, nullptr);
+            gst_bin_add_many(GST_BIN(videoOut), scale, sizeFilter, convert, sink, nullptr);
+            gst_element_link_many(scale, sizeFilter, convert, sink, nullptr);
+            first = scale;
+        } else {
+            gst_bin_add_many(GST_BIN(videoOut), convert, sink, nullptr);
+            gst_element_link(convert, sink);
+        }
+        GstPad *firstPad = gst_element_get_static_pad(first, "sink");
+        gst_element_add_pad(videoOut, gst_ghost_pad_new("sink", firstPad));
+        gst_object_unref(firstPad);
+
+        g_object_set(sink, "qos", TRUE, "max-lateness", gint64(dropLateFrames ? 20 * GST_MSECOND : -1), nullptr);
+        if (hasProperty(sink, "handle-events"))
+            g_object_set(sink, "handle-events", FALSE, nullptr);
+        if (hasProperty(sink, "force-aspect-ratio"))
+            g_object_set(sink, "force-aspect-ratio", TRUE, nullptr);
+        GstPad *sinkPad = gst_element_get_static_pad(sink, "sink");
+        gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER, &MediaSession::frameArrived, this, nullptr);
+        gst_object_unref(sinkPad);
+    }
+
+    // What the engine's options ask of the source: RTSP over TCP, its latency, and which
+    // streams it delivers.
+    void configureSource(const MediaEngine &engine)
+    {
+        if (hasProperty(source, "protocols") && engine.rtspOverTcp())
+            gst_util_set_object_arg(G_OBJECT(source), "protocols", "tcp");
+        if (hasProperty(source, "latency") && engine.networkLatencyMs() >= 0)
+            g_object_set(source, "latency", guint(engine.networkLatencyMs()), nullptr);
+        if (g_signal_lookup("select-stream", G_OBJECT_TYPE(source)))
+            g_signal_connect(source, "select-stream", G_CALLBACK(&MediaSession::selectStream), this);
+    }
+
+    // Source, decoder and video output into the pipeline, linked now where the pads exist
+    // and as they appear otherwise.
+    void assemble()
+    {
+        gst_bin_add_many(GST_BIN(pipeline), source, decoder, videoOut, nullptr);
+        if (GstPad *always = gst_element_get_static_pad(source, "src")) {
+            gst_object_unref(always);
+            gst_element_link(source, decoder);
+        } else {
+            g_signal_connect(source, "pad-added", G_CALLBACK(&MediaSession::sourcePadAdded), this);
+        }
+        g_signal_connect(decoder, "pad-added", G_CALLBACK(&MediaSession::decodedPadAdded), this);
+    }
+
+    // Every bus message is handled on the thread that posts it; then the stream starts.
+    void start()
+    {
+        GstBus *bus = gst_element_get_bus(pipeline);
+        gst_bus_set_sync_handler(bus, &MediaSession::busMessage, this, nullptr);
+        gst_object_unref(bus);
+        if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+            post(MediaPlayer::Report::Failure, QStringLiteral("the stream cannot be started"));
     }
 
     void linkToDiscard(GstPad *pad)
@@ -183,86 +278,20 @@ void MediaPlayer::open(MediaSource *source)
     setState(Opening);
     s->post(Report::Opening);
 
-    GError *err = nullptr;
-    GstElement *src = gst_element_make_from_uri(GST_URI_SRC, source->location().constData(), "source", &err);
-    if (!src) {
-        s->post(Report::Failure, QString::fromUtf8(err ? err->message : "no source for this location"));
-        g_clear_error(&err);
-        return;
-    }
-    s->pipeline = gst_pipeline_new("preview");
-    s->decoder = gst_element_factory_make("decodebin", "decoder");
-
     QString sinkName = m_engine->videoSinkName();
     if (!m_surface)
         sinkName = QStringLiteral("fakesink");
-    s->sink = gst_element_factory_make(sinkName.toLatin1().constData(), "videosink");
-    GstElement *convert = gst_element_factory_make("videoconvert", nullptr);
-    s->videoOut = gst_bin_new("videoout");
-    if (!s->decoder || !s->sink || !convert) {
-        for (GstElement *e : {src, convert, s->decoder, s->sink, s->videoOut})
-            if (e)
-                gst_object_unref(gst_object_ref_sink(e));
-        s->decoder = s->sink = s->videoOut = nullptr;
-        s->post(Report::Failure,
-                QStringLiteral("missing GStreamer elements (decodebin, videoconvert, ") + sinkName + QLatin1Char(')'));
+    if (!s->makeElements(source->location(), sinkName))
         return;
-    }
-
-    // Video: [videoscale ! capsfilter !] videoconvert ! sink, in one bin with a "sink" pad.
-    GstElement *first = convert;
-    if (sinkName == QLatin1String("ximagesink")) {
-        GstElement *scale = gst_element_factory_make("videoscale", nullptr);
-        s->sizeFilter = gst_element_factory_make("capsfilter", nullptr);
-        g_object_set(scale, "add-borders", TRUE, nullptr);
-        gst_bin_add_many(GST_BIN(s->videoOut), scale, s->sizeFilter, convert, s->sink, nullptr);
-        gst_element_link_many(scale, s->sizeFilter, convert, s->sink, nullptr);
-        first = scale;
-    } else {
-        gst_bin_add_many(GST_BIN(s->videoOut), convert, s->sink, nullptr);
-        gst_element_link(convert, s->sink);
-    }
-    GstPad *firstPad = gst_element_get_static_pad(first, "sink");
-    gst_element_add_pad(s->videoOut, gst_ghost_pad_new("sink", firstPad));
-    gst_object_unref(firstPad);
-
-    g_object_set(s->sink, "qos", TRUE, "max-lateness", gint64(m_engine->dropLateFrames() ? 20 * GST_MSECOND : -1),
-                 nullptr);
-    if (hasProperty(s->sink, "handle-events"))
-        g_object_set(s->sink, "handle-events", FALSE, nullptr);
-    if (hasProperty(s->sink, "force-aspect-ratio"))
-        g_object_set(s->sink, "force-aspect-ratio", TRUE, nullptr);
-    GstPad *sinkPad = gst_element_get_static_pad(s->sink, "sink");
-    gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER, &MediaSession::frameArrived, s, nullptr);
-    gst_object_unref(sinkPad);
-
-    if (hasProperty(src, "protocols") && m_engine->rtspOverTcp())
-        gst_util_set_object_arg(G_OBJECT(src), "protocols", "tcp");
-    if (hasProperty(src, "latency") && m_engine->networkLatencyMs() >= 0)
-        g_object_set(src, "latency", guint(m_engine->networkLatencyMs()), nullptr);
-    if (g_signal_lookup("select-stream", G_OBJECT_TYPE(src)))
-        g_signal_connect(src, "select-stream", G_CALLBACK(&MediaSession::selectStream), s);
-
-    gst_bin_add_many(GST_BIN(s->pipeline), src, s->decoder, s->videoOut, nullptr);
-    if (GstPad *always = gst_element_get_static_pad(src, "src")) {
-        gst_object_unref(always);
-        gst_element_link(src, s->decoder);
-    } else {
-        g_signal_connect(src, "pad-added", G_CALLBACK(&MediaSession::sourcePadAdded), s);
-    }
-    g_signal_connect(s->decoder, "pad-added", G_CALLBACK(&MediaSession::decodedPadAdded), s);
-
+    s->buildVideoOutput(sinkName, m_engine->dropLateFrames());
+    s->configureSource(*m_engine);
+    s->assemble();
     if (m_surface && sinkName != QLatin1String("fakesink")) {
         s->window = guintptr(m_surface->winId());
         m_surface->setOverlayActive(true);
         resizeOutput(m_surface->size() * m_surface->devicePixelRatioF());
     }
-    GstBus *bus = gst_element_get_bus(s->pipeline);
-    gst_bus_set_sync_handler(bus, &MediaSession::busMessage, s, nullptr);
-    gst_object_unref(bus);
-
-    if (gst_element_set_state(s->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-        s->post(Report::Failure, QStringLiteral("the stream cannot be started"));
+    s->start();
 }
 
 void MediaPlayer::stop()

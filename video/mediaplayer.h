@@ -32,7 +32,7 @@ public:
     void setVideoWidget(VideoSurface *surface);
     VideoSurface *videoWidget() const { return m_surface; }
 
-    // Stops what plays and starts playing source (not owned; it must outlive the playback).
+    // Stops what plays and starts playing source (not owned; only read here, not kept).
     void open(MediaSource *source);
     void stop();
     State state() const { return m_state; }

@@ -5,8 +5,7 @@
 #include <QUrl>
 
 MediaSource::MediaSource(const QString &location, MediaEngine *engine)
-    : QObject(engine)
-    , m_text(location)
+    : m_text(location)
     , m_location(encodedLocation(location))
     , m_engine(engine)
 {

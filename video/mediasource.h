@@ -8,7 +8,7 @@ class MediaEngine;
 // A network location to play. The text is kept as given; location() is the form handed to
 // the engine, with characters a URL cannot carry literally percent-encoded, so a password
 // such as "%Tz8!m" in a camera link still reaches the camera instead of making the link
-// unreadable.
+// unreadable. It has no Qt parent: whoever makes it owns it.
 class MediaSource : public QObject
 {
     Q_OBJECT

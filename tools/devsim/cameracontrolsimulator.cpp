@@ -1,10 +1,12 @@
 #include "cameracontrolsimulator.h"
 #include "addressmanager.h"
 #include "camerablockstore.h"
+#include "faultoverlay.h"
 #include "simcamera.h"
 #include "simlog.h"
 
 #include "camera/cameraprotocol.h"
+#include "intercom/ukdcpframes.h"
 
 #include <QJsonArray>
 #include <QNetworkInterface>
@@ -65,11 +67,11 @@ CameraControlSimulator::CameraControlSimulator(const SiteSpec &site, const QList
     , m_addresses(addresses)
     , m_port(quint16(site.json.value(QStringLiteral("cameraControlPort")).toInt(CameraSdk::DefaultPort)))
 {
-    const QJsonObject siteFaults = site.json.value(QStringLiteral("faults")).toObject();
+    const QJsonObject siteFaults = site.faults();
     for (SimCamera *camera : qAsConst(m_cameras)) {
         const QJsonObject &json = camera->spec().json;
         m_stores.insert(camera, new CameraBlockStore(camera, json, m_port));
-        m_faults.insert(camera, readFaults(siteFaults, json.value(QStringLiteral("faults")).toObject()));
+        m_faults.insert(camera, readFaults(faultOverlay(siteFaults, json)));
         const int restartMs = json.contains(QStringLiteral("restartSeconds"))
                                   ? int(json.value(QStringLiteral("restartSeconds")).toDouble() * 1000)
                                   : site.restartMs;
@@ -104,26 +106,23 @@ bool CameraControlSimulator::listen()
     return true;
 }
 
-CameraControlSimulator::Faults CameraControlSimulator::readFaults(const QJsonObject &site, const QJsonObject &device)
+CameraControlSimulator::Faults CameraControlSimulator::readFaults(const QJsonObject &faults)
 {
-    QJsonObject merged = site;
-    for (auto it = device.begin(); it != device.end(); ++it)
-        merged.insert(it.key(), it.value());
     Faults f;
-    f.silent = merged.value(QStringLiteral("cameraSilent")).toBool(false);
-    f.silentAfterLogin = merged.value(QStringLiteral("cameraSilentAfterLogin")).toBool(false);
-    f.writeResult = perCommandNumbers(merged.value(QStringLiteral("cameraWriteResult")));
-    f.readFail = commandSet(merged.value(QStringLiteral("cameraReadFail")));
-    const QHash<int, qint32> lengths = perCommandNumbers(merged.value(QStringLiteral("cameraReadLength")));
+    f.silent = faults.value(QStringLiteral("cameraSilent")).toBool(false);
+    f.silentAfterLogin = faults.value(QStringLiteral("cameraSilentAfterLogin")).toBool(false);
+    f.writeResult = perCommandNumbers(faults.value(QStringLiteral("cameraWriteResult")));
+    f.readFail = commandSet(faults.value(QStringLiteral("cameraReadFail")));
+    const QHash<int, qint32> lengths = perCommandNumbers(faults.value(QStringLiteral("cameraReadLength")));
     for (auto it = lengths.begin(); it != lengths.end(); ++it)
         f.readLength.insert(it.key(), qBound(0, int(it.value()), int(MaxPayload)));
-    f.restartRefused = merged.value(QStringLiteral("cameraRestartRefused")).toBool(false);
+    f.restartRefused = faults.value(QStringLiteral("cameraRestartRefused")).toBool(false);
     return f;
 }
 
 QString CameraControlSimulator::macOf(SimCamera *camera)
 {
-    return QStringLiteral("mac=") + macToText(camera->mac());
+    return QStringLiteral("mac=") + Ukdcp::macBytesToText(camera->mac());
 }
 
 void CameraControlSimulator::acceptConnections()
@@ -189,40 +188,12 @@ void CameraControlSimulator::answer(Connection *c, quint8 type, quint32 sequence
 
 void CameraControlSimulator::handle(Connection *c, const Frame &request)
 {
-    SimCamera *camera = c->camera;
-    CameraBlockStore *store = m_stores.value(camera);
-    const Faults &faults = m_faults[camera];
-    const quint8 answerType = answerTypeFor(request.type);
-    if (answerType == 0) {
+    if (answerTypeFor(request.type) == 0) {
         answer(c, ErrorAnswer, request.sequence, encodeResult(CameraSdk::ErrorUnknownCommand));
         return;
     }
     if (request.type == LoginRequest) {
-        const auto body = decodeLoginRequest(request.payload);
-        if (!body) {
-            answer(c, ErrorAnswer, request.sequence, encodeResult(CameraSdk::ErrorInvalidArgument));
-            return;
-        }
-        const QString user = QString::fromUtf8(body->userName);
-        qint32 result = 0;
-        if (!camera->accountNames().contains(user))
-            result = CameraSdk::ErrorLoginUser;
-        else if (camera->accountDigest(user) != body->passwordDigest)
-            result = CameraSdk::ErrorLoginPassword;
-        else
-            result = 1;
-        SimLog::event(QStringLiteral("camera-login"),
-                      {macOf(camera), userField(user), QStringLiteral("result=%1").arg(result)});
-        LoginAnswerBody a;
-        a.result = result;
-        if (result > 0) {
-            c->loggedIn = true;
-            c->user = user;
-            a.deviceInfo = store->deviceInfo();
-        }
-        answer(c, LoginAnswer, request.sequence, encodeLoginAnswer(a));
-        if (result > 0 && faults.silentAfterLogin)
-            c->held = true;
+        handleLogin(c, request);
         return;
     }
     if (!c->loggedIn) {
@@ -231,75 +202,130 @@ void CameraControlSimulator::handle(Connection *c, const Frame &request)
     }
     switch (request.type) {
     case LogoutRequest:
-        SimLog::event(QStringLiteral("camera-logout"), {macOf(camera), userField(c->user)});
-        c->loggedIn = false;
-        answer(c, LogoutAnswer, request.sequence, encodeResult(1));
+        handleLogout(c, request);
         return;
-    case ReadRequest: {
-        const auto body = decodeReadRequest(request.payload);
-        if (!body) {
-            answer(c, ErrorAnswer, request.sequence, encodeResult(CameraSdk::ErrorInvalidArgument));
-            return;
-        }
-        CameraBlockStore::ReadResult r = store->read(body->command, body->channel);
-        if (r.result > 0 && appliesTo(faults.readFail, body->command))
-            r = {0, QByteArray()};
-        if (r.result > 0 && appliesTo(faults.readLength, body->command)) {
-            const int length = faults.readLength.value(body->command, faults.readLength.value(-1));
-            r.data = r.data.leftJustified(length, '\0', true);
-        }
-        SimLog::event(QStringLiteral("camera-read"),
-                      {macOf(camera), QStringLiteral("cmd=%1").arg(body->command),
-                       QStringLiteral("ch=%1").arg(body->channel), QStringLiteral("result=%1").arg(r.result),
-                       QStringLiteral("len=%1").arg(r.data.size())});
-        answer(c, ReadAnswer, request.sequence, encodeReadAnswer({r.result, r.data}));
+    case ReadRequest:
+        handleRead(c, request);
+        return;
+    case WriteRequest:
+        handleWrite(c, request);
+        return;
+    case ControlRequest:
+        handleControl(c, request);
         return;
     }
-    case WriteRequest: {
-        const auto body = decodeWriteRequest(request.payload);
-        if (!body) {
-            answer(c, ErrorAnswer, request.sequence, encodeResult(CameraSdk::ErrorInvalidArgument));
-            return;
-        }
-        qint32 result = 0;
-        if (appliesTo(faults.writeResult, body->command)) {
-            result = faults.writeResult.value(body->command, faults.writeResult.value(-1));
-        } else if (body->command == CameraSdk::CmdNetCommon && body->data.size() == SDK_CONFIG_NET_COMMON::Size &&
-                   !addressAllowed(
-                       CameraBlock::octetsToAddress(reinterpret_cast<const unsigned char *>(body->data.constData()) +
-                                                    SDK_CONFIG_NET_COMMON::HostIpOffset),
-                       camera)) {
-            result = CameraSdk::ErrorInvalidArgument;
-        } else {
-            result = store->write(body->command, body->channel, body->data, &c->user);
-        }
-        SimLog::event(QStringLiteral("camera-write"),
-                      {macOf(camera), QStringLiteral("cmd=%1").arg(body->command),
-                       QStringLiteral("ch=%1").arg(body->channel), QStringLiteral("result=%1").arg(result)});
-        answer(c, WriteAnswer, request.sequence, encodeResult(result));
+}
+
+template <typename Decode> auto CameraControlSimulator::bodyOf(Connection *c, const Frame &request, Decode decode)
+{
+    auto body = decode(request.payload);
+    if (!body)
+        answer(c, ErrorAnswer, request.sequence, encodeResult(CameraSdk::ErrorInvalidArgument));
+    return body;
+}
+
+void CameraControlSimulator::handleLogin(Connection *c, const Frame &request)
+{
+    const auto body = bodyOf(c, request, decodeLoginRequest);
+    if (!body)
         return;
+    SimCamera *camera = c->camera;
+    const QString user = QString::fromUtf8(body->userName);
+    qint32 result = 0;
+    if (!camera->accountNames().contains(user))
+        result = CameraSdk::ErrorLoginUser;
+    else if (camera->accountDigest(user) != body->passwordDigest)
+        result = CameraSdk::ErrorLoginPassword;
+    else
+        result = 1;
+    SimLog::event(QStringLiteral("camera-login"),
+                  {macOf(camera), userField(user), QStringLiteral("result=%1").arg(result)});
+    LoginAnswerBody a;
+    a.result = result;
+    if (result > 0) {
+        c->loggedIn = true;
+        c->user = user;
+        a.deviceInfo = m_stores.value(camera)->deviceInfo();
     }
-    case ControlRequest: {
-        const auto body = decodeControlRequest(request.payload);
-        if (!body) {
-            answer(c, ErrorAnswer, request.sequence, encodeResult(CameraSdk::ErrorInvalidArgument));
-            return;
-        }
-        qint32 result = 0;
-        if (body->action != CameraSdk::ControlRestart)
-            result = CameraSdk::ErrorInvalidArgument;
-        else
-            result = faults.restartRefused ? 0 : 1;
-        SimLog::event(QStringLiteral("camera-control"), {macOf(camera), QStringLiteral("action=%1").arg(body->action),
-                                                         QStringLiteral("result=%1").arg(result)});
-        answer(c, ControlAnswer, request.sequence, encodeResult(result));
-        if (result == 1) {
-            // A camera answers the request and finishes the requests already on their way
-            // before it goes down, as the cameras do.
-            QTimer::singleShot(m_restartDelayMs, this, [this, camera] { restartCamera(camera); });
-        }
+    answer(c, LoginAnswer, request.sequence, encodeLoginAnswer(a));
+    if (result > 0 && m_faults.value(camera).silentAfterLogin)
+        c->held = true;
+}
+
+void CameraControlSimulator::handleLogout(Connection *c, const Frame &request)
+{
+    SimLog::event(QStringLiteral("camera-logout"), {macOf(c->camera), userField(c->user)});
+    c->loggedIn = false;
+    answer(c, LogoutAnswer, request.sequence, encodeResult(1));
+}
+
+void CameraControlSimulator::handleRead(Connection *c, const Frame &request)
+{
+    const auto body = bodyOf(c, request, decodeReadRequest);
+    if (!body)
         return;
+    SimCamera *camera = c->camera;
+    const Faults &faults = m_faults[camera];
+    CameraBlockStore::ReadResult r = m_stores.value(camera)->read(body->command, body->channel);
+    if (r.result > 0 && appliesTo(faults.readFail, body->command))
+        r = {0, QByteArray()};
+    if (r.result > 0 && appliesTo(faults.readLength, body->command)) {
+        const int length = faults.readLength.value(body->command, faults.readLength.value(-1));
+        r.data = r.data.leftJustified(length, '\0', true);
     }
+    SimLog::event(QStringLiteral("camera-read"),
+                  {macOf(camera), QStringLiteral("cmd=%1").arg(body->command),
+                   QStringLiteral("ch=%1").arg(body->channel), QStringLiteral("result=%1").arg(r.result),
+                   QStringLiteral("len=%1").arg(r.data.size())});
+    answer(c, ReadAnswer, request.sequence, encodeReadAnswer({r.result, r.data}));
+}
+
+void CameraControlSimulator::handleWrite(Connection *c, const Frame &request)
+{
+    const auto body = bodyOf(c, request, decodeWriteRequest);
+    if (!body)
+        return;
+    SimCamera *camera = c->camera;
+    const Faults &faults = m_faults[camera];
+    qint32 result = 0;
+    if (appliesTo(faults.writeResult, body->command))
+        result = faults.writeResult.value(body->command, faults.writeResult.value(-1));
+    else if (movesElsewhere(*body, camera))
+        result = CameraSdk::ErrorInvalidArgument;
+    else
+        result = m_stores.value(camera)->write(body->command, body->channel, body->data, &c->user);
+    SimLog::event(QStringLiteral("camera-write"),
+                  {macOf(camera), QStringLiteral("cmd=%1").arg(body->command),
+                   QStringLiteral("ch=%1").arg(body->channel), QStringLiteral("result=%1").arg(result)});
+    answer(c, WriteAnswer, request.sequence, encodeResult(result));
+}
+
+bool CameraControlSimulator::movesElsewhere(const WriteRequestBody &write, SimCamera *camera) const
+{
+    if (write.command != CameraSdk::CmdNetCommon || write.data.size() != SDK_CONFIG_NET_COMMON::Size)
+        return false;
+    const auto *block = reinterpret_cast<const unsigned char *>(write.data.constData());
+    return !addressAllowed(CameraBlock::octetsToAddress(block + SDK_CONFIG_NET_COMMON::HostIpOffset), camera);
+}
+
+void CameraControlSimulator::handleControl(Connection *c, const Frame &request)
+{
+    const auto body = bodyOf(c, request, decodeControlRequest);
+    if (!body)
+        return;
+    SimCamera *camera = c->camera;
+    qint32 result = 0;
+    if (body->action != CameraSdk::ControlRestart)
+        result = CameraSdk::ErrorInvalidArgument;
+    else
+        result = m_faults.value(camera).restartRefused ? 0 : 1;
+    SimLog::event(QStringLiteral("camera-control"), {macOf(camera), QStringLiteral("action=%1").arg(body->action),
+                                                     QStringLiteral("result=%1").arg(result)});
+    answer(c, ControlAnswer, request.sequence, encodeResult(result));
+    if (result == 1) {
+        // A camera answers the request and finishes the requests already on their way
+        // before it goes down, as the cameras do.
+        QTimer::singleShot(m_restartDelayMs, this, [this, camera] { restartCamera(camera); });
     }
 }
 

@@ -75,20 +75,30 @@ private:
     void acceptConnections();
     void readRequests(Connection *c);
     void handle(Connection *c, const CameraProtocol::Frame &request);
+    void handleLogin(Connection *c, const CameraProtocol::Frame &request);
+    void handleLogout(Connection *c, const CameraProtocol::Frame &request);
+    void handleRead(Connection *c, const CameraProtocol::Frame &request);
+    void handleWrite(Connection *c, const CameraProtocol::Frame &request);
+    void handleControl(Connection *c, const CameraProtocol::Frame &request);
+    // The request's body as decode reads it; nothing, and the request refused, when it
+    // cannot be read.
+    template <typename Decode> auto bodyOf(Connection *c, const CameraProtocol::Frame &request, Decode decode);
+    // A network block write that would take the camera off the site or onto an address
+    // that is taken.
+    bool movesElsewhere(const CameraProtocol::WriteRequestBody &write, SimCamera *camera) const;
     void answer(Connection *c, quint8 type, quint32 sequence, const QByteArray &payload);
     void closeSessions(SimCamera *camera);
     void releaseHeld(SimCamera *camera);
     void restartCamera(SimCamera *camera);
     bool addressAllowed(const QHostAddress &address, SimCamera *camera) const;
     QHostAddress dhcpAddressFor(SimCamera *camera);
-    static Faults readFaults(const QJsonObject &site, const QJsonObject &device);
+    static Faults readFaults(const QJsonObject &faults);
     static QString macOf(SimCamera *camera);
 
     SiteSpec m_site;
     QList<SimCamera *> m_cameras;
     AddressManager *m_addresses;
     quint16 m_port;
-    QTcpServer m_server;
     QHash<SimCamera *, CameraBlockStore *> m_stores;
     QHash<SimCamera *, Faults> m_faults;
     QHash<SimCamera *, int> m_restartMs;
@@ -96,4 +106,7 @@ private:
     QHash<SimCamera *, QHostAddress> m_leases; // DHCP addresses handed out
     quint32 m_nextPoolOffset = 0;
     int m_restartDelayMs = 300;
+    // Last, so it goes first: the connections' sockets are its children, and each one
+    // takes its Connection out of m_connections as it goes.
+    QTcpServer m_server;
 };

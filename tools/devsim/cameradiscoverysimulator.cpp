@@ -1,8 +1,12 @@
 #include "cameradiscoverysimulator.h"
+#include "faultoverlay.h"
+#include "reception.h"
 #include "sendfrom.h"
 #include "simcamera.h"
 #include "simlog.h"
+#include "wirepacer.h"
 
+#include "intercom/ukdcpframes.h"
 #include "onvif/camerasearchcodec.h"
 
 #include <QDomDocument>
@@ -39,11 +43,13 @@ QString hexOf(const QByteArray &bytes)
 } // namespace
 
 CameraDiscoverySimulator::CameraDiscoverySimulator(const QList<SimCamera *> &cameras, const QJsonObject &siteFaults,
-                                                   QObject *parent)
+                                                   WirePacer *pacer, QObject *parent)
     : QObject(parent)
     , m_cameras(cameras)
-    , m_siteFaults(siteFaults)
+    , m_pacer(pacer)
 {
+    for (const SimCamera *camera : cameras)
+        m_faults.insert(camera, faultOverlay(siteFaults, camera->spec().json));
 }
 
 bool CameraDiscoverySimulator::start()
@@ -67,22 +73,13 @@ bool CameraDiscoverySimulator::start()
 
 QJsonValue CameraDiscoverySimulator::fault(const SimCamera *camera, const QString &key) const
 {
-    const QJsonObject own = camera->spec().json.value(QStringLiteral("faults")).toObject();
-    return own.contains(key) ? own.value(key) : m_siteFaults.value(key);
+    return m_faults.value(camera).value(key);
 }
 
 bool CameraDiscoverySimulator::answers(const SimCamera *camera, const QString &mechanism) const
 {
     const QString discovery = camera->spec().json.value(QStringLiteral("discovery")).toString(QStringLiteral("both"));
     return discovery == QLatin1String("both") || discovery == mechanism;
-}
-
-bool CameraDiscoverySimulator::addressedTo(const SimCamera *camera, const QHostAddress &destination) const
-{
-    if (destination.isNull() || destination == QHostAddress(QHostAddress::Broadcast) || destination == camera->ip())
-        return true;
-    const quint32 broadcast = camera->ip().toIPv4Address() | ~camera->mask().toIPv4Address();
-    return destination.toIPv4Address() == broadcast;
 }
 
 bool CameraDiscoverySimulator::send(QUdpSocket *socket, const QByteArray &bytes, const SimCamera *camera,
@@ -106,11 +103,21 @@ bool CameraDiscoverySimulator::send(QUdpSocket *socket, const QByteArray &bytes,
     return false;
 }
 
+bool CameraDiscoverySimulator::answer(QUdpSocket *socket, const QByteArray &bytes, const SimCamera *camera,
+                                      const QNetworkDatagram &request)
+{
+    if (!m_pacer || !m_pacer->paced())
+        return send(socket, bytes, camera, request);
+    m_pacer->schedule(this, request.senderAddress(), bytes.size(),
+                      [this, socket, bytes, camera, request] { send(socket, bytes, camera, request); });
+    return true;
+}
+
 void CameraDiscoverySimulator::sendFaultExtras(QUdpSocket *socket, const SimCamera *camera, const QNetworkDatagram &request)
 {
     if (fault(camera, QStringLiteral("discoveryShort")).toBool()) {
-        send(socket, encodeAnswer(AnswerKind::FormB, {}).left(HeaderSize), camera, request);
-        send(socket, QByteArray("{ \"", 3), camera, request);
+        answer(socket, encodeAnswer(AnswerKind::FormB, {}).left(HeaderSize), camera, request);
+        answer(socket, QByteArray("{ \"", 3), camera, request);
     }
     if (fault(camera, QStringLiteral("discoveryGarbage")).toBool()) {
         QByteArray junk(96, '\0');
@@ -119,16 +126,16 @@ void CameraDiscoverySimulator::sendFaultExtras(QUdpSocket *socket, const SimCame
             x = x * 1103515245u + 12345u;
             c = char(x >> 24);
         }
-        send(socket, junk, camera, request);
+        answer(socket, junk, camera, request);
         const QByteArray match = probeMatch(camera, QStringLiteral("uuid:garbage"));
-        send(socket, match.left(match.size() / 2), camera, request);
+        answer(socket, match.left(match.size() / 2), camera, request);
     }
 }
 
 QByteArray CameraDiscoverySimulator::searchAnswer(const SimCamera *camera) const
 {
     const QJsonObject json = camera->spec().json;
-    const QString mac = macToText(camera->mac());
+    const QString mac = Ukdcp::macBytesToText(camera->mac());
     const QString serial =
         json.value(QStringLiteral("serial")).toString(QStringLiteral("KVC") + QString::fromLatin1(camera->mac().toHex().toUpper()));
     const QList<Field> fields{
@@ -161,7 +168,8 @@ QByteArray CameraDiscoverySimulator::probeMatch(const SimCamera *camera, const Q
     const QString ip = camera->ip().toString();
     const QString macHex = QString::fromLatin1(camera->mac().toHex());
     const bool colon = camera->spec().json.value(QStringLiteral("endpointForm")).toString() == QLatin1String("colon");
-    const QString endpoint = QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-") + (colon ? macToText(camera->mac()) : macHex);
+    const QString endpoint =
+        QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-") + (colon ? Ukdcp::macBytesToText(camera->mac()) : macHex);
 
     QString scopes;
     if (!fault(camera, QStringLiteral("probeNoScopes")).toBool()) {
@@ -212,10 +220,11 @@ void CameraDiscoverySimulator::readSearches()
             continue;
         int sent = 0;
         for (SimCamera *camera : qAsConst(m_cameras)) {
-            if (!camera->online() || !answers(camera, QStringLiteral("search")) || !addressedTo(camera, to))
+            if (!camera->online() || !answers(camera, QStringLiteral("search")) ||
+                !hearsDatagramTo(to, camera->ip(), camera->mask()))
                 continue;
             sendFaultExtras(m_searchSocket, camera, request);
-            if (send(m_searchSocket, searchAnswer(camera), camera, request))
+            if (answer(m_searchSocket, searchAnswer(camera), camera, request))
                 ++sent;
         }
         SimLog::event(QStringLiteral("netcommon-answers"), {QStringLiteral("sent=%1").arg(sent), QStringLiteral("to=") + to.toString()});
@@ -242,10 +251,11 @@ void CameraDiscoverySimulator::readProbes()
         ++m_messageNumber;
         int sent = 0;
         for (SimCamera *camera : qAsConst(m_cameras)) {
-            if (!camera->online() || !answers(camera, QStringLiteral("onvif")) || !addressedTo(camera, request.destinationAddress()))
+            if (!camera->online() || !answers(camera, QStringLiteral("onvif")) ||
+                !hearsDatagramTo(request.destinationAddress(), camera->ip(), camera->mask()))
                 continue;
             sendFaultExtras(m_probeSocket, camera, request);
-            if (send(m_probeSocket, probeMatch(camera, messageId), camera, request))
+            if (answer(m_probeSocket, probeMatch(camera, messageId), camera, request))
                 ++sent;
         }
         SimLog::event(QStringLiteral("probe-matches"), {QStringLiteral("sent=%1").arg(sent)});

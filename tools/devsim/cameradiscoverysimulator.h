@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
@@ -8,6 +9,7 @@
 class QUdpSocket;
 class QNetworkDatagram;
 class SimCamera;
+class WirePacer;
 
 // Answers the two camera discovery mechanisms for every simulated camera: the cameras'
 // own 20-byte search on UDP 34569 (a "NetWork.NetCommon" text block behind a 20-byte
@@ -38,7 +40,9 @@ class CameraDiscoverySimulator : public QObject
 {
     Q_OBJECT
 public:
-    CameraDiscoverySimulator(const QList<SimCamera *> &cameras, const QJsonObject &siteFaults, QObject *parent = nullptr);
+    // pacer (may be null) paces the answers to a search or a probe, extras included.
+    CameraDiscoverySimulator(const QList<SimCamera *> &cameras, const QJsonObject &siteFaults, WirePacer *pacer,
+                             QObject *parent = nullptr);
 
     // Binds both sockets; false (with a message on standard error) when one cannot bind.
     bool start();
@@ -46,7 +50,6 @@ public:
 private:
     void readSearches();
     void readProbes();
-    bool addressedTo(const SimCamera *camera, const QHostAddress &destination) const;
     QJsonValue fault(const SimCamera *camera, const QString &key) const;
     bool answers(const SimCamera *camera, const QString &mechanism) const;
     QByteArray searchAnswer(const SimCamera *camera) const;
@@ -54,9 +57,12 @@ private:
     void sendFaultExtras(QUdpSocket *socket, const SimCamera *camera, const QNetworkDatagram &request);
     // Sends from the socket's port and the camera's address to the requester.
     bool send(QUdpSocket *socket, const QByteArray &bytes, const SimCamera *camera, const QNetworkDatagram &request);
+    // Sends at once, or through the pacer when it paces; true when sent or on its way.
+    bool answer(QUdpSocket *socket, const QByteArray &bytes, const SimCamera *camera, const QNetworkDatagram &request);
 
     QList<SimCamera *> m_cameras;
-    QJsonObject m_siteFaults;
+    WirePacer *m_pacer;
+    QHash<const SimCamera *, QJsonObject> m_faults; // each camera's own over the site's
     QUdpSocket *m_searchSocket = nullptr;
     QUdpSocket *m_probeSocket = nullptr;
     quint32 m_messageNumber = 0;

@@ -3,6 +3,7 @@
 #include <gst/rtsp-server/rtsp-server.h>
 
 #include "camerastreamsimulator.h"
+#include "faultoverlay.h"
 #include "simcamera.h"
 #include "simlog.h"
 
@@ -113,11 +114,8 @@ bool cameraAcceptsStreamLogin(const SimCamera &camera, const QString &user, cons
 CameraStreamSimulator::CameraStreamSimulator(SimCamera *camera, const QJsonObject &siteFaults, QObject *parent)
     : QObject(parent)
     , m_camera(camera)
-    , m_faults(siteFaults)
+    , m_faults(faultOverlay(siteFaults, camera->spec().json))
 {
-    const QJsonObject own = camera->spec().json.value(QStringLiteral("faults")).toObject();
-    for (auto it = own.begin(); it != own.end(); ++it)
-        m_faults.insert(it.key(), it.value());
     const QJsonObject json = camera->spec().json;
     m_port = json.value(QStringLiteral("rtspPort")).toInt(554);
     m_launch = launchLine(qBound(64, json.value(QStringLiteral("streamWidth")).toInt(640), 3840),

@@ -1,7 +1,10 @@
 #include "intercomsimulator.h"
 #include "addressmanager.h"
+#include "faultoverlay.h"
+#include "reception.h"
 #include "sendfrom.h"
 #include "simlog.h"
+#include "wirepacer.h"
 
 #include <QJsonValue>
 #include <QNetworkDatagram>
@@ -23,25 +26,6 @@ QString hex(const QByteArray &bytes)
 QString endpoint(const QHostAddress &a, quint16 port)
 {
     return a.toString() + QLatin1Char(':') + QString::number(port);
-}
-
-QByteArray ipv4Bytes(const QHostAddress &a)
-{
-    const quint32 v = a.toIPv4Address();
-    QByteArray b(4, '\0');
-    b[0] = char(v >> 24);
-    b[1] = char(v >> 16);
-    b[2] = char(v >> 8);
-    b[3] = char(v);
-    return b;
-}
-
-QHostAddress ipv4FromBytes(const QByteArray &b)
-{
-    if (b.size() != 4)
-        return QHostAddress(quint32(0));
-    return QHostAddress((quint32(quint8(b[0])) << 24) | (quint32(quint8(b[1])) << 16) | (quint32(quint8(b[2])) << 8) |
-                        quint32(quint8(b[3])));
 }
 
 // A device only ever takes addresses of the documentation and benchmarking ranges; one
@@ -84,50 +68,45 @@ bool boolValue(const QJsonValue &v, bool fallback)
 
 } // namespace
 
-IntercomSimulator::Faults IntercomSimulator::readFaults(const QJsonObject &site, const QJsonObject &device)
+IntercomSimulator::Faults IntercomSimulator::readFaults(const QJsonObject &faults)
 {
-    QJsonObject merged = site;
-    for (auto it = device.begin(); it != device.end(); ++it)
-        merged.insert(it.key(), it.value());
-
     Faults f;
-    f.dropPercent = qBound(0, intValue(merged.value(QStringLiteral("dropPercent")), 0), 100);
-    f.delayMs = qMax(0, intValue(merged.value(QStringLiteral("delayMs")), 0));
-    f.jitterMs = qMax(0, intValue(merged.value(QStringLiteral("jitterMs")), 0));
-    const QJsonValue shortFrame = merged.value(QStringLiteral("shortFrame"));
+    f.dropPercent = qBound(0, intValue(faults.value(QStringLiteral("dropPercent")), 0), 100);
+    f.delayMs = qMax(0, intValue(faults.value(QStringLiteral("delayMs")), 0));
+    f.jitterMs = qMax(0, intValue(faults.value(QStringLiteral("jitterMs")), 0));
+    const QJsonValue shortFrame = faults.value(QStringLiteral("shortFrame"));
     if (shortFrame.isBool() || shortFrame.toString() == QLatin1String("true"))
         f.shortFrame = boolValue(shortFrame, false) ? -1 : 0;
     else
         f.shortFrame = qMax(0, intValue(shortFrame, 0));
-    f.badTag = boolValue(merged.value(QStringLiteral("badTag")), false);
-    const QJsonValue badVersion = merged.value(QStringLiteral("badVersion"));
+    f.badTag = boolValue(faults.value(QStringLiteral("badTag")), false);
+    const QJsonValue badVersion = faults.value(QStringLiteral("badVersion"));
     if (badVersion.isBool())
         f.badVersion = badVersion.toBool() ? 2 : 0;
     else
         f.badVersion = intValue(badVersion, 0);
     if (f.badVersion == Ukdcp::Version)
         f.badVersion = 0;
-    f.ignoreMask = boolValue(merged.value(QStringLiteral("ignoreMask")), false);
-    f.ignoreSetconf = boolValue(merged.value(QStringLiteral("ignoreSetconf")), false);
-    f.setconfResult = intValue(merged.value(QStringLiteral("setconfResult")), 0);
-    const QString forge = merged.value(QStringLiteral("forgeSetconfRespFrom")).toString();
+    f.ignoreMask = boolValue(faults.value(QStringLiteral("ignoreMask")), false);
+    f.ignoreSetconf = boolValue(faults.value(QStringLiteral("ignoreSetconf")), false);
+    f.setconfResult = intValue(faults.value(QStringLiteral("setconfResult")), 0);
+    const QString forge = faults.value(QStringLiteral("forgeSetconfRespFrom")).toString();
     if (!forge.isEmpty())
         f.forgeFrom = QHostAddress(forge);
     return f;
 }
 
-IntercomSimulator::IntercomSimulator(const SiteSpec &site, AddressManager *addresses, QObject *parent)
+IntercomSimulator::IntercomSimulator(const SiteSpec &site, AddressManager *addresses, WirePacer *pacer, QObject *parent)
     : QObject(parent)
     , m_site(site)
     , m_addresses(addresses)
+    , m_pacer(pacer)
 {
-    const QJsonObject siteFaults = site.json.value(QStringLiteral("faults")).toObject();
+    const QJsonObject siteFaults = site.faults();
     const QJsonObject defaults = site.json.value(QStringLiteral("intercomDefaults")).toObject();
     m_devices.reserve(size_t(site.intercoms.size()));
     for (const DeviceSpec &spec : site.intercoms) {
-        QJsonObject o = defaults;
-        for (auto it = spec.json.begin(); it != spec.json.end(); ++it)
-            o.insert(it.key(), it.value());
+        const QJsonObject o = overlaid(defaults, spec.json);
 
         Device d;
         d.mac = spec.mac;
@@ -151,7 +130,7 @@ IntercomSimulator::IntercomSimulator(const SiteSpec &site, AddressManager *addre
         d.restartMs = o.contains(QStringLiteral("restartSeconds"))
                           ? int(o.value(QStringLiteral("restartSeconds")).toDouble() * 1000)
                           : site.restartMs;
-        d.faults = readFaults(siteFaults, o.value(QStringLiteral("faults")).toObject());
+        d.faults = readFaults(faultOverlay(siteFaults, o));
         m_devices.push_back(d);
     }
     m_nextLease = site.dhcpPoolStart.toIPv4Address();
@@ -216,16 +195,6 @@ void IntercomSimulator::readPending()
     }
 }
 
-bool IntercomSimulator::hearsWho(const Device &d, const QHostAddress &destination)
-{
-    // Like a device's IP stack: the limited broadcast, its own subnet's broadcast or its
-    // own address. One that was moved into another subnet no longer hears the tool's WHO.
-    const quint32 to = destination.toIPv4Address();
-    const quint32 ip = d.ip.toIPv4Address();
-    const quint32 mask = d.mask.toIPv4Address();
-    return to == 0xFFFFFFFFu || to == ip || (mask != 0xFFFFFFFFu && to == (ip | ~mask));
-}
-
 bool IntercomSimulator::dropped(const Faults &f) const
 {
     return f.dropPercent > 0 && int(QRandomGenerator::global()->bounded(100)) < f.dropPercent;
@@ -256,10 +225,10 @@ QByteArray IntercomSimulator::whoResp(const Device &d) const
     info.pbxState = d.pbxState;
     info.writeUnlock = d.writeUnlock ? 1 : 0;
     info.dhcp = d.dhcp ? 1 : 0;
-    info.ip = ipv4Bytes(d.ip);
-    info.netmask = ipv4Bytes(d.mask);
-    info.gateway = ipv4Bytes(d.gateway);
-    info.dns = ipv4Bytes(d.dns);
+    info.ip = Ukdcp::ipv4TextToBytes(d.ip.toString());
+    info.netmask = Ukdcp::ipv4TextToBytes(d.mask.toString());
+    info.gateway = Ukdcp::ipv4TextToBytes(d.gateway.toString());
+    info.dns = Ukdcp::ipv4TextToBytes(d.dns.toString());
     info.usrp = d.pbxAutoSearch ? 1 : 0;
     info.server = d.server;
     return Ukdcp::encodeWhoResp(info);
@@ -283,14 +252,15 @@ void IntercomSimulator::handleWho(const QNetworkDatagram &datagram)
     int lost = 0;
     if (onSegment) {
         for (const Device &d : m_devices) {
-            if (!d.online || !hearsWho(d, datagram.destinationAddress()) || (!(d.type & *mask) && !d.faults.ignoreMask))
+            if (!d.online || !hearsDatagramTo(datagram.destinationAddress(), d.ip, d.mask) ||
+                (!(d.type & *mask) && !d.faults.ignoreMask))
                 continue;
             if (dropped(d.faults)) {
                 ++lost;
                 continue;
             }
             ++answers;
-            sendAnswer(d, applyFrameFaults(whoResp(d), d.faults, Ukdcp::WhoRespSize - 1), from, port);
+            sendAnswer(d, applyFrameFaults(whoResp(d), d.faults, Ukdcp::WhoRespSize - 1), from, port, Delivery::Paced);
         }
     }
     const QString iface = datagram.interfaceIndex()
@@ -359,19 +329,27 @@ void IntercomSimulator::handleSetConfReq(const QNetworkDatagram &datagram)
         restart(index, *request);
 }
 
-void IntercomSimulator::sendAnswer(const Device &d, const QByteArray &frame, const QHostAddress &to, quint16 port)
+void IntercomSimulator::sendAnswer(const Device &d, const QByteArray &frame, const QHostAddress &to, quint16 port,
+                                   Delivery delivery)
 {
     Outgoing o;
     o.data = frame;
     o.from = d.ip;
     o.to = to;
     o.port = port;
+    // The device's own delay comes first; then the answer waits for its turn on the wire.
+    const auto leave = [this, o, delivery] {
+        if (delivery == Delivery::Paced && m_pacer)
+            m_pacer->schedule(this, o.to, o.data.size(), [this, o] { queue(o); });
+        else
+            queue(o);
+    };
     const int wait = d.faults.delayMs +
                      (d.faults.jitterMs > 0 ? int(QRandomGenerator::global()->bounded(d.faults.jitterMs + 1)) : 0);
     if (wait > 0)
-        QTimer::singleShot(wait, this, [this, o] { queue(o); });
+        QTimer::singleShot(wait, this, leave);
     else
-        queue(o);
+        leave();
 }
 
 void IntercomSimulator::queue(const Outgoing &o)
@@ -414,7 +392,7 @@ void IntercomSimulator::restart(int index, const Ukdcp::SetConfRequest &settings
     Device &d = m_devices[size_t(index)];
     d.online = false;
     SimLog::event(QStringLiteral("intercom-restart"),
-                  {QStringLiteral("mac=") + macToText(d.mac), QStringLiteral("ip=") + d.ip.toString()});
+                  {QStringLiteral("mac=") + Ukdcp::macBytesToText(d.mac), QStringLiteral("ip=") + d.ip.toString()});
     QTimer::singleShot(d.restartMs, this, [this, index, settings] {
         Device &d = m_devices[size_t(index)];
         QHostAddress ip, mask, gateway, dns;
@@ -425,10 +403,10 @@ void IntercomSimulator::restart(int index, const Ukdcp::SetConfRequest &settings
             gateway = m_site.defaultGateway();
             dns = m_site.defaultGateway();
         } else {
-            ip = ipv4FromBytes(settings.ip);
-            mask = ipv4FromBytes(settings.netmask);
-            gateway = ipv4FromBytes(settings.gateway);
-            dns = ipv4FromBytes(settings.dns);
+            ip = QHostAddress(Ukdcp::ipv4BytesToText(settings.ip));
+            mask = QHostAddress(Ukdcp::ipv4BytesToText(settings.netmask));
+            gateway = QHostAddress(Ukdcp::ipv4BytesToText(settings.gateway));
+            dns = QHostAddress(Ukdcp::ipv4BytesToText(settings.dns));
         }
         d.dhcp = dhcp;
         d.pbxAutoSearch = settings.usrp != 0;
@@ -437,20 +415,21 @@ void IntercomSimulator::restart(int index, const Ukdcp::SetConfRequest &settings
             // Off to a network we do not simulate: the device never answers here again.
             if (m_addresses)
                 m_addresses->remove({d.ip});
-            SimLog::event(QStringLiteral("intercom-lost"),
-                          {QStringLiteral("mac=") + macToText(d.mac), QStringLiteral("ip=") + ip.toString()});
+            SimLog::event(QStringLiteral("intercom-lost"), {QStringLiteral("mac=") + Ukdcp::macBytesToText(d.mac),
+                                                            QStringLiteral("ip=") + ip.toString()});
             d.ip = ip;
             return;
         }
         if (m_addresses && !m_addresses->move(d.ip, ip))
-            SimLog::info(QStringLiteral("devsim: intercom %1 cannot move to %2").arg(macToText(d.mac), ip.toString()));
+            SimLog::info(QStringLiteral("devsim: intercom %1 cannot move to %2")
+                             .arg(Ukdcp::macBytesToText(d.mac), ip.toString()));
         d.ip = ip;
         d.mask = mask;
         d.gateway = gateway;
         d.dns = dns;
         d.online = true;
         SimLog::event(QStringLiteral("intercom-back"),
-                      {QStringLiteral("mac=") + macToText(d.mac), QStringLiteral("ip=") + d.ip.toString(),
+                      {QStringLiteral("mac=") + Ukdcp::macBytesToText(d.mac), QStringLiteral("ip=") + d.ip.toString(),
                        QStringLiteral("dhcp=%1").arg(d.dhcp ? 1 : 0)});
     });
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class AddressManager;
+class WirePacer;
 class QNetworkDatagram;
 class QUdpSocket;
 class QTimer;
@@ -74,7 +75,8 @@ class IntercomSimulator : public QObject
 {
     Q_OBJECT
 public:
-    IntercomSimulator(const SiteSpec &site, AddressManager *addresses, QObject *parent = nullptr);
+    // pacer (may be null) paces the WHO_RESPs to a WHO.
+    IntercomSimulator(const SiteSpec &site, AddressManager *addresses, WirePacer *pacer, QObject *parent = nullptr);
 
     // Binds the shared socket; false (with a message on standard error) when it cannot.
     bool start();
@@ -114,6 +116,8 @@ private:
         Faults faults;
     };
 
+    enum class Delivery { AtOnce, Paced };
+
     struct Outgoing
     {
         QByteArray data;
@@ -128,18 +132,19 @@ private:
     QByteArray whoResp(const Device &d) const;
     QByteArray applyFrameFaults(QByteArray frame, const Faults &f, int defaultCut) const;
     bool dropped(const Faults &f) const;
-    static bool hearsWho(const Device &d, const QHostAddress &destination);
-    void sendAnswer(const Device &d, const QByteArray &frame, const QHostAddress &to, quint16 port);
+    void sendAnswer(const Device &d, const QByteArray &frame, const QHostAddress &to, quint16 port,
+                    Delivery delivery = Delivery::AtOnce);
     void queue(const Outgoing &o);
     void flush();
     void restart(int index, const Ukdcp::SetConfRequest &settings);
     QHostAddress takeDhcpAddress();
     int deviceAt(const QHostAddress &ip) const;
 
-    static Faults readFaults(const QJsonObject &site, const QJsonObject &device);
+    static Faults readFaults(const QJsonObject &faults);
 
     const SiteSpec m_site;
     AddressManager *m_addresses;
+    WirePacer *m_pacer;
     QUdpSocket *m_socket = nullptr;
     QTimer *m_retry = nullptr;
     int m_ifaceIndex = 0;

@@ -7,11 +7,12 @@
 #ifdef KDC_DEVSIM_RTSP
 #include "camerastreamsimulator.h"
 #endif
-#include "intercomsimulator.h"
 #include "cameradiscoverysimulator.h"
+#include "intercomsimulator.h"
 #include "simcamera.h"
 #include "simlog.h"
 #include "sitespec.h"
+#include "wirepacer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -65,7 +66,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption cameraBaseOpt(QStringLiteral("camera-base"), QStringLiteral("First generated camera address."), QStringLiteral("ip"));
     const QCommandLineOption restartOpt(QStringLiteral("restart-seconds"), QStringLiteral("Silence after a restart."), QStringLiteral("s"));
     const QCommandLineOption faultOpt(QStringLiteral("fault"), QStringLiteral("Site-wide fault option key=value (repeatable; see the modules)."), QStringLiteral("key=value"));
-    parser.addOptions({siteOpt, ifaceOpt, networkOpt, intercomsOpt, intercomBaseOpt, camerasOpt, cameraBaseOpt, restartOpt, faultOpt});
+    const QCommandLineOption wireRateOpt(
+        QStringLiteral("wire-rate"),
+        QStringLiteral("Answers to a broadcast paced as a switch port of this rate "
+                       "delivers them: 100M, 1G, bits per second, or 0 (all at once)."),
+        QStringLiteral("rate"));
+    parser.addOptions({siteOpt, ifaceOpt, networkOpt, intercomsOpt, intercomBaseOpt, camerasOpt, cameraBaseOpt,
+                       restartOpt, faultOpt, wireRateOpt});
     parser.process(app);
 
     SiteSpec site;
@@ -82,9 +89,18 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(restartOpt))
         site.restartMs = int(parser.value(restartOpt).toDouble() * 1000);
+    if (parser.isSet(wireRateOpt)) {
+        const std::optional<qint64> rate = WirePacer::parseRate(parser.value(wireRateOpt));
+        if (!rate) {
+            SimLog::info(QStringLiteral("kvarel-devsim: --wire-rate wants 100M, 1G, bits per second or 0, got ") +
+                         parser.value(wireRateOpt));
+            return 2;
+        }
+        site.wireRateBps = *rate;
+    }
     if (site.dhcpPoolStart.isNull())
         site.dhcpPoolStart = QHostAddress(site.networkAddress.toIPv4Address() + 200);
-    QJsonObject faults = site.json.value(QStringLiteral("faults")).toObject();
+    QJsonObject faults = site.faults();
     for (const QString &kv : parser.values(faultOpt)) {
         const int eq = kv.indexOf(QLatin1Char('='));
         if (eq <= 0) {
@@ -115,15 +131,18 @@ int main(int argc, char *argv[])
         return 3;
     }
 
+    // One pacer for every module: answers of intercoms and cameras to the same searcher
+    // share its switch port.
+    auto *pacer = new WirePacer(site.wireRateBps, &app);
     // Intercoms (UKDCP).
-    auto *intercoms = new IntercomSimulator(site, &addresses, &app);
+    auto *intercoms = new IntercomSimulator(site, &addresses, pacer, &app);
     if (!intercoms->start())
         return 4;
     // Cameras: the shared state, then each camera module on top of it.
     QList<SimCamera *> cameras;
     for (const DeviceSpec &d : qAsConst(site.cameras))
         cameras << new SimCamera(d, &app);
-    auto *cameraDiscovery = new CameraDiscoverySimulator(cameras, faults, &app);
+    auto *cameraDiscovery = new CameraDiscoverySimulator(cameras, faults, pacer, &app);
     if (!cameraDiscovery->start())
         return 3;
     auto *cameraControl = new CameraControlSimulator(site, cameras, &addresses, &app);

@@ -4,6 +4,7 @@
 
 #include "base/cameracredentials.h"
 #include "camera/camerablocks.h"
+#include "intercom/ukdcpframes.h"
 
 #include <QJsonArray>
 #include <QTimer>
@@ -120,8 +121,8 @@ void SimCamera::restart(int restartMs, AddressManager *addresses)
     if (!m_online)
         return;
     m_online = false;
-    SimLog::event(QStringLiteral("camera-restart"),
-                  {QStringLiteral("mac=") + macToText(m_spec.mac), QStringLiteral("ip=") + m_ip.toString()});
+    SimLog::event(QStringLiteral("camera-restart"), {QStringLiteral("mac=") + Ukdcp::macBytesToText(m_spec.mac),
+                                                     QStringLiteral("ip=") + m_ip.toString()});
     emit wentOffline();
     QTimer::singleShot(restartMs, this, [this, addresses] {
         if (addresses && m_pendingIp != m_ip)
@@ -130,8 +131,8 @@ void SimCamera::restart(int restartMs, AddressManager *addresses)
         m_mask = m_pendingMask;
         m_gateway = m_pendingGateway;
         m_online = true;
-        SimLog::event(QStringLiteral("camera-back"),
-                      {QStringLiteral("mac=") + macToText(m_spec.mac), QStringLiteral("ip=") + m_ip.toString()});
+        SimLog::event(QStringLiteral("camera-back"), {QStringLiteral("mac=") + Ukdcp::macBytesToText(m_spec.mac),
+                                                      QStringLiteral("ip=") + m_ip.toString()});
         emit cameBack();
     });
 }

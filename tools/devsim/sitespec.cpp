@@ -1,4 +1,7 @@
 #include "sitespec.h"
+#include "wirepacer.h"
+
+#include "intercom/ukdcpframes.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -25,14 +28,6 @@ QByteArray parseMac(const QString &text)
     return QByteArray::fromHex(hex.toLatin1());
 }
 
-QString macToText(const QByteArray &mac, QChar separator)
-{
-    QStringList parts;
-    for (char c : mac)
-        parts << QStringLiteral("%1").arg(quint8(c), 2, 16, QLatin1Char('0'));
-    return parts.join(separator);
-}
-
 static bool readDevice(const QJsonObject &o, const SiteSpec &site, DeviceSpec *d, QString *error)
 {
     d->json = o;
@@ -43,7 +38,7 @@ static bool readDevice(const QJsonObject &o, const SiteSpec &site, DeviceSpec *d
     }
     d->ip = QHostAddress(o.value(QStringLiteral("ip")).toString());
     if (d->ip.protocol() != QAbstractSocket::IPv4Protocol) {
-        *error = QStringLiteral("device without a valid \"ip\": ") + macToText(d->mac);
+        *error = QStringLiteral("device without a valid \"ip\": ") + Ukdcp::macBytesToText(d->mac);
         return false;
     }
     const auto addr = [&](const char *key, const QHostAddress &fallback) {
@@ -71,7 +66,7 @@ void generateDevices(QList<DeviceSpec> *list, int count, const QHostAddress &bas
         d.mask = site.netmask();
         d.gateway = site.defaultGateway();
         d.dns = site.defaultGateway();
-        d.json.insert(QStringLiteral("mac"), macToText(d.mac));
+        d.json.insert(QStringLiteral("mac"), Ukdcp::macBytesToText(d.mac));
         d.json.insert(QStringLiteral("ip"), d.ip.toString());
         list->append(d);
     }
@@ -108,6 +103,16 @@ bool loadSiteSpec(const QString &path, SiteSpec *site, QString *error)
         site->restartMs = int(root.value(QStringLiteral("restartSeconds")).toDouble() * 1000);
     if (root.contains(QStringLiteral("dhcpPool")))
         site->dhcpPoolStart = QHostAddress(root.value(QStringLiteral("dhcpPool")).toString());
+    if (root.contains(QStringLiteral("wireRate"))) {
+        const QJsonValue v = root.value(QStringLiteral("wireRate"));
+        const std::optional<qint64> rate =
+            WirePacer::parseRate(v.isDouble() ? QString::number(v.toDouble(), 'f', 0) : v.toString());
+        if (!rate) {
+            *error = QStringLiteral("bad \"wireRate\" (100M, 1G, bits per second or 0)");
+            return false;
+        }
+        site->wireRateBps = *rate;
+    }
 
     const QJsonArray intercoms = root.value(QStringLiteral("intercoms")).toArray();
     for (const QJsonValue &v : intercoms) {

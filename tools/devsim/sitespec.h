@@ -11,6 +11,8 @@
 //   "network": "192.0.2.0/24",          // where the devices live (prefix for their addresses)
 //   "restartSeconds": 5,                // silence after a device restarts
 //   "dhcpPool": "192.0.2.200",          // first address handed out to devices switched to DHCP
+//   "wireRate": "100M",                 // answers to a broadcast paced at this rate: "100M",
+//                                       // "1G", bits per second, or 0 (default: all at once)
 //   "intercoms": [ { "mac": "00:1a:2b:3c:4d:01", "ip": "192.0.2.10", ... } ],
 //   "cameras":   [ { "mac": "00:12:41:00:00:01", "ip": "192.0.2.100", ... } ],
 //   "generate":  { "intercoms": 200, "intercomBase": "192.0.2.10",
@@ -37,10 +39,13 @@ struct SiteSpec
     int prefixLength = 24;
     int restartMs = 5000;
     QHostAddress dhcpPoolStart;
+    qint64 wireRateBps = 0; // 0: answers to a broadcast leave at once (see wirepacer.h)
     QList<DeviceSpec> intercoms;
     QList<DeviceSpec> cameras;
     QJsonObject json;      // the whole description, for site-wide module options
 
+    // The site-wide fault options ("faults", with --fault on top); see faultoverlay.h.
+    QJsonObject faults() const { return json.value(QStringLiteral("faults")).toObject(); }
     QHostAddress netmask() const;
     QHostAddress defaultGateway() const; // first host address of the network
 };
@@ -53,4 +58,3 @@ void generateDevices(QList<DeviceSpec> *list, int count, const QHostAddress &bas
                      const SiteSpec &site, const QJsonObject &defaults);
 
 QByteArray parseMac(const QString &text); // "00:1a:..." or "00-1A-..." or 12 hex digits; empty if bad
-QString macToText(const QByteArray &mac, QChar separator = QLatin1Char(':'));
