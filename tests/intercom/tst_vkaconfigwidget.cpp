@@ -16,25 +16,42 @@ namespace {
 struct Device
 {
     QString mac = QStringLiteral("00-1a-2b-3c-4d-5e");
-    QString modelInt = QStringLiteral("5");
-    QString serial = QStringLiteral("00012345");
-    QString fmw = QStringLiteral("1.04.07");
-    QString hdw = QStringLiteral("2");
-    QString pbx = QStringLiteral("1");
-    QString unlock = QStringLiteral("1");
-    QString dhcp = QStringLiteral("0");
+    quint8 model = 5;
+    QByteArray serial = "00012345";
+    QByteArray fmw = "1.04.07";
+    quint8 hdw = 2;
+    quint8 pbx = 1;
+    quint8 unlock = 1;
+    quint8 dhcp = 0;
     QString ip = QStringLiteral("192.0.2.10");
     QString mask = QStringLiteral("255.255.255.0");
     QString gateway = QStringLiteral("192.0.2.1");
     QString dns = QStringLiteral("192.0.2.53");
-    QString usrp = QStringLiteral("0");
+    quint8 usrp = 0;
     QString server = QStringLiteral("pbx.example");
 
-    void showOn(VkaConfigWidget &w) const
+    Ukdcp::DeviceRecord record() const
     {
-        w.setDeviceData(mac, QStringLiteral("VKA.IP"), QStringLiteral("VKA.IP model"), modelInt, serial, fmw, hdw, pbx,
-                        unlock, dhcp, ip, mask, gateway, dns, usrp, server, QString());
+        Ukdcp::DeviceInfo d;
+        d.mac = Ukdcp::macTextToBytes(mac);
+        d.type = Ukdcp::TypeVkaIp;
+        d.model = model;
+        d.serial = serial;
+        d.firmware = fmw;
+        d.hardware = hdw;
+        d.pbxState = pbx;
+        d.writeUnlock = unlock;
+        d.dhcp = dhcp;
+        d.ip = Ukdcp::ipv4TextToBytes(ip);
+        d.netmask = Ukdcp::ipv4TextToBytes(mask);
+        d.gateway = Ukdcp::ipv4TextToBytes(gateway);
+        d.dns = Ukdcp::ipv4TextToBytes(dns);
+        d.usrp = usrp;
+        d.server = server.toUtf8();
+        return Ukdcp::DeviceRecord{d, QHostAddress(ip)};
     }
+
+    void showOn(VkaConfigWidget &w) const { w.setDeviceData(record()); }
 };
 
 const char *const jumperText =
@@ -59,6 +76,7 @@ class TestVkaConfigWidget : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void formTree_data();
     void formTree();
     void formSizes();
@@ -82,6 +100,11 @@ private:
         return w.findChild<T *>(QString::fromLatin1(name));
     }
 };
+
+void TestVkaConfigWidget::initTestCase()
+{
+    qRegisterMetaType<Ukdcp::WriteRequest>();
+}
 
 void TestVkaConfigWidget::formTree_data()
 {
@@ -220,23 +243,23 @@ void TestVkaConfigWidget::emptyAndLocked()
 
 void TestVkaConfigWidget::lockedMessages_data()
 {
-    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("model");
     QTest::addColumn<QString>("message");
-    QTest::newRow("model 8: push button") << "8" << u(buttonText);
-    QTest::newRow("model 9: push button") << "9" << u(buttonText);
-    QTest::newRow("model 5: jumper") << "5" << u(jumperText);
-    QTest::newRow("model 200: jumper") << "200" << u(jumperText);
+    QTest::newRow("model 8: push button") << 8 << u(buttonText);
+    QTest::newRow("model 9: push button") << 9 << u(buttonText);
+    QTest::newRow("model 5: jumper") << 5 << u(jumperText);
+    QTest::newRow("model 200: jumper") << 200 << u(jumperText);
 }
 
 void TestVkaConfigWidget::lockedMessages()
 {
-    QFETCH(QString, model);
+    QFETCH(int, model);
     QFETCH(QString, message);
     VkaConfigWidget w;
     w.clearDeviceData();
     Device d;
-    d.unlock = QStringLiteral("0");
-    d.modelInt = model;
+    d.unlock = 0;
+    d.model = quint8(model);
     d.showOn(w);
     QCOMPARE(child<QLabel>(w, "label_sendConfig")->text(), message);
     // Filled and locked: values shown, nothing editable.
@@ -253,8 +276,8 @@ void TestVkaConfigWidget::editableStates()
     VkaConfigWidget w;
     w.clearDeviceData();
     Device d;
-    d.dhcp = QStringLiteral("1");
-    d.usrp = QStringLiteral("1");
+    d.dhcp = 1;
+    d.usrp = 1;
     d.showOn(w);
     QCOMPARE(child<QLabel>(w, "label_sendConfig")->text(), QStringLiteral("Zapis konfiguracji ODBLOKOWANY."));
     QCOMPARE(child<QLineEdit>(w, "lineEdit_SN")->text(), QStringLiteral("00012345 / 1.04.07-2"));
@@ -272,8 +295,8 @@ void TestVkaConfigWidget::editableStates()
 
     // The same device shown again with DHCP and auto-search off: the fields open up even
     // though the boxes' final state equals a state they passed through.
-    d.dhcp = QStringLiteral("0");
-    d.usrp = QStringLiteral("0");
+    d.dhcp = 0;
+    d.usrp = 0;
     d.showOn(w);
     for (const char *name :
          {"lineEdit_IPAddress", "lineEdit_mask", "lineEdit_gate", "lineEdit_DNS_main", "lineEdit_PBX"})
@@ -290,27 +313,23 @@ void TestVkaConfigWidget::editableStates()
 
 void TestVkaConfigWidget::pbxState_data()
 {
-    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("state");
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("message");
-    QTest::newRow("1") << "1"
-                       << "ZALOGOWANY" << u("Połączono z centralą.");
-    QTest::newRow("3") << "3"
-                       << "NIEZALOGOWANY" << u("Oczekiwanie na autoryzację w centrali.");
-    QTest::newRow("0") << "0"
-                       << "NIEZALOGOWANY" << u("Nieznany błąd(0)");
-    QTest::newRow("not a number") << "x<b>"
-                                  << "NIEZALOGOWANY" << u("Nieznany błąd(x&lt;b&gt;)");
+    QTest::newRow("1") << 1 << "ZALOGOWANY" << u("Połączono z centralą.");
+    QTest::newRow("3") << 3 << "NIEZALOGOWANY" << u("Oczekiwanie na autoryzację w centrali.");
+    QTest::newRow("0") << 0 << "NIEZALOGOWANY" << u("Nieznany błąd(0)");
+    QTest::newRow("255") << 255 << "NIEZALOGOWANY" << u("Nieznany błąd(255)");
 }
 
 void TestVkaConfigWidget::pbxState()
 {
-    QFETCH(QString, state);
+    QFETCH(int, state);
     QFETCH(QString, word);
     QFETCH(QString, message);
     VkaConfigWidget w;
     Device d;
-    d.pbx = state;
+    d.pbx = quint8(state);
     d.showOn(w);
     QCOMPARE(child<QLabel>(w, "label_PBXconnection")->text(),
              QStringLiteral("<html><head/><body><p><span style=\" font-weight:600;\">") + word +
@@ -321,7 +340,7 @@ void TestVkaConfigWidget::autoSearchToggle()
 {
     VkaConfigWidget w;
     Device d;
-    d.usrp = QStringLiteral("1");
+    d.usrp = 1;
     d.showOn(w);
     auto *box = child<QCheckBox>(w, "checkBox_usrp");
     auto *server = child<QLineEdit>(w, "lineEdit_PBX");
@@ -405,16 +424,18 @@ void TestVkaConfigWidget::save()
     QCOMPARE(box.escapeButton, QStringLiteral("Nie"));
 
     QCOMPARE(spy.count(), 1);
-    const QList<QVariant> args = spy.first();
-    QCOMPARE(args.at(0).toString(), d.ip); // the address the device had, not the typed one
-    QCOMPARE(args.at(1).toByteArray(), QByteArray::fromHex("001a2b3c4d5e"));
-    QCOMPARE(args.at(2).value<char>(), char(dhcp ? 1 : 0));
-    QTEST(args.at(3).toByteArray(), "ip");
-    QTEST(args.at(4).toByteArray(), "netmask");
-    QTEST(args.at(5).toByteArray(), "gateway");
-    QTEST(args.at(6).toByteArray(), "dns");
-    QCOMPARE(args.at(7).value<char>(), char(usrp ? 1 : 0));
-    QTEST(args.at(8).toString(), "server");
+    const auto request = spy.first().at(0).value<Ukdcp::WriteRequest>();
+    QCOMPARE(request.target, QHostAddress(d.ip)); // the address the device had, not the typed one
+    // What goes on the wire for the request.
+    const Ukdcp::SetConfRequest frame = Ukdcp::setConfRequest(request);
+    QCOMPARE(frame.mac, QByteArray::fromHex("001a2b3c4d5e"));
+    QCOMPARE(frame.dhcp, quint8(dhcp ? 1 : 0));
+    QTEST(frame.ip, "ip");
+    QTEST(frame.netmask, "netmask");
+    QTEST(frame.gateway, "gateway");
+    QTEST(frame.dns, "dns");
+    QCOMPARE(frame.usrp, quint8(usrp ? 1 : 0));
+    QTEST(request.server, "server");
 }
 
 void TestVkaConfigWidget::declinedSaveSendsNothing()
@@ -462,7 +483,7 @@ void TestVkaConfigWidget::serverNameLimit()
     answerer.clear();
     child<QPushButton>(w, "pushButton_sendConfig")->click();
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.first().at(8).toString(), QString());
+    QCOMPARE(spy.first().at(0).value<Ukdcp::WriteRequest>().server, QString());
 }
 
 void TestVkaConfigWidget::copyMac()
