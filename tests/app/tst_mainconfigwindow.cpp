@@ -8,8 +8,10 @@
 #include "intercom/ukdcpframes.h"
 #include "intercom/vkaconfigwidget.h"
 #include "support/fakecamerasdk.h"
+#include "support/formcheck.h"
 #include "support/modalanswerer.h"
 #include "support/netnssite.h"
+#include "support/ukdcpsample.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -40,22 +42,10 @@ QString u(const char *s)
 // An intercom's answer as the searcher hands it over; the MAC as twelve hex digits.
 Ukdcp::DeviceRecord intercomRecord(const QString &ip, const char *mac, quint8 model = Ukdcp::ModelVkaIpR1)
 {
-    Ukdcp::DeviceInfo d;
+    Ukdcp::DeviceInfo d = sampleIntercom();
     d.mac = QByteArray::fromHex(mac);
-    d.type = Ukdcp::TypeVkaIp;
     d.model = model;
-    d.serial = "00012345";
-    d.firmware = "1.04.07";
-    d.hardware = 2;
-    d.pbxState = 3;
-    d.writeUnlock = 1;
-    d.dhcp = 0;
     d.ip = Ukdcp::ipv4TextToBytes(ip);
-    d.netmask = Ukdcp::ipv4TextToBytes(u("255.255.255.0"));
-    d.gateway = Ukdcp::ipv4TextToBytes(u("192.0.2.1"));
-    d.dns = Ukdcp::ipv4TextToBytes(u("192.0.2.53"));
-    d.usrp = 0;
-    d.server = "pbx.example";
     return Ukdcp::DeviceRecord{d, QHostAddress()};
 }
 
@@ -185,55 +175,38 @@ void TestMainConfigWindow::enterCameraMode()
 
 void TestMainConfigWindow::formTree_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("className");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("toolTip");
-    QTest::addColumn<QString>("statusTip");
-    auto row = [](const char *name, const char *cls, const char *text, const char *tip = "", const char *status = "") {
-        QTest::newRow(name) << u(name) << u(cls) << u(text) << u(tip) << u(status);
-    };
-    row("action_connect", "QAction", "Połącz", "Połącz z wybraną kamerą", "Połącz z kamerą");
-    row("action_findCameras", "QAction", "Szukaj", "Wyszukaj kamery w sieci lokalnej",
-        "Wyszukaj kamery w sieci lokalnej");
-    row("actionKamery", "QAction", "Kamery", "Wyszukaj kamery");
-    row("actionVKA_IP", "QAction", "VKA.IP/LRB.IP", "Wyszukaj VKA.IP i LRB.IP");
-    row("centralWidget", "QWidget", "");
-    row("listView", "QListView", "");
-    row("pushButton_refresh", "QPushButton", "Odśwież", "Odśwież listę urządzeń", "Odśwież listę urządzeń");
-    row("widget_connectOptions", "QWidget", "");
-    row("label_ipAddress", "QLabel", "IP");
-    row("comboBox_ipAddress", "QComboBox", "");
-    row("label_port", "QLabel", "Port");
-    row("lineEdit_port", "QLineEdit", "34567");
-    row("label_userName", "QLabel", "Użytkownik");
-    row("lineEdit_userName", "QLineEdit", "admin");
-    row("label_pass", "QLabel", "Hasło");
-    row("lineEdit_pass", "QLineEdit", "");
-    row("vkaConfigWidget", "VkaConfigWidget", "");
-    row("netConfigWidget", "NetworkConfigWidget", "");
-    row("plainTextEdit_log", "QPlainTextEdit", "");
-    row("menuBar", "QMenuBar", "");
-    row("mainToolBar", "QToolBar", "");
-    row("statusBar", "QStatusBar", "");
+    using FormCheck::addElement;
+    FormCheck::addElementColumns();
+    addElement("action_connect", "QAction", "Połącz", "Połącz z wybraną kamerą", "Połącz z kamerą");
+    addElement("action_findCameras", "QAction", "Szukaj", "Wyszukaj kamery w sieci lokalnej",
+               "Wyszukaj kamery w sieci lokalnej");
+    addElement("actionKamery", "QAction", "Kamery", "Wyszukaj kamery");
+    addElement("actionVKA_IP", "QAction", "VKA.IP/LRB.IP", "Wyszukaj VKA.IP i LRB.IP");
+    addElement("centralWidget", "QWidget");
+    addElement("listView", "QListView");
+    addElement("pushButton_refresh", "QPushButton", "Odśwież", "Odśwież listę urządzeń", "Odśwież listę urządzeń");
+    addElement("widget_connectOptions", "QWidget");
+    addElement("label_ipAddress", "QLabel", "IP");
+    addElement("comboBox_ipAddress", "QComboBox");
+    addElement("label_port", "QLabel", "Port");
+    addElement("lineEdit_port", "QLineEdit", "34567");
+    addElement("label_userName", "QLabel", "Użytkownik");
+    addElement("lineEdit_userName", "QLineEdit", "admin");
+    addElement("label_pass", "QLabel", "Hasło");
+    addElement("lineEdit_pass", "QLineEdit");
+    addElement("vkaConfigWidget", "VkaConfigWidget");
+    addElement("netConfigWidget", "NetworkConfigWidget");
+    addElement("plainTextEdit_log", "QPlainTextEdit");
+    addElement("menuBar", "QMenuBar");
+    addElement("mainToolBar", "QToolBar");
+    addElement("statusBar", "QStatusBar");
 }
 
 void TestMainConfigWindow::formTree()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, className);
-    QFETCH(QString, text);
-    QFETCH(QString, toolTip);
-    QFETCH(QString, statusTip);
     setRunMode(1); // service mode keeps the form's own user name and password
     make();
-    QObject *object = window->findChild<QObject *>(name);
-    QVERIFY2(object, qPrintable(name));
-    QCOMPARE(QString::fromLatin1(object->metaObject()->className()), className);
-    if (object->metaObject()->indexOfProperty("text") >= 0 && !qobject_cast<QComboBox *>(object))
-        QCOMPARE(object->property("text").toString(), text);
-    QCOMPARE(object->property("toolTip").toString(), toolTip);
-    QCOMPARE(object->property("statusTip").toString(), statusTip);
+    FormCheck::checkElement(window);
 }
 
 void TestMainConfigWindow::formLayout()
@@ -578,7 +551,7 @@ void TestMainConfigWindow::selectionFillsPanel()
     view->setCurrentIndex(list()->index(1, 0));
     QCOMPARE(field("lineEdit_IPAddress"), u("192.0.2.11"));
     QCOMPARE(field("lineEdit_MAC_wholeAddress"), u("00-1a-2b-3c-4d-5f"));
-    QCOMPARE(field("lineEdit_SN"), u("00012345 / 1.04.07-7"));
+    QCOMPARE(field("lineEdit_SN"), u("SN123 / 1.02.7-7"));
     QCOMPARE(field("lineEdit_PBX"), u("pbx.example"));
     QVERIFY(!panel->findChild<QPushButton *>(u("pushButton_sendConfig"))->isEnabled());
     // Model 8 with writing locked: the push-button message.

@@ -1,6 +1,7 @@
 #include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/ukdcpframes.h"
+#include "support/ukdcpsample.h"
 
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -260,18 +261,7 @@ void TestDeviceSearcherUKDCP::floodOfBadDatagramsWritesFewLines()
 void TestDeviceSearcherUKDCP::acceptedAnswerLogsItsFields()
 {
     makeSearcher();
-    Ukdcp::DeviceInfo d = device(9);
-    d.model = Ukdcp::ModelLrbIpM1;
-    d.serial = "R1000009";
-    d.firmware = "2.14";
-    d.hardware = 3;
-    d.pbxState = 2;
-    d.writeUnlock = 1;
-    d.dhcp = 1;
-    d.netmask = Ukdcp::ipv4TextToBytes(QStringLiteral("255.255.255.0"));
-    d.gateway = Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.1"));
-    d.dns = Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.53"));
-    d.usrp = 0;
+    Ukdcp::DeviceInfo d = sampleIntercom();
     d.server = "pbx\nERROR forged";
     g_lines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectLine);
@@ -279,14 +269,19 @@ void TestDeviceSearcherUKDCP::acceptedAnswerLogsItsFields()
     QTRY_COMPARE(m_rec->records.size(), 1);
     qInstallMessageHandler(previous);
     // One line a field, the device's text escaped so that it cannot start a line of its own.
-    const QStringList expected = {
-        QStringLiteral("device_model: LRB.IP M1"),  QStringLiteral("device_serial: R1000009"),
-        QStringLiteral("device_fmwVer: 2.14"),      QStringLiteral("device_hdwVer: 3"),
-        QStringLiteral("device_PBXconnection: 2"),  QStringLiteral("device_writeUnlock: 1"),
-        QStringLiteral("DHCP: 1"),                  QStringLiteral("device_ip: 192.0.2.9"),
-        QStringLiteral("device_mask: 255.255.255.0"), QStringLiteral("device_gateway: 192.0.2.1"),
-        QStringLiteral("device_DNS: 192.0.2.53"),   QStringLiteral("USRP: 0"),
-        QStringLiteral("device_serverPBX: pbx\\nERROR forged")};
+    const QStringList expected = {QStringLiteral("device_model: VKA.IP R4"),
+                                  QStringLiteral("device_serial: SN123"),
+                                  QStringLiteral("device_fmwVer: 1.02.7"),
+                                  QStringLiteral("device_hdwVer: 3"),
+                                  QStringLiteral("device_PBXconnection: 1"),
+                                  QStringLiteral("device_writeUnlock: 1"),
+                                  QStringLiteral("DHCP: 0"),
+                                  QStringLiteral("device_ip: 192.168.1.20"),
+                                  QStringLiteral("device_mask: 255.255.255.0"),
+                                  QStringLiteral("device_gateway: 192.168.1.1"),
+                                  QStringLiteral("device_DNS: 8.8.8.8"),
+                                  QStringLiteral("USRP: 0"),
+                                  QStringLiteral("device_serverPBX: pbx\\nERROR forged")};
     QStringList fieldLines;
     for (const QString &line : qAsConst(g_lines))
         if (!line.startsWith(QLatin1String("datagram :")))

@@ -1,33 +1,13 @@
 #include "intercom/ukdcpframes.h"
 
 #include "support/exactbuffer.h"
+#include "support/ukdcpsample.h"
 
 #include <QtTest>
 
 using namespace Ukdcp;
 
 namespace {
-
-DeviceInfo sampleDevice()
-{
-    DeviceInfo d;
-    d.mac = QByteArray::fromHex("001a2b3c4d5e");
-    d.type = 1;
-    d.model = 2;
-    d.serial = "SN123";
-    d.firmware = "1.02.7";
-    d.hardware = 3;
-    d.pbxState = 1;
-    d.writeUnlock = 1;
-    d.dhcp = 0;
-    d.ip = QByteArray::fromHex("c0a80114");
-    d.netmask = QByteArray::fromHex("ffffff00");
-    d.gateway = QByteArray::fromHex("c0a80101");
-    d.dns = QByteArray::fromHex("08080808");
-    d.usrp = 0;
-    d.server = "pbx.example";
-    return d;
-}
 
 QByteArray hdr(quint8 length, quint8 type)
 {
@@ -193,11 +173,11 @@ void TestUkdcpFrames::writeRequestAddresses()
 
 void TestUkdcpFrames::whoRespRecord()
 {
-    const ExactBuffer buffer(encodeWhoResp(sampleDevice()));
+    const ExactBuffer buffer(encodeWhoResp(sampleIntercom()));
     QCOMPARE(buffer.bytes().size(), WhoRespSize);
     const auto decoded = decodeWhoResp(buffer.bytes());
     QVERIFY(decoded);
-    QCOMPARE(*decoded, sampleDevice());
+    QCOMPARE(*decoded, sampleIntercom());
 
     // The sixteen keys of the answer and where it came from.
     const QHash<QString, QString> r = recordMap(DeviceRecord{*decoded, QHostAddress(QStringLiteral("192.0.2.9"))});
@@ -277,7 +257,7 @@ void TestUkdcpFrames::whoRespFields()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, key);
     QFETCH(QString, value);
-    QByteArray frame = encodeWhoResp(sampleDevice());
+    QByteArray frame = encodeWhoResp(sampleIntercom());
     frame.replace(offset, bytes.size(), bytes);
     const ExactBuffer buffer(frame);
     const auto decoded = decodeWhoResp(buffer.bytes());
@@ -289,7 +269,7 @@ void TestUkdcpFrames::headerCheck_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<int>("result");
-    const QByteArray good = encodeWhoResp(sampleDevice());
+    const QByteArray good = encodeWhoResp(sampleIntercom());
     QTest::newRow("good") << good << int(HeaderCheck::Ok);
     QTest::newRow("empty") << QByteArray() << int(HeaderCheck::BadTag);
     QTest::newRow("tag cut") << QByteArray("UKD") << int(HeaderCheck::BadTag);
@@ -313,7 +293,7 @@ void TestUkdcpFrames::headerCheck()
 
 void TestUkdcpFrames::truncatedFramesAreRejected()
 {
-    const QByteArray whoResp = encodeWhoResp(sampleDevice());
+    const QByteArray whoResp = encodeWhoResp(sampleIntercom());
     for (int size = 0; size < WhoRespSize; ++size) {
         const ExactBuffer buffer(whoResp.left(size));
         QVERIFY2(!decodeWhoResp(buffer.bytes()), qPrintable(QString::number(size)));
@@ -331,7 +311,7 @@ void TestUkdcpFrames::truncatedFramesAreRejected()
     }
     // A longer datagram is fine: only the fixed layout is read.
     const ExactBuffer longer(whoResp + QByteArray(20, 'x'));
-    QCOMPARE(*decodeWhoResp(longer.bytes()), sampleDevice());
+    QCOMPARE(*decodeWhoResp(longer.bytes()), sampleIntercom());
     // The wrong type is not taken for a WHO_RESP.
     QByteArray other = whoResp;
     other[7] = char(SetConfResp);

@@ -1,4 +1,5 @@
 #include "intercom/vkaconfigwidget.h"
+#include "support/formcheck.h"
 #include "support/modalanswerer.h"
 
 #include <QCheckBox>
@@ -108,62 +109,47 @@ void TestVkaConfigWidget::initTestCase()
 
 void TestVkaConfigWidget::formTree_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("className");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("toolTip");
-    QTest::addColumn<QString>("statusTip");
-    auto row = [](const char *name, const char *cls, const char *text, const char *tip = "", const char *status = "") {
-        QTest::newRow(name) << u(name) << u(cls) << u(text) << u(tip) << u(status);
-    };
-    row("checkBox_enableDHCP", "QCheckBox", "włącz DHCP", "Zmień czy adres ma być nadawany automatycznie",
-        "Zmień czy adres ma być nadawany automatycznie");
-    row("label_IPAddress", "QLabel", "Adres IP");
-    row("lineEdit_IPAddress", "QLineEdit", "");
-    row("label_mask", "QLabel", "Maska podsieci");
-    row("lineEdit_mask", "QLineEdit", "");
-    row("label_gate", "QLabel", "Brama");
-    row("lineEdit_gate", "QLineEdit", "");
-    row("label_DNS_main", "QLabel", "Główny serwer  DNS");
-    row("lineEdit_DNS_main", "QLineEdit", "");
-    row("checkBox_usrp", "QCheckBox", "Auto szukanie", "Wyszukaj centralę automatycznie (tylko w sieci lokalnej).");
-    row("label_PBX", "QLabel", "Adres centrali");
-    row("lineEdit_PBX", "QLineEdit", "", "Nazwa hosta lub adres IP");
-    row("pushButton_sendConfig", "QPushButton", "Zapisz konfigurację", "Zapisz konfigurację do VKA",
-        "Zapisz konfigurację do VKA");
-    row("label", "QLabel", "Stan zalogowania:");
-    row("label_3", "QLabel", "Zapis konfiguracji:");
-    row("label_PBXconnection", "QLabel", "");
-    row("label_sendConfig", "QLabel", "TextLabel");
-    row("label_SN", "QLabel", "<html><head/><body><p>Numer seryjny / firmware:</p></body></html>");
-    row("lineEdit_SN", "QLineEdit", "");
-    row("pushButton_SN", "QPushButton", "Kopiuj", "Skopiuj DeviceID", "Skopiuj DeviceID");
-    row("label_MAC", "QLabel", "<html><head/><body><p>Adres MAC:</p></body></html>");
-    row("lineEdit_MAC_wholeAddress", "QLineEdit", "");
-    row("pushButton_MAC", "QPushButton", "Kopiuj", "Skopiuj adres MAC", "Skopiuj adres MAC");
-    row("groupBox_moreInfo", "QGroupBox", "");
-    row("frame", "QFrame", "");
-    row("frame_2", "QFrame", "");
-    row("frame_3", "QFrame", "");
-    row("widget", "QWidget", "");
+    using FormCheck::addElement;
+    FormCheck::addElementColumns();
+    addElement("checkBox_enableDHCP", "QCheckBox", "włącz DHCP", "Zmień czy adres ma być nadawany automatycznie",
+               "Zmień czy adres ma być nadawany automatycznie");
+    addElement("label_IPAddress", "QLabel", "Adres IP");
+    addElement("lineEdit_IPAddress", "QLineEdit");
+    addElement("label_mask", "QLabel", "Maska podsieci");
+    addElement("lineEdit_mask", "QLineEdit");
+    addElement("label_gate", "QLabel", "Brama");
+    addElement("lineEdit_gate", "QLineEdit");
+    addElement("label_DNS_main", "QLabel", "Główny serwer  DNS");
+    addElement("lineEdit_DNS_main", "QLineEdit");
+    addElement("checkBox_usrp", "QCheckBox", "Auto szukanie",
+               "Wyszukaj centralę automatycznie (tylko w sieci lokalnej).");
+    addElement("label_PBX", "QLabel", "Adres centrali");
+    addElement("lineEdit_PBX", "QLineEdit", "", "Nazwa hosta lub adres IP");
+    addElement("pushButton_sendConfig", "QPushButton", "Zapisz konfigurację", "Zapisz konfigurację do VKA",
+               "Zapisz konfigurację do VKA");
+    addElement("label", "QLabel", "Stan zalogowania:");
+    addElement("label_3", "QLabel", "Zapis konfiguracji:");
+    addElement("label_PBXconnection", "QLabel");
+    addElement("label_sendConfig", "QLabel", "TextLabel");
+    addElement("label_SN", "QLabel", "<html><head/><body><p>Numer seryjny / firmware:</p></body></html>");
+    addElement("lineEdit_SN", "QLineEdit");
+    addElement("pushButton_SN", "QPushButton", "Kopiuj", "Skopiuj DeviceID", "Skopiuj DeviceID");
+    addElement("label_MAC", "QLabel", "<html><head/><body><p>Adres MAC:</p></body></html>");
+    addElement("lineEdit_MAC_wholeAddress", "QLineEdit");
+    addElement("pushButton_MAC", "QPushButton", "Kopiuj", "Skopiuj adres MAC", "Skopiuj adres MAC");
+    addElement("groupBox_moreInfo", "QGroupBox");
+    addElement("frame", "QFrame");
+    addElement("frame_2", "QFrame");
+    addElement("frame_3", "QFrame");
+    addElement("widget", "QWidget");
 }
 
 void TestVkaConfigWidget::formTree()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, className);
-    QFETCH(QString, text);
-    QFETCH(QString, toolTip);
-    QFETCH(QString, statusTip);
     VkaConfigWidget w; // form as built, before any device is shown
-    auto *widget = w.findChild<QWidget *>(name);
-    QVERIFY2(widget, qPrintable(name));
-    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
-    if (widget->metaObject()->indexOfProperty("text") >= 0)
-        QCOMPARE(widget->property("text").toString(), text);
-    QCOMPARE(widget->toolTip(), toolTip);
-    QCOMPARE(widget->statusTip(), statusTip);
-    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+    FormCheck::checkElement(&w);
+    QFETCH(QString, name);
+    if (auto *edit = w.findChild<QLineEdit *>(name)) {
         QCOMPARE(edit->maxLength(), 32767);
         QCOMPARE(edit->echoMode(), QLineEdit::Normal);
         QVERIFY(edit->inputMask().isEmpty());
@@ -178,18 +164,13 @@ void TestVkaConfigWidget::formSizes()
     QCOMPARE(w.size(), QSize(700, 476));
     QCOMPARE(child<QGroupBox>(w, "groupBox_moreInfo")->title(), QStringLiteral("Informacje dodatkowe"));
     QCOMPARE(child<QGroupBox>(w, "groupBox_moreInfo")->minimumSize(), QSize(200, 200));
-    for (const char *name :
-         {"lineEdit_IPAddress", "lineEdit_mask", "lineEdit_gate", "lineEdit_DNS_main", "lineEdit_PBX"}) {
-        auto *edit = child<QLineEdit>(w, name);
-        QCOMPARE(edit->minimumWidth(), 120);
-        QCOMPARE(edit->maximumWidth(), 120);
-    }
-    for (const char *name : {"label_IPAddress", "label_mask", "label_gate", "label_DNS_main", "label_PBX"}) {
-        auto *label = child<QLabel>(w, name);
-        QCOMPARE(label->minimumSize(), QSize(120, 22));
-        QVERIFY(label->alignment() & Qt::AlignRight);
-        QVERIFY(label->alignment() & Qt::AlignVCenter);
-    }
+    const std::pair<const char *, const char *> addressRows[] = {{"label_IPAddress", "lineEdit_IPAddress"},
+                                                                 {"label_mask", "lineEdit_mask"},
+                                                                 {"label_gate", "lineEdit_gate"},
+                                                                 {"label_DNS_main", "lineEdit_DNS_main"},
+                                                                 {"label_PBX", "lineEdit_PBX"}};
+    for (const auto &row : addressRows)
+        FormCheck::checkAddressRow(child<QLabel>(w, row.first), child<QLineEdit>(w, row.second));
     QCOMPARE(child<QLabel>(w, "label_mask")->layoutDirection(), Qt::RightToLeft);
     // Four address fields share one validator; the server field takes host names.
     auto *validator = child<QLineEdit>(w, "lineEdit_IPAddress")->validator();
@@ -204,12 +185,10 @@ void TestVkaConfigWidget::formSizes()
     QVERIFY(validator->validate(s, pos) != QValidator::Acceptable);
 
     auto *send = child<QPushButton>(w, "pushButton_sendConfig");
-    QCOMPARE(send->minimumWidth(), 136);
-    QCOMPARE(send->maximumWidth(), 136);
+    FormCheck::checkFixedWidth(send, 136);
     QVERIFY(send->minimumHeight() >= 30);
     QVERIFY(send->autoDefault());
-    QCOMPARE(child<QLabel>(w, "label_MAC")->minimumWidth(), 68);
-    QCOMPARE(child<QLabel>(w, "label_MAC")->maximumWidth(), 68);
+    FormCheck::checkFixedWidth(child<QLabel>(w, "label_MAC"), 68);
     QCOMPARE(child<QPushButton>(w, "pushButton_SN")->maximumWidth(), 46);
     QCOMPARE(child<QPushButton>(w, "pushButton_MAC")->maximumWidth(), 46);
     QCOMPARE(child<QLabel>(w, "label_3")->minimumHeight(), 80);
