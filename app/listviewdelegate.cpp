@@ -1,5 +1,7 @@
 #include "app/listviewdelegate.h"
 
+#include "app/devicelistroles.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextDocument>
@@ -34,8 +36,8 @@ void ListViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->fillRect(opt.rect, QColor::fromRgbF(0.5, 0.7, 1.0, 0.2));
 
     const QString ip = plain(index, Qt::DisplayRole);
-    const QString mac = plain(index, Qt::UserRole);
-    QString model = plain(index, Qt::UserRole + 2);
+    const QString mac = plain(index, DeviceListRole::Mac);
+    QString model = plain(index, DeviceListRole::Model);
     if (model.isEmpty())
         model = tr("Kamera");
 
@@ -61,6 +63,6 @@ QSize ListViewDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     doc.setDefaultFont(opt.font);
     doc.setTextWidth(area.width());
     doc.setHtml(QStringLiteral("<b></b><br><b>") + plain(index, Qt::DisplayRole) + QStringLiteral("</b><br>MAC: ") +
-                plain(index, Qt::UserRole));
+                plain(index, DeviceListRole::Mac));
     return QSize(area.width(), int(doc.size().height()));
 }

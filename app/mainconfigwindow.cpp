@@ -1,6 +1,8 @@
 #include "app/mainconfigwindow.h"
 
+#include "app/devicelistroles.h"
 #include "app/dialogforwait.h"
+#include "app/intercomlistitem.h"
 #include "app/listviewdelegate.h"
 #include "base/cameracredentials.h"
 #include "base/eventloopwait.h"
@@ -28,14 +30,6 @@
 #include <QUrl>
 
 namespace {
-
-// Record keys stored under Qt::UserRole + 1 ... + 16 of an intercom row.
-const char *const intercomRoleKeys[] = {
-    "device_type",   "device_model",         "device_serial",      "device_fmwVer",
-    "device_hdwVer", "device_PBXconnection", "device_writeUnlock", "DHCP",
-    "device_ip",     "device_mask",          "device_gateway",     "device_DNS",
-    "USRP",          "device_serverPBX",     "device_error",       "device_model_int",
-};
 
 QString key(const char *name)
 {
@@ -300,7 +294,7 @@ void MainConfigWindow::addDataFromSearchDevice(QHash<QString, QString> data)
         if (scopes.contains(QStringLiteral("onvif"))) {
             if (!hasRowWithText(host)) {
                 auto *item = new QStandardItem(host);
-                item->setData(normaliseMac(data.value(key("ep_address"))), Qt::UserRole);
+                item->setData(normaliseMac(data.value(key("ep_address"))), DeviceListRole::Mac);
                 deviceModel->appendRow(item);
                 ui->comboBox_ipAddress->setCurrentIndex(0);
                 appendLog(QStringLiteral("Device nr ") + QString::number(number) + QStringLiteral(" dev_service_adr ") +
@@ -328,7 +322,7 @@ void MainConfigWindow::addDataFromSearchDeviceAllCams(QHash<QString, QString> da
         const QString mac = normaliseBroadcastMac(data.value(key("MAC")));
         if (!hasRowWithText(ip)) {
             auto *item = new QStandardItem(ip);
-            item->setData(mac, Qt::UserRole);
+            item->setData(mac, DeviceListRole::Mac);
             deviceModel->appendRow(item);
             ui->comboBox_ipAddress->setCurrentIndex(0);
             appendLog(QStringLiteral("Device nr ") + QString::number(number) + QStringLiteral(" ip ") + ip +
@@ -338,25 +332,20 @@ void MainConfigWindow::addDataFromSearchDeviceAllCams(QHash<QString, QString> da
     listUpdating = false;
 }
 
-void MainConfigWindow::addDataFromSearchDeviceUKDCP(QHash<QString, QString> data)
+void MainConfigWindow::addDataFromSearchDeviceUKDCP(const Ukdcp::DeviceRecord &data)
 {
     if (panelMode == CameraPanel)
         return;
-    qCDebug(lcApp) << "kbum this device : " << data;
-    const QString ip = data.value(key("device_ip"));
-    const QString sender = data.value(key("SenderIp"));
+    qCDebug(lcApp) << "kbum this device : " << Ukdcp::recordMap(data);
+    const QString ip = Ukdcp::recordText(data, Ukdcp::RecordKey::Ip);
+    const QString sender = Ukdcp::recordText(data, Ukdcp::RecordKey::SenderIp);
     if (!sender.isEmpty() && sender != ip)
         appendLog(tr("Urządzenie %1 podaje adres %2, a odpowiedziało z adresu %3.")
-                      .arg(normaliseMac(data.value(key("ep_address"))), ip, sender));
+                      .arg(Ukdcp::macBytesToText(data.info.mac, QLatin1Char('-')), ip, sender));
     if (hasRowWithText(ip))
         return; // the first answer from an address stands until the next search
-    auto *item = new QStandardItem(ip);
-    item->setData(normaliseMac(data.value(key("ep_address"))), Qt::UserRole);
-    int role = Qt::UserRole + 1;
-    for (const char *name : intercomRoleKeys)
-        item->setData(data.value(key(name)), role++);
     qCDebug(lcApp) << "append";
-    deviceModel->appendRow(item);
+    deviceModel->appendRow(new IntercomListItem(data));
 }
 
 void MainConfigWindow::handleSelectionChanged(QItemSelection selection)
@@ -391,7 +380,7 @@ void MainConfigWindow::reconnectToChosenCameraFromListView()
         // session starts and the MAC being looked for stays.
         const bool mayStart = !listUpdating && !session->reconnecting();
         if (mayStart)
-            lastMac = current.data(Qt::UserRole);
+            lastMac = current.data(DeviceListRole::Mac);
         const bool noSession = !session->isOpen();
         if ((ip != session->currentIp() || noSession) && mayStart) {
             ui->comboBox_ipAddress->setEditText(ip);
@@ -406,24 +395,25 @@ void MainConfigWindow::reconnectToChosenCameraFromListView()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     } else if (panelMode == IntercomPanel) {
         const QModelIndex current = ui->listView->currentIndex();
-        lastMac = current.data(Qt::UserRole);
-        auto value = [&current](int offset) { return current.data(Qt::UserRole + offset).toString(); };
-        ui->vkaConfigWidget->setDeviceData(value(0), value(1), value(2), value(16), value(3), value(4), value(5),
-                                           value(6), value(7), value(8), value(9), value(10), value(11), value(12),
-                                           value(13), value(14), value(15));
+        lastMac = current.data(DeviceListRole::Mac);
+        const QVariant record = current.data(DeviceListRole::Record);
+        if (record.canConvert<Ukdcp::DeviceRecord>())
+            ui->vkaConfigWidget->setDeviceData(record.value<Ukdcp::DeviceRecord>());
+        else
+            ui->vkaConfigWidget->clearDeviceData(); // no row chosen
     }
 }
 
 void MainConfigWindow::oncheckForLastChangedUKDCP()
 {
-    const QModelIndexList hits =
-        proxyModel->match(proxyModel->index(0, 0), Qt::UserRole, lastMac, 1, Qt::MatchStartsWith | Qt::MatchWrap);
+    const QModelIndexList hits = proxyModel->match(proxyModel->index(0, 0), DeviceListRole::Mac, lastMac, 1,
+                                                   Qt::MatchStartsWith | Qt::MatchWrap);
     if (hits.isEmpty()) {
         emit UKDCPnotFoundSignal();
         return;
     }
     qCDebug(lcApp) << "MainConfigWindow::oncheckForLastChangedUKDCP : found" << hits.first().data().toString()
-                   << hits.first().data(Qt::UserRole).toString();
+                   << hits.first().data(DeviceListRole::Mac).toString();
     ui->listView->setCurrentIndex(hits.first());
     reconnectToChosenCameraFromListView();
     emit UKDCPfoundSignal();
@@ -695,8 +685,8 @@ void MainConfigWindow::selectFoundRow(const QModelIndex &hit)
 void MainConfigWindow::findPreviousCamera()
 {
     qCDebug(lcApp) << "MainConfigWindow::findPreviousCamera : currentMAC" << lastMac;
-    const QModelIndexList hits =
-        proxyModel->match(proxyModel->index(0, 0), Qt::UserRole, lastMac, 1, Qt::MatchStartsWith | Qt::MatchWrap);
+    const QModelIndexList hits = proxyModel->match(proxyModel->index(0, 0), DeviceListRole::Mac, lastMac, 1,
+                                                   Qt::MatchStartsWith | Qt::MatchWrap);
     const QModelIndex hit = hits.isEmpty() ? QModelIndex() : hits.first();
     switch (session->findResult(hit.isValid(), hit.data().toString())) {
     case CameraSession::FindResult::NotFound: {

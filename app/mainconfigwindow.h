@@ -1,5 +1,7 @@
 #pragma once
 
+#include "intercom/ukdcpframes.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QItemSelection>
@@ -68,7 +70,7 @@ private slots:
     void findPreviousCamera();
     void addDataFromSearchDeviceAllCams(QHash<QString, QString> data);
     void addDataFromSearchDevice(QHash<QString, QString> data);
-    void addDataFromSearchDeviceUKDCP(QHash<QString, QString> data);
+    void addDataFromSearchDeviceUKDCP(const Ukdcp::DeviceRecord &data);
 
 private:
     void setupListModels();

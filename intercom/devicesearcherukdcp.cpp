@@ -134,16 +134,12 @@ void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram, const QHostA
                 << " otrzymane:" << int(info->type);
         return;
     }
-    QHash<QString, QString> record = Ukdcp::deviceRecord(*info);
     // Where the answer came from, beside the address the device reports for itself.
-    record.insert(QStringLiteral("SenderIp"), QHostAddress(sender.toIPv4Address()).toString());
-    static const char *const logged[] = {"device_model",         "device_serial",      "device_fmwVer", "device_hdwVer",
-                                         "device_PBXconnection", "device_writeUnlock", "DHCP",          "device_ip",
-                                         "device_mask",          "device_gateway",     "device_DNS",    "USRP",
-                                         "device_serverPBX"};
-    for (const char *key : logged)
-        qCDebug(lcIntercom).noquote() << QLatin1String(key) + QLatin1Char(':')
-                                      << printableText(record.value(QLatin1String(key)));
+    const Ukdcp::DeviceRecord record{*info, QHostAddress(sender.toIPv4Address())};
+    for (const Ukdcp::RecordKeyName &key : Ukdcp::recordKeys())
+        if (key.logged)
+            qCDebug(lcIntercom).noquote()
+                << QLatin1String(key.name) + QLatin1Char(':') << printableText(Ukdcp::recordText(record, key.key));
     emit receivedData(record);
 }
 
@@ -180,19 +176,9 @@ void DeviceSearcherUKDCP::handleSetConfResp(const QByteArray &datagram, const QH
     }
 }
 
-void DeviceSearcherUKDCP::sendNewConfig(QString ip2send, QByteArray mac, char dhcp, QByteArray ip, QByteArray netmask,
-                                        QByteArray gateway, QByteArray dns, char usrp, QString server)
+void DeviceSearcherUKDCP::sendNewConfig(const Ukdcp::WriteRequest &request)
 {
-    Ukdcp::SetConfRequest request;
-    request.mac = mac;
-    request.dhcp = quint8(dhcp);
-    request.ip = ip;
-    request.netmask = netmask;
-    request.gateway = gateway;
-    request.dns = dns;
-    request.usrp = quint8(usrp);
-    request.server = server.toUtf8();
-    configTarget = QHostAddress(ip2send);
+    configTarget = request.target;
     socket->send(Ukdcp::encodeSetConfReq(request), configTarget, port);
     waitingForConfigAnswer = true;
     emit showWaitDialog();

@@ -2,6 +2,7 @@
 
 #include "base/localnetwork.h"
 #include "base/lograte.h"
+#include "intercom/ukdcpframes.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -16,7 +17,8 @@ class DiscoverySocket;
 class QTimer;
 
 // The one object that speaks UKDCP: sends WHO to every local IPv4 subnet, turns answers
-// into device records, runs the configuration write and the look-for-device loop.
+// into device records, turns the panel's write requests into SETCONF_REQ and runs the
+// look-for-device loop that follows a write.
 class DeviceSearcherUKDCP : public QObject
 {
     Q_OBJECT
@@ -44,7 +46,7 @@ public:
     QList<QHostAddress> whoTargets() const;
 
 signals:
-    void receivedData(QHash<QString, QString> data);
+    void receivedData(const Ukdcp::DeviceRecord &data);
     void receivedDataAllCams(QHash<QString, QString> data);
     void showWaitDialog();
     void hideWaitDialog();
@@ -53,8 +55,7 @@ signals:
     void checkForLastChangedUKDCP();
 
 public slots:
-    void sendNewConfig(QString ip2send, QByteArray mac, char dhcp, QByteArray ip, QByteArray netmask,
-                       QByteArray gateway, QByteArray dns, char usrp, QString server);
+    void sendNewConfig(const Ukdcp::WriteRequest &request);
     void sendNewConfigCheckResult();
     void abortCheckResult();
 

@@ -291,18 +291,20 @@ bool pbxLoggedIn(int state)
     return state == 1;
 }
 
-QByteArray ipv4TextToBytes(const QString &text)
+QByteArray ipv4Bytes(const QHostAddress &address)
 {
-    QHostAddress address;
-    quint32 value = 0;
-    if (address.setAddress(text) && address.protocol() == QAbstractSocket::IPv4Protocol)
-        value = address.toIPv4Address();
+    const quint32 value = address.protocol() == QAbstractSocket::IPv4Protocol ? address.toIPv4Address() : 0;
     QByteArray out(4, '\0');
     out[0] = char((value >> 24) & 0xFF);
     out[1] = char((value >> 16) & 0xFF);
     out[2] = char((value >> 8) & 0xFF);
     out[3] = char(value & 0xFF);
     return out;
+}
+
+QByteArray ipv4TextToBytes(const QString &text)
+{
+    return ipv4Bytes(QHostAddress(text));
 }
 
 QString ipv4BytesToText(const QByteArray &bytes)
@@ -323,12 +325,12 @@ QByteArray macTextToBytes(const QString &text)
     return out;
 }
 
-QString macBytesToText(const QByteArray &mac)
+QString macBytesToText(const QByteArray &mac, QChar separator)
 {
     QStringList parts;
     for (char c : mac)
         parts << QStringLiteral("%1").arg(quint8(c), 2, 16, QLatin1Char('0'));
-    return parts.join(QLatin1Char(':'));
+    return parts.join(separator);
 }
 
 QByteArray serverNameToField(const QString &name)
@@ -336,38 +338,108 @@ QByteArray serverNameToField(const QString &name)
     return fixed(name.toUtf8(), ServerFieldSize);
 }
 
-const QStringList &recordKeys()
+bool DeviceRecord::operator==(const DeviceRecord &o) const
 {
-    static const QStringList keys = {
-        QStringLiteral("ep_address"),     QStringLiteral("device_type"),          QStringLiteral("device_model"),
-        QStringLiteral("device_model_int"), QStringLiteral("device_serial"),      QStringLiteral("device_fmwVer"),
-        QStringLiteral("device_hdwVer"),  QStringLiteral("device_PBXconnection"), QStringLiteral("device_writeUnlock"),
-        QStringLiteral("DHCP"),           QStringLiteral("device_ip"),            QStringLiteral("device_mask"),
-        QStringLiteral("device_gateway"), QStringLiteral("device_DNS"),           QStringLiteral("USRP"),
-        QStringLiteral("device_serverPBX")};
+    return info == o.info && sender == o.sender;
+}
+
+const std::array<RecordKeyName, RecordKeyCount> &recordKeys()
+{
+    static const std::array<RecordKeyName, RecordKeyCount> keys = {{
+        {RecordKey::Mac, "ep_address", false},
+        {RecordKey::Type, "device_type", false},
+        {RecordKey::Model, "device_model", true},
+        {RecordKey::ModelNumber, "device_model_int", false},
+        {RecordKey::Serial, "device_serial", true},
+        {RecordKey::Firmware, "device_fmwVer", true},
+        {RecordKey::Hardware, "device_hdwVer", true},
+        {RecordKey::PbxState, "device_PBXconnection", true},
+        {RecordKey::WriteUnlock, "device_writeUnlock", true},
+        {RecordKey::Dhcp, "DHCP", true},
+        {RecordKey::Ip, "device_ip", true},
+        {RecordKey::Netmask, "device_mask", true},
+        {RecordKey::Gateway, "device_gateway", true},
+        {RecordKey::Dns, "device_DNS", true},
+        {RecordKey::Usrp, "USRP", true},
+        {RecordKey::Server, "device_serverPBX", true},
+        {RecordKey::SenderIp, "SenderIp", false},
+    }};
     return keys;
 }
 
-QHash<QString, QString> deviceRecord(const DeviceInfo &d)
+QString recordText(const DeviceRecord &record, RecordKey key)
 {
-    QHash<QString, QString> r;
-    r.insert(QStringLiteral("ep_address"), macBytesToText(d.mac));
-    r.insert(QStringLiteral("device_type"), typeName(d.type));
-    r.insert(QStringLiteral("device_model"), modelName(d.model));
-    r.insert(QStringLiteral("device_model_int"), QString::number(d.model));
-    r.insert(QStringLiteral("device_serial"), QString::fromUtf8(d.serial));
-    r.insert(QStringLiteral("device_fmwVer"), QString::fromUtf8(d.firmware));
-    r.insert(QStringLiteral("device_hdwVer"), QString::number(d.hardware));
-    r.insert(QStringLiteral("device_PBXconnection"), QString::number(d.pbxState));
-    r.insert(QStringLiteral("device_writeUnlock"), QString::number(d.writeUnlock));
-    r.insert(QStringLiteral("DHCP"), QString::number(d.dhcp));
-    r.insert(QStringLiteral("device_ip"), ipv4BytesToText(d.ip));
-    r.insert(QStringLiteral("device_mask"), ipv4BytesToText(d.netmask));
-    r.insert(QStringLiteral("device_gateway"), ipv4BytesToText(d.gateway));
-    r.insert(QStringLiteral("device_DNS"), ipv4BytesToText(d.dns));
-    r.insert(QStringLiteral("USRP"), QString::number(d.usrp));
-    r.insert(QStringLiteral("device_serverPBX"), QString::fromUtf8(d.server));
+    const DeviceInfo &d = record.info;
+    switch (key) {
+    case RecordKey::Mac:
+        return macBytesToText(d.mac);
+    case RecordKey::Type:
+        return typeName(d.type);
+    case RecordKey::Model:
+        return modelName(d.model);
+    case RecordKey::ModelNumber:
+        return QString::number(d.model);
+    case RecordKey::Serial:
+        return QString::fromUtf8(d.serial);
+    case RecordKey::Firmware:
+        return QString::fromUtf8(d.firmware);
+    case RecordKey::Hardware:
+        return QString::number(d.hardware);
+    case RecordKey::PbxState:
+        return QString::number(d.pbxState);
+    case RecordKey::WriteUnlock:
+        return QString::number(d.writeUnlock);
+    case RecordKey::Dhcp:
+        return QString::number(d.dhcp);
+    case RecordKey::Ip:
+        return ipv4BytesToText(d.ip);
+    case RecordKey::Netmask:
+        return ipv4BytesToText(d.netmask);
+    case RecordKey::Gateway:
+        return ipv4BytesToText(d.gateway);
+    case RecordKey::Dns:
+        return ipv4BytesToText(d.dns);
+    case RecordKey::Usrp:
+        return QString::number(d.usrp);
+    case RecordKey::Server:
+        return QString::fromUtf8(d.server);
+    case RecordKey::SenderIp:
+        return record.sender.isNull() ? QString() : record.sender.toString();
+    }
+    return QString();
+}
+
+QHash<QString, QString> recordMap(const DeviceRecord &record)
+{
+    QHash<QString, QString> map;
+    for (const RecordKeyName &k : recordKeys())
+        map.insert(QLatin1String(k.name), recordText(record, k.key));
+    return map;
+}
+
+bool WriteRequest::operator==(const WriteRequest &o) const
+{
+    return target == o.target && mac == o.mac && dhcp == o.dhcp && ip == o.ip && netmask == o.netmask &&
+           gateway == o.gateway && dns == o.dns && usrp == o.usrp && server == o.server;
+}
+
+SetConfRequest setConfRequest(const WriteRequest &w)
+{
+    SetConfRequest r;
+    r.mac = w.mac;
+    r.dhcp = w.dhcp ? 1 : 0;
+    r.ip = ipv4Bytes(w.ip);
+    r.netmask = ipv4Bytes(w.netmask);
+    r.gateway = ipv4Bytes(w.gateway);
+    r.dns = ipv4Bytes(w.dns);
+    r.usrp = w.usrp ? 1 : 0;
+    r.server = w.server.toUtf8();
     return r;
+}
+
+QByteArray encodeSetConfReq(const WriteRequest &request)
+{
+    return encodeSetConfReq(setConfRequest(request));
 }
 
 } // namespace Ukdcp

@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
+#include <QMetaType>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 // UKDCP frames as values. Pure functions only: no sockets, no timers. Both ends use
@@ -127,15 +130,86 @@ QString resultMessage(int code);        // "" for 1
 QString pbxStateMessage(int state);     // the panel's PBX message
 bool pbxLoggedIn(int state);            // only state 1
 
+QByteArray ipv4Bytes(const QHostAddress &address);    // anything but an IPv4 address gives 0.0.0.0
 QByteArray ipv4TextToBytes(const QString &text);      // invalid text gives 0.0.0.0
 QString ipv4BytesToText(const QByteArray &bytes);     // 4 bytes, dotted decimal
 QByteArray macTextToBytes(const QString &text);       // "00-1a-..." (dashes removed)
-QString macBytesToText(const QByteArray &mac);        // "00:1a:2b:3c:4d:5e"
+// "00:1a:2b:3c:4d:5e"; the device list and the panels join the pairs with "-".
+QString macBytesToText(const QByteArray &mac, QChar separator = QLatin1Char(':'));
 QByteArray serverNameToField(const QString &name);    // UTF-8, zero-padded to 32 bytes
 
-// The device record of one WHO_RESP (the sixteen keys).
-QHash<QString, QString> deviceRecord(const DeviceInfo &info);
-// The sixteen keys in the order they are filled.
-const QStringList &recordKeys();
+// --- The device record ----------------------------------------------------------------
+// One answering intercom as the program keeps it on its way from the searcher through the
+// device list to the panel: what its WHO_RESP says and where the answer came from.
+struct DeviceRecord
+{
+    DeviceInfo info;
+    QHostAddress sender; // null when not known
+
+    bool operator==(const DeviceRecord &o) const;
+};
+
+// The keys of a device record in the order they are filled: the sixteen of a WHO_RESP,
+// then the answer's source.
+enum class RecordKey : int {
+    Mac,
+    Type,
+    Model,
+    ModelNumber,
+    Serial,
+    Firmware,
+    Hardware,
+    PbxState,
+    WriteUnlock,
+    Dhcp,
+    Ip,
+    Netmask,
+    Gateway,
+    Dns,
+    Usrp,
+    Server,
+    SenderIp,
+};
+constexpr int RecordKeyCount = int(RecordKey::SenderIp) + 1;
+
+// The one table of a record's keys: the name of each in the record map, the log lines and
+// the device list's roles, and whether the searcher logs it when it takes an answer.
+struct RecordKeyName
+{
+    RecordKey key;
+    const char *name;
+    bool logged;
+};
+const std::array<RecordKeyName, RecordKeyCount> &recordKeys();
+
+// A key's value as text: numbers in decimal, addresses dotted, the MAC as "00:1a:...";
+// the sender's address is empty when not known.
+QString recordText(const DeviceRecord &record, RecordKey key);
+// The record as a map from the key names to their texts.
+QHash<QString, QString> recordMap(const DeviceRecord &record);
+
+// --- A configuration write ------------------------------------------------------------
+// What the panel asks the searcher to write: to which device and the settings it is to
+// take. The searcher makes the SETCONF_REQ of it.
+struct WriteRequest
+{
+    QHostAddress target; // the device's current address, where the frame goes
+    QByteArray mac;      // the device's MAC, 6 bytes
+    bool dhcp = false;
+    QHostAddress ip; // anything but an IPv4 address is written as 0.0.0.0
+    QHostAddress netmask;
+    QHostAddress gateway;
+    QHostAddress dns;
+    bool usrp = false; // PBX auto-search
+    QString server;    // PBX server name
+
+    bool operator==(const WriteRequest &o) const;
+};
+
+SetConfRequest setConfRequest(const WriteRequest &request);
+QByteArray encodeSetConfReq(const WriteRequest &request);
 
 } // namespace Ukdcp
+
+Q_DECLARE_METATYPE(Ukdcp::DeviceRecord)
+Q_DECLARE_METATYPE(Ukdcp::WriteRequest)

@@ -14,29 +14,20 @@
 
 namespace {
 
-bool flagSet(const QString &text)
+QString pbxStateHtml(int state)
 {
-    return text.toInt() != 0;
-}
-
-QString pbxStateHtml(const QString &stateText)
-{
-    bool isNumber = false;
-    const int state = stateText.toInt(&isNumber);
-    const QString unknownText = isNumber ? QString::number(state) : stateText;
-    const QString coreMessage = isNumber ? Ukdcp::pbxStateMessage(state) : QString();
+    const QString coreMessage = Ukdcp::pbxStateMessage(state);
     QString message;
-    if (!isNumber || coreMessage == QStringLiteral("Nieznany błąd(%1)").arg(unknownText)) {
-        message = QCoreApplication::translate("VkaConfigWidget", "Nieznany błąd(%1)").arg(unknownText);
+    if (coreMessage == QStringLiteral("Nieznany błąd(%1)").arg(state)) {
+        message = QCoreApplication::translate("VkaConfigWidget", "Nieznany błąd(%1)").arg(state);
     } else {
         // The device table's messages are Polish; they are translated for display only.
         const QByteArray source = coreMessage.toUtf8();
         message = QCoreApplication::translate("Ukdcp", source.constData());
     }
-    const bool loggedIn = isNumber && Ukdcp::pbxLoggedIn(state);
     return QStringLiteral("<html><head/><body><p><span style=\" font-weight:600;\">") +
-           (loggedIn ? QCoreApplication::translate("VkaConfigWidget", "ZALOGOWANY")
-                     : QCoreApplication::translate("VkaConfigWidget", "NIEZALOGOWANY")) +
+           (Ukdcp::pbxLoggedIn(state) ? QCoreApplication::translate("VkaConfigWidget", "ZALOGOWANY")
+                                      : QCoreApplication::translate("VkaConfigWidget", "NIEZALOGOWANY")) +
            QStringLiteral("</span></p>") + message.toHtmlEscaped() + QStringLiteral("</body></html>");
 }
 
@@ -80,45 +71,42 @@ void VkaConfigWidget::clearDeviceData()
     repaint();
 }
 
-void VkaConfigWidget::setDeviceData(QString mac, QString deviceType, QString model, QString modelInt, QString serial,
-                                    QString fmwVer, QString hdwVer, QString pbxConnection, QString writeUnlock,
-                                    QString dhcp, QString ip, QString mask, QString gateway, QString dns, QString usrp,
-                                    QString serverPBX, QString deviceError)
+void VkaConfigWidget::setDeviceData(const Ukdcp::DeviceRecord &record)
 {
-    Q_UNUSED(deviceType)
-    Q_UNUSED(model)
-    Q_UNUSED(deviceError)
+    const Ukdcp::DeviceInfo &device = record.info;
+    auto text = [&record](Ukdcp::RecordKey key) { return Ukdcp::recordText(record, key); };
 
     // Passing through both states makes each box emit toggled at least once, so the
     // fields follow the final state even when it did not change.
     ui->checkBox_enableDHCP->setChecked(false);
     ui->checkBox_enableDHCP->setChecked(true);
     ui->checkBox_enableDHCP->setEnabled(true);
-    ui->checkBox_enableDHCP->setChecked(flagSet(dhcp));
+    ui->checkBox_enableDHCP->setChecked(device.dhcp != 0);
 
     ui->checkBox_usrp->setChecked(false);
     ui->checkBox_usrp->setChecked(true);
-    ui->checkBox_usrp->setChecked(flagSet(usrp));
+    ui->checkBox_usrp->setChecked(device.usrp != 0);
     ui->checkBox_usrp->setEnabled(true);
 
-    deviceIp = ip;
-    ui->lineEdit_IPAddress->setText(ip);
-    ui->lineEdit_MAC_wholeAddress->setText(mac);
-    ui->lineEdit_PBX->setText(serverPBX);
-    ui->lineEdit_gate->setText(gateway);
-    ui->lineEdit_mask->setText(mask);
-    ui->lineEdit_DNS_main->setText(dns);
-    ui->lineEdit_SN->setText(serial + QStringLiteral(" / ") + fmwVer + QLatin1Char('-') + hdwVer);
+    deviceIp = text(Ukdcp::RecordKey::Ip);
+    m_deviceMac = device.mac;
+    ui->lineEdit_IPAddress->setText(deviceIp);
+    ui->lineEdit_MAC_wholeAddress->setText(Ukdcp::macBytesToText(device.mac, QLatin1Char('-')));
+    ui->lineEdit_PBX->setText(text(Ukdcp::RecordKey::Server));
+    ui->lineEdit_gate->setText(text(Ukdcp::RecordKey::Gateway));
+    ui->lineEdit_mask->setText(text(Ukdcp::RecordKey::Netmask));
+    ui->lineEdit_DNS_main->setText(text(Ukdcp::RecordKey::Dns));
+    ui->lineEdit_SN->setText(text(Ukdcp::RecordKey::Serial) + QStringLiteral(" / ") + text(Ukdcp::RecordKey::Firmware) +
+                             QLatin1Char('-') + text(Ukdcp::RecordKey::Hardware));
 
-    const bool unlocked = flagSet(writeUnlock);
+    const bool unlocked = device.writeUnlock != 0;
     ui->pushButton_sendConfig->setEnabled(unlocked);
-    ui->label_PBXconnection->setText(pbxStateHtml(pbxConnection));
+    ui->label_PBXconnection->setText(pbxStateHtml(device.pbxState));
 
     if (unlocked) {
         ui->label_sendConfig->setText(tr("Zapis konfiguracji ODBLOKOWANY."));
     } else {
-        const int modelNumber = modelInt.toInt();
-        if (modelNumber == Ukdcp::ModelLrbIpM1 || modelNumber == Ukdcp::ModelLrbIpD1) {
+        if (device.model == Ukdcp::ModelLrbIpM1 || device.model == Ukdcp::ModelLrbIpD1) {
             ui->label_sendConfig->setText(
                 tr("<html><head/><body>Zapis konfiguracji <b><font color=\"black\">ZABLOKOWANY</font></b>. Aby zapis "
                    "konfiguracji do urządzenia był mozliwy urządzenie nie może być połączone z centralą. W przypadku "
@@ -184,22 +172,22 @@ void VkaConfigWidget::on_pushButton_sendConfig_released()
                   tr("Tak"), tr("Nie")))
         return;
 
-    const QByteArray mac = Ukdcp::macTextToBytes(ui->lineEdit_MAC_wholeAddress->text());
-    qCDebug(lcIntercom) << "mac:" << mac.toHex();
-    const char dhcp = ui->checkBox_enableDHCP->isChecked() ? 1 : 0;
-    QByteArray ip, netmask, gateway, dns;
-    if (dhcp == 1) {
-        const QByteArray zero = Ukdcp::ipv4TextToBytes(QStringLiteral("0.0.0.0"));
-        ip = netmask = gateway = dns = zero;
-    } else {
-        ip = Ukdcp::ipv4TextToBytes(ui->lineEdit_IPAddress->text());
-        netmask = Ukdcp::ipv4TextToBytes(ui->lineEdit_mask->text());
-        gateway = Ukdcp::ipv4TextToBytes(ui->lineEdit_gate->text());
-        dns = Ukdcp::ipv4TextToBytes(ui->lineEdit_DNS_main->text());
+    Ukdcp::WriteRequest request;
+    request.target = QHostAddress(deviceIp);
+    request.mac = m_deviceMac;
+    qCDebug(lcIntercom) << "mac:" << request.mac.toHex();
+    request.dhcp = ui->checkBox_enableDHCP->isChecked();
+    // With DHCP on the addresses stay empty: the frame then carries 0.0.0.0 whatever is shown.
+    if (!request.dhcp) {
+        request.ip = QHostAddress(ui->lineEdit_IPAddress->text());
+        request.netmask = QHostAddress(ui->lineEdit_mask->text());
+        request.gateway = QHostAddress(ui->lineEdit_gate->text());
+        request.dns = QHostAddress(ui->lineEdit_DNS_main->text());
     }
-    const char usrp = ui->checkBox_usrp->isChecked() ? 1 : 0;
-    const QString server = usrp == 1 ? QString() : ui->lineEdit_PBX->text();
-    emit sendConfigFrame(deviceIp, mac, dhcp, ip, netmask, gateway, dns, usrp, server);
+    request.usrp = ui->checkBox_usrp->isChecked();
+    if (!request.usrp)
+        request.server = ui->lineEdit_PBX->text();
+    emit sendConfigFrame(request);
 }
 
 void VkaConfigWidget::copyMacToClipboard()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "intercom/ukdcpframes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
@@ -11,7 +13,8 @@ class VkaConfigWidget;
 }
 
 // Shows the intercom chosen in the device list and lets the installer change its network
-// and PBX settings. Never touches the network: a save ends in sendConfigFrame.
+// and PBX settings. Never touches the network: a save ends in sendConfigFrame, a request the
+// searcher turns into the frame.
 class VkaConfigWidget : public QWidget
 {
     Q_OBJECT
@@ -21,15 +24,11 @@ public:
 
     // Empties and locks the panel.
     void clearDeviceData();
-    // Fills the panel from one device record; the MAC arrives in the 00-11-22-33-44-55 form.
-    void setDeviceData(QString mac, QString deviceType, QString model, QString modelInt, QString serial, QString fmwVer,
-                       QString hdwVer, QString pbxConnection, QString writeUnlock, QString dhcp, QString ip,
-                       QString mask, QString gateway, QString dns, QString usrp, QString serverPBX,
-                       QString deviceError);
+    // Fills the panel from one device record.
+    void setDeviceData(const Ukdcp::DeviceRecord &record);
 
 signals:
-    void sendConfigFrame(QString ip2send, QByteArray mac, char dhcp, QByteArray ip, QByteArray netmask,
-                         QByteArray gateway, QByteArray dns, char usrp, QString server);
+    void sendConfigFrame(const Ukdcp::WriteRequest &request);
 
 private slots:
     void setFieldsEnableDHCP(bool enabled);
@@ -43,5 +42,6 @@ private:
 
     Ui::VkaConfigWidget *ui;
     QString deviceIp;
+    QByteArray m_deviceMac; // of the device shown: the write is addressed to it
     QRegExpValidator *ipValidator = nullptr;
 };

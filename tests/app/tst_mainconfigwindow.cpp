@@ -1,13 +1,17 @@
+#include "app/devicelistroles.h"
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
 #include "base/cameracredentials.h"
 #include "base/runmode.h"
 #include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
+#include "intercom/ukdcpframes.h"
 #include "intercom/vkaconfigwidget.h"
 #include "support/fakecamerasdk.h"
+#include "support/formcheck.h"
 #include "support/modalanswerer.h"
 #include "support/netnssite.h"
+#include "support/ukdcpsample.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -35,24 +39,14 @@ QString u(const char *s)
     return QString::fromUtf8(s);
 }
 
-Record intercomRecord(const QString &ip, const QString &mac, const QString &model = QStringLiteral("VKA.IP 1"))
+// An intercom's answer as the searcher hands it over; the MAC as twelve hex digits.
+Ukdcp::DeviceRecord intercomRecord(const QString &ip, const char *mac, quint8 model = Ukdcp::ModelVkaIpR1)
 {
-    return Record{{u("ep_address"), mac},
-                  {u("device_type"), u("VKA.IP")},
-                  {u("device_model"), model},
-                  {u("device_model_int"), u("1")},
-                  {u("device_serial"), u("00012345")},
-                  {u("device_fmwVer"), u("1.04.07")},
-                  {u("device_hdwVer"), u("2")},
-                  {u("device_PBXconnection"), u("3")},
-                  {u("device_writeUnlock"), u("1")},
-                  {u("DHCP"), u("0")},
-                  {u("device_ip"), ip},
-                  {u("device_mask"), u("255.255.255.0")},
-                  {u("device_gateway"), u("192.0.2.1")},
-                  {u("device_DNS"), u("192.0.2.53")},
-                  {u("USRP"), u("0")},
-                  {u("device_serverPBX"), u("pbx.example")}};
+    Ukdcp::DeviceInfo d = sampleIntercom();
+    d.mac = QByteArray::fromHex(mac);
+    d.model = model;
+    d.ip = Ukdcp::ipv4TextToBytes(ip);
+    return Ukdcp::DeviceRecord{d, QHostAddress()};
 }
 
 Record probeRecord(const QString &host, const QString &endpoint,
@@ -181,55 +175,38 @@ void TestMainConfigWindow::enterCameraMode()
 
 void TestMainConfigWindow::formTree_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("className");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("toolTip");
-    QTest::addColumn<QString>("statusTip");
-    auto row = [](const char *name, const char *cls, const char *text, const char *tip = "", const char *status = "") {
-        QTest::newRow(name) << u(name) << u(cls) << u(text) << u(tip) << u(status);
-    };
-    row("action_connect", "QAction", "Połącz", "Połącz z wybraną kamerą", "Połącz z kamerą");
-    row("action_findCameras", "QAction", "Szukaj", "Wyszukaj kamery w sieci lokalnej",
-        "Wyszukaj kamery w sieci lokalnej");
-    row("actionKamery", "QAction", "Kamery", "Wyszukaj kamery");
-    row("actionVKA_IP", "QAction", "VKA.IP/LRB.IP", "Wyszukaj VKA.IP i LRB.IP");
-    row("centralWidget", "QWidget", "");
-    row("listView", "QListView", "");
-    row("pushButton_refresh", "QPushButton", "Odśwież", "Odśwież listę urządzeń", "Odśwież listę urządzeń");
-    row("widget_connectOptions", "QWidget", "");
-    row("label_ipAddress", "QLabel", "IP");
-    row("comboBox_ipAddress", "QComboBox", "");
-    row("label_port", "QLabel", "Port");
-    row("lineEdit_port", "QLineEdit", "34567");
-    row("label_userName", "QLabel", "Użytkownik");
-    row("lineEdit_userName", "QLineEdit", "admin");
-    row("label_pass", "QLabel", "Hasło");
-    row("lineEdit_pass", "QLineEdit", "");
-    row("vkaConfigWidget", "VkaConfigWidget", "");
-    row("netConfigWidget", "NetworkConfigWidget", "");
-    row("plainTextEdit_log", "QPlainTextEdit", "");
-    row("menuBar", "QMenuBar", "");
-    row("mainToolBar", "QToolBar", "");
-    row("statusBar", "QStatusBar", "");
+    using FormCheck::addElement;
+    FormCheck::addElementColumns();
+    addElement("action_connect", "QAction", "Połącz", "Połącz z wybraną kamerą", "Połącz z kamerą");
+    addElement("action_findCameras", "QAction", "Szukaj", "Wyszukaj kamery w sieci lokalnej",
+               "Wyszukaj kamery w sieci lokalnej");
+    addElement("actionKamery", "QAction", "Kamery", "Wyszukaj kamery");
+    addElement("actionVKA_IP", "QAction", "VKA.IP/LRB.IP", "Wyszukaj VKA.IP i LRB.IP");
+    addElement("centralWidget", "QWidget");
+    addElement("listView", "QListView");
+    addElement("pushButton_refresh", "QPushButton", "Odśwież", "Odśwież listę urządzeń", "Odśwież listę urządzeń");
+    addElement("widget_connectOptions", "QWidget");
+    addElement("label_ipAddress", "QLabel", "IP");
+    addElement("comboBox_ipAddress", "QComboBox");
+    addElement("label_port", "QLabel", "Port");
+    addElement("lineEdit_port", "QLineEdit", "34567");
+    addElement("label_userName", "QLabel", "Użytkownik");
+    addElement("lineEdit_userName", "QLineEdit", "admin");
+    addElement("label_pass", "QLabel", "Hasło");
+    addElement("lineEdit_pass", "QLineEdit");
+    addElement("vkaConfigWidget", "VkaConfigWidget");
+    addElement("netConfigWidget", "NetworkConfigWidget");
+    addElement("plainTextEdit_log", "QPlainTextEdit");
+    addElement("menuBar", "QMenuBar");
+    addElement("mainToolBar", "QToolBar");
+    addElement("statusBar", "QStatusBar");
 }
 
 void TestMainConfigWindow::formTree()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, className);
-    QFETCH(QString, text);
-    QFETCH(QString, toolTip);
-    QFETCH(QString, statusTip);
     setRunMode(1); // service mode keeps the form's own user name and password
     make();
-    QObject *object = window->findChild<QObject *>(name);
-    QVERIFY2(object, qPrintable(name));
-    QCOMPARE(QString::fromLatin1(object->metaObject()->className()), className);
-    if (object->metaObject()->indexOfProperty("text") >= 0 && !qobject_cast<QComboBox *>(object))
-        QCOMPARE(object->property("text").toString(), text);
-    QCOMPARE(object->property("toolTip").toString(), toolTip);
-    QCOMPARE(object->property("statusTip").toString(), statusTip);
+    FormCheck::checkElement(window);
 }
 
 void TestMainConfigWindow::formLayout()
@@ -384,40 +361,42 @@ void TestMainConfigWindow::normaliseMac()
 void TestMainConfigWindow::intercomRows()
 {
     make();
-    Record record = intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e"));
+    Ukdcp::DeviceRecord record = intercomRecord(u("192.0.2.10"), "001a2b3c4d5e");
+    record.sender = QHostAddress(u("192.0.2.10"));
     emit searcher()->receivedData(record);
     QCOMPARE(list()->rowCount(), 1);
     const QModelIndex row = list()->index(0, 0);
     QCOMPARE(row.data().toString(), u("192.0.2.10"));
-    QCOMPARE(row.data(Qt::UserRole).toString(), u("00-1a-2b-3c-4d-5e"));
-    const char *roles[] = {"device_type",   "device_model",         "device_serial",      "device_fmwVer",
-                           "device_hdwVer", "device_PBXconnection", "device_writeUnlock", "DHCP",
-                           "device_ip",     "device_mask",          "device_gateway",     "device_DNS",
-                           "USRP",          "device_serverPBX",     "device_error",       "device_model_int"};
-    for (int i = 0; i < 16; ++i) {
-        const QVariant v = row.data(Qt::UserRole + 1 + i);
+    QCOMPARE(row.data(DeviceListRole::Mac).toString(), u("00-1a-2b-3c-4d-5e"));
+    QCOMPARE(row.data(DeviceListRole::Model).toString(), u("VKA.IP R1"));
+    // The row gives back the record it was made of, and one role a key with the key's text.
+    QCOMPARE(row.data(DeviceListRole::Record).value<Ukdcp::DeviceRecord>(), record);
+    const QHash<QString, QString> map = Ukdcp::recordMap(record);
+    for (const Ukdcp::RecordKeyName &k : Ukdcp::recordKeys()) {
+        const QVariant v = row.data(DeviceListRole::key(k.key));
         QCOMPARE(v.type(), QVariant::String);
-        QCOMPARE(v.toString(), record.value(u(roles[i])));
+        QCOMPARE(v.toString(), map.value(QLatin1String(k.name)));
     }
 
     // A second answer from the same address, even a different one, adds nothing.
-    Record other = intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:ff"), u("Other"));
+    const Ukdcp::DeviceRecord other = intercomRecord(u("192.0.2.10"), "001a2b3c4dff", Ukdcp::ModelLrbIpM1);
     emit searcher()->receivedData(other);
     QCOMPARE(list()->rowCount(), 1);
-    QCOMPARE(list()->index(0, 0).data(Qt::UserRole).toString(), u("00-1a-2b-3c-4d-5e"));
+    QCOMPARE(list()->index(0, 0).data(DeviceListRole::Mac).toString(), u("00-1a-2b-3c-4d-5e"));
 
     // A new search starts the list afresh.
     child<QPushButton>("pushButton_refresh")->click();
     QCOMPARE(list()->rowCount(), 0);
     emit searcher()->receivedData(other);
-    QCOMPARE(list()->index(0, 0).data(Qt::UserRole).toString(), u("00-1a-2b-3c-4d-ff"));
+    QCOMPARE(list()->index(0, 0).data(DeviceListRole::Mac).toString(), u("00-1a-2b-3c-4d-ff"));
+    QCOMPARE(list()->index(0, 0).data(DeviceListRole::Model).toString(), u("LRB.IP M1"));
 }
 
 void TestMainConfigWindow::rowsSortAsText()
 {
     make();
     for (const char *ip : {"192.0.2.20", "192.0.2.100", "192.0.2.3", "192.0.2.25"})
-        emit searcher()->receivedData(intercomRecord(u(ip), u("00:00:00:00:00:01")));
+        emit searcher()->receivedData(intercomRecord(u(ip), "000000000001"));
     QCOMPARE(rowTexts(), (QStringList{u("192.0.2.100"), u("192.0.2.20"), u("192.0.2.25"), u("192.0.2.3")}));
     QCOMPARE(child<QComboBox>("comboBox_ipAddress")->itemText(0), u("192.0.2.100"));
 }
@@ -425,7 +404,7 @@ void TestMainConfigWindow::rowsSortAsText()
 void TestMainConfigWindow::cameraRows()
 {
     make();
-    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e")));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), "001a2b3c4d5e"));
     enterCameraMode();
     QVERIFY(!child<QAction>("actionVKA_IP")->isChecked());
     QVERIFY(child<QAction>("actionKamery")->isChecked());
@@ -511,12 +490,12 @@ void TestMainConfigWindow::intercomAnsweringFromAnotherAddressIsLogged()
     make();
     auto *log = child<QPlainTextEdit>("plainTextEdit_log");
     log->clear();
-    Record honest = intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e"));
-    honest.insert(u("SenderIp"), u("192.0.2.10"));
+    Ukdcp::DeviceRecord honest = intercomRecord(u("192.0.2.10"), "001a2b3c4d5e");
+    honest.sender = QHostAddress(u("192.0.2.10"));
     emit searcher()->receivedData(honest);
     QVERIFY(log->toPlainText().isEmpty());
-    Record other = intercomRecord(u("192.0.2.11"), u("00:1a:2b:3c:4d:5f"));
-    other.insert(u("SenderIp"), u("198.51.100.9"));
+    Ukdcp::DeviceRecord other = intercomRecord(u("192.0.2.11"), "001a2b3c4d5f");
+    other.sender = QHostAddress(u("198.51.100.9"));
     emit searcher()->receivedData(other);
     QCOMPARE(log->toPlainText(),
              u("Urządzenie 00-1a-2b-3c-4d-5f podaje adres 192.0.2.11, a odpowiedziało z adresu 198.51.100.9."));
@@ -544,7 +523,7 @@ void TestMainConfigWindow::otherModeAnswersIgnored()
     QCOMPARE(list()->rowCount(), 0);
 
     enterCameraMode();
-    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e")));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), "001a2b3c4d5e"));
     QCOMPARE(list()->rowCount(), 0);
 
     // Back in intercom mode the camera rows go and intercom answers count again.
@@ -552,18 +531,17 @@ void TestMainConfigWindow::otherModeAnswersIgnored()
     QCOMPARE(list()->rowCount(), 1);
     child<QAction>("actionVKA_IP")->trigger();
     QCOMPARE(list()->rowCount(), 0);
-    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e")));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), "001a2b3c4d5e"));
     QCOMPARE(list()->rowCount(), 1);
 }
 
 void TestMainConfigWindow::selectionFillsPanel()
 {
     make();
-    Record a = intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e"));
-    Record b = intercomRecord(u("192.0.2.11"), u("00:1a:2b:3c:4d:5f"));
-    b[u("device_writeUnlock")] = u("0");
-    b[u("device_model_int")] = u("8");
-    b[u("device_hdwVer")] = u("7");
+    const Ukdcp::DeviceRecord a = intercomRecord(u("192.0.2.10"), "001a2b3c4d5e");
+    Ukdcp::DeviceRecord b = intercomRecord(u("192.0.2.11"), "001a2b3c4d5f", Ukdcp::ModelLrbIpM1);
+    b.info.writeUnlock = 0;
+    b.info.hardware = 7;
     emit searcher()->receivedData(a);
     emit searcher()->receivedData(b);
     auto *view = child<QListView>("listView");
@@ -573,7 +551,7 @@ void TestMainConfigWindow::selectionFillsPanel()
     view->setCurrentIndex(list()->index(1, 0));
     QCOMPARE(field("lineEdit_IPAddress"), u("192.0.2.11"));
     QCOMPARE(field("lineEdit_MAC_wholeAddress"), u("00-1a-2b-3c-4d-5f"));
-    QCOMPARE(field("lineEdit_SN"), u("00012345 / 1.04.07-7"));
+    QCOMPARE(field("lineEdit_SN"), u("SN123 / 1.02.7-7"));
     QCOMPARE(field("lineEdit_PBX"), u("pbx.example"));
     QVERIFY(!panel->findChild<QPushButton *>(u("pushButton_sendConfig"))->isEnabled());
     // Model 8 with writing locked: the push-button message.
@@ -591,18 +569,18 @@ void TestMainConfigWindow::selectionFillsPanel()
 void TestMainConfigWindow::lookForChangedDevice()
 {
     make();
-    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e")));
-    emit searcher()->receivedData(intercomRecord(u("192.0.2.11"), u("00:1a:2b:3c:4d:5f")));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), "001a2b3c4d5e"));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.11"), "001a2b3c4d5f"));
     auto *view = child<QListView>("listView");
     view->setCurrentIndex(list()->index(1, 0)); // 192.0.2.11 is the device being configured
 
     QSignalSpy found(window, &MainConfigWindow::UKDCPfoundSignal);
     QSignalSpy notFound(window, &MainConfigWindow::UKDCPnotFoundSignal);
 
-    // After the restart the device answers from a new address, MAC in upper case.
+    // After the restart the device answers from a new address.
     child<QPushButton>("pushButton_refresh")->click();
-    emit searcher()->receivedData(intercomRecord(u("192.0.2.5"), u("00:1A:2B:3C:4D:5F")));
-    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e")));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.5"), "001A2B3C4D5F"));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), "001a2b3c4d5e"));
     emit searcher()->checkForLastChangedUKDCP();
     QCOMPARE(found.count(), 1);
     QCOMPARE(notFound.count(), 0);
@@ -612,7 +590,7 @@ void TestMainConfigWindow::lookForChangedDevice()
 
     // Not in the list: the searcher is told so.
     child<QPushButton>("pushButton_refresh")->click();
-    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), u("00:1a:2b:3c:4d:5e")));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), "001a2b3c4d5e"));
     emit searcher()->checkForLastChangedUKDCP();
     QCOMPARE(found.count(), 1);
     QCOMPARE(notFound.count(), 1);

@@ -155,40 +155,43 @@ void TstTranslation::formTexts()
 
 void TstTranslation::intercomPanelTexts_data()
 {
-    QTest::addColumn<QString>("pbxState");
-    QTest::addColumn<QString>("writeUnlock");
+    QTest::addColumn<int>("pbxState");
+    QTest::addColumn<int>("writeUnlock");
     QTest::addColumn<QStringList>("polish");
     QTest::addColumn<QStringList>("english");
 
     // The PBX messages come from the device table in Polish and are translated by the panel.
-    QTest::newRow("logged in, unlocked") << u("1") << u("1")
+    QTest::newRow("logged in, unlocked") << 1 << 1
                                          << QStringList{u(">ZALOGOWANY<"), u("Połączono z centralą."),
                                                         u("Zapis konfiguracji ODBLOKOWANY.")}
                                          << QStringList{u(">LOGGED IN<"), u("Connected to the PBX."),
                                                         u("Configuration writing UNLOCKED.")};
-    QTest::newRow("waiting, locked") << u("3") << u("0")
+    QTest::newRow("waiting, locked") << 3 << 0
                                      << QStringList{u(">NIEZALOGOWANY<"), u("Oczekiwanie na autoryzację w centrali."),
                                                     u("ZABLOKOWANY"), u("zworki SETUP")}
                                      << QStringList{u(">NOT LOGGED IN<"), u("Waiting for authorization by the PBX."),
                                                     u("LOCKED"), u("SETUP jumper")};
-    QTest::newRow("unknown state") << u("200") << u("1") << QStringList{u("Nieznany błąd(200)")}
+    QTest::newRow("unknown state") << 200 << 1 << QStringList{u("Nieznany błąd(200)")}
                                    << QStringList{u("Unknown error(200)")};
-    QTest::newRow("state not a number") << u("x<y") << u("1") << QStringList{u("Nieznany błąd(x&lt;y)")}
-                                        << QStringList{u("Unknown error(x&lt;y)")};
 }
 
 void TstTranslation::intercomPanelTexts()
 {
-    QFETCH(QString, pbxState);
-    QFETCH(QString, writeUnlock);
+    QFETCH(int, pbxState);
+    QFETCH(int, writeUnlock);
     QFETCH(QStringList, polish);
     QFETCH(QStringList, english);
 
     auto panelText = [&] {
+        Ukdcp::DeviceRecord record;
+        record.info.mac = QByteArray::fromHex("001122334455");
+        record.info.type = Ukdcp::TypeVkaIp;
+        record.info.model = Ukdcp::ModelVkaIpR1;
+        record.info.pbxState = quint8(pbxState);
+        record.info.writeUnlock = quint8(writeUnlock);
+        record.info.ip = Ukdcp::ipv4TextToBytes(u("192.0.2.10"));
         VkaConfigWidget panel;
-        panel.setDeviceData(u("00-11-22-33-44-55"), u("VKA.IP"), u("VKA.IP 1"), u("1"), u("00012345"), u("1.04.07"),
-                            u("2"), pbxState, writeUnlock, u("0"), u("192.0.2.10"), u("255.255.255.0"), u("192.0.2.1"),
-                            u("192.0.2.53"), u("0"), u("pbx.example"), u("0"));
+        panel.setDeviceData(record);
         QString text;
         for (const char *name : {"label_PBXconnection", "label_sendConfig"}) {
             auto *label = panel.findChild<QLabel *>(QString::fromLatin1(name));

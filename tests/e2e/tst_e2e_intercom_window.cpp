@@ -2,6 +2,7 @@
 // and the real searcher run in the app namespace, kvarel-devsim in the site namespace.
 // Message boxes are answered as a user would answer them.
 
+#include "app/devicelistroles.h"
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"
@@ -148,10 +149,10 @@ void TestE2eIntercomWindow::findsTheSite()
         texts << list()->index(r, 0).data().toString();
     QCOMPARE(texts, (QStringList{u("192.0.2.10"), u("192.0.2.11"), u("192.0.2.12"), u("192.0.2.13"), u("192.0.2.14")}));
     const QModelIndex last = list()->index(4, 0);
-    QCOMPARE(last.data(Qt::UserRole).toString(), u("00-1a-2b-00-00-05"));
-    QCOMPARE(last.data(Qt::UserRole + 1).toString(), u("LORBO.IP"));
-    QCOMPARE(last.data(Qt::UserRole + 16).toString(), u("8"));
-    QCOMPARE(last.data(Qt::UserRole + 7).toString(), u("0"));
+    QCOMPARE(last.data(DeviceListRole::Mac).toString(), u("00-1a-2b-00-00-05"));
+    QCOMPARE(last.data(DeviceListRole::key(Ukdcp::RecordKey::Type)).toString(), u("LORBO.IP"));
+    QCOMPARE(last.data(DeviceListRole::key(Ukdcp::RecordKey::ModelNumber)).toString(), u("8"));
+    QCOMPARE(last.data(DeviceListRole::key(Ukdcp::RecordKey::WriteUnlock)).toString(), u("0"));
 
     // Choosing the locked device shows it locked; choosing another makes it editable.
     selectRow(u("192.0.2.14"));

@@ -30,9 +30,9 @@ struct Window
     explicit Window(DeviceSearcherUKDCP *s)
         : searcher(s)
     {
-        QObject::connect(s, &DeviceSearcherUKDCP::receivedData, [this](const QHash<QString, QString> &r) {
-            records << r;
-            allRecords << r;
+        QObject::connect(s, &DeviceSearcherUKDCP::receivedData, [this](const Ukdcp::DeviceRecord &r) {
+            records << Ukdcp::recordMap(r);
+            allRecords << Ukdcp::recordMap(r);
         });
         QObject::connect(s, &DeviceSearcherUKDCP::showWaitDialog,
                          [this] { steps << QStringLiteral("showWaitDialog"); });
@@ -84,12 +84,19 @@ QString genMac(int n)
     return QStringLiteral("00:1a:2b:00:00:%1").arg(n, 2, 16, QLatin1Char('0'));
 }
 
-QByteArray ip4(const char *text)
+// A write of fixed addresses with the PBX named, as the panel asks for it.
+Ukdcp::WriteRequest staticWrite(const QString &target, const QByteArray &mac, const char *ip, const char *gateway,
+                                const QString &server = QStringLiteral("pbx.example.net"))
 {
-    const quint32 v = QHostAddress(QLatin1String(text)).toIPv4Address();
-    QByteArray b;
-    b.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
-    return b;
+    Ukdcp::WriteRequest request;
+    request.target = QHostAddress(target);
+    request.mac = mac;
+    request.ip = QHostAddress(QLatin1String(ip));
+    request.netmask = QHostAddress(QStringLiteral("255.255.255.0"));
+    request.gateway = QHostAddress(QLatin1String(gateway));
+    request.dns = request.gateway;
+    request.server = server;
+    return request;
 }
 
 // A site description with the given intercoms, written where the simulator can read it.
@@ -306,22 +313,23 @@ void TestE2eUkdcp::badAnswerSkippedOthersReported()
 
 void TestE2eUkdcp::writeSucceedsAndDeviceReappears_data()
 {
-    QTest::addColumn<char>("dhcp");
-    QTest::addColumn<QByteArray>("ip");
-    QTest::addColumn<char>("usrp");
+    QTest::addColumn<bool>("dhcp");
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<bool>("usrp");
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("requestHex");
     QTest::addColumn<QString>("newIp");
 
     const QString header = QStringLiteral("554b444350013902") + QStringLiteral("001a2b000001");
-    QTest::newRow("static address") << char(0) << ip4("192.0.2.77") << char(0) << QStringLiteral("pbx2.example.net")
+    QTest::newRow("static address") << false << QStringLiteral("192.0.2.77") << false
+                                    << QStringLiteral("pbx2.example.net")
                                     << header + QStringLiteral("00") + QStringLiteral("c000024d") +
                                            QStringLiteral("ffffff00") + QStringLiteral("c0000201") +
                                            QStringLiteral("c0000205") + QStringLiteral("00") +
                                            QString::fromLatin1(QByteArray("pbx2.example.net").toHex()) +
                                            QString(32, QLatin1Char('0'))
                                     << QStringLiteral("192.0.2.77");
-    QTest::newRow("dhcp and auto-search") << char(1) << QByteArray(4, '\0') << char(1) << QString()
+    QTest::newRow("dhcp and auto-search") << true << QString() << true << QString()
                                           << header + QStringLiteral("01") + QString(32, QLatin1Char('0')) +
                                                  QStringLiteral("01") + QString(64, QLatin1Char('0'))
                                           << QStringLiteral("192.0.2.200");
@@ -329,9 +337,9 @@ void TestE2eUkdcp::writeSucceedsAndDeviceReappears_data()
 
 void TestE2eUkdcp::writeSucceedsAndDeviceReappears()
 {
-    QFETCH(char, dhcp);
-    QFETCH(QByteArray, ip);
-    QFETCH(char, usrp);
+    QFETCH(bool, dhcp);
+    QFETCH(QString, ip);
+    QFETCH(bool, usrp);
     QFETCH(QString, server);
     QFETCH(QString, requestHex);
     QFETCH(QString, newIp);
@@ -341,11 +349,20 @@ void TestE2eUkdcp::writeSucceedsAndDeviceReappears()
     searcher->sendWhoBroadcast(3);
     QVERIFY(QTest::qWaitFor([&] { return window->records.size() >= 2; }, 5000));
 
-    const bool staticAddress = dhcp == 0;
-    searcher->sendNewConfig(QStringLiteral("192.0.2.10"), QByteArray::fromHex("001a2b000001"), dhcp, ip,
-                            staticAddress ? ip4("255.255.255.0") : QByteArray(4, '\0'),
-                            staticAddress ? ip4("192.0.2.1") : QByteArray(4, '\0'),
-                            staticAddress ? ip4("192.0.2.5") : QByteArray(4, '\0'), usrp, server);
+    const bool staticAddress = !dhcp;
+    Ukdcp::WriteRequest request;
+    request.target = QHostAddress(QStringLiteral("192.0.2.10"));
+    request.mac = QByteArray::fromHex("001a2b000001");
+    request.dhcp = dhcp;
+    if (staticAddress) {
+        request.ip = QHostAddress(ip);
+        request.netmask = QHostAddress(QStringLiteral("255.255.255.0"));
+        request.gateway = QHostAddress(QStringLiteral("192.0.2.1"));
+        request.dns = QHostAddress(QStringLiteral("192.0.2.5"));
+    }
+    request.usrp = usrp;
+    request.server = server;
+    searcher->sendNewConfig(request);
 
     const QString req = site->waitForEvent(QStringLiteral("setconf-req"));
     QVERIFY(!req.isEmpty());
@@ -368,8 +385,8 @@ void TestE2eUkdcp::writeSucceedsAndDeviceReappears()
     const auto *r = window->find(genMac(1));
     QVERIFY(r);
     QCOMPARE(r->value(QStringLiteral("device_ip")), newIp);
-    QCOMPARE(r->value(QStringLiteral("DHCP")), QString::number(int(dhcp)));
-    QCOMPARE(r->value(QStringLiteral("USRP")), QString::number(int(usrp)));
+    QCOMPARE(r->value(QStringLiteral("DHCP")), QString::number(dhcp ? 1 : 0));
+    QCOMPARE(r->value(QStringLiteral("USRP")), QString::number(usrp ? 1 : 0));
     QCOMPARE(r->value(QStringLiteral("device_serverPBX")), server);
     if (staticAddress)
         QCOMPARE(r->value(QStringLiteral("device_DNS")), QStringLiteral("192.0.2.5"));
@@ -382,9 +399,8 @@ void TestE2eUkdcp::writtenIntoAnotherNetwork()
 {
     QVERIFY(startSite({QStringLiteral("--intercoms"), QStringLiteral("2")}));
     window->configuredMac = genMac(1);
-    searcher->sendNewConfig(QStringLiteral("192.0.2.10"), QByteArray::fromHex("001a2b000001"), 0, ip4("198.51.100.20"),
-                            ip4("255.255.255.0"), ip4("198.51.100.1"), ip4("198.51.100.1"), 0,
-                            QStringLiteral("pbx.example.net"));
+    searcher->sendNewConfig(staticWrite(QStringLiteral("192.0.2.10"), QByteArray::fromHex("001a2b000001"),
+                                        "198.51.100.20", "198.51.100.1"));
     // Accepted, then three searches that do not find it, then the last message.
     const QStringList expected{
         QStringLiteral("showWaitDialog"),          QStringLiteral("hideWaitDialog"),
@@ -426,8 +442,7 @@ void TestE2eUkdcp::writeRefusedByDevice()
     QFETCH(QString, message);
 
     QVERIFY(startSite({QStringLiteral("--site"), writeSite(dir, {intercom(1, device)})}));
-    searcher->sendNewConfig(QStringLiteral("192.0.2.10"), mac, 0, ip4("192.0.2.77"), ip4("255.255.255.0"),
-                            ip4("192.0.2.1"), ip4("192.0.2.1"), 0, QStringLiteral("pbx.example.net"));
+    searcher->sendNewConfig(staticWrite(QStringLiteral("192.0.2.10"), mac, "192.0.2.77", "192.0.2.1"));
     QVERIFY(!site->waitForEvent(QStringLiteral("setconf-resp"),
                                 {QStringLiteral("ip=192.0.2.10 "), QStringLiteral("result=%1").arg(result)})
                  .isEmpty());
@@ -469,8 +484,7 @@ void TestE2eUkdcp::writeWithoutAnswer()
     QVERIFY(startSite(simArgs));
     QElapsedTimer clock;
     clock.start();
-    searcher->sendNewConfig(target, QByteArray::fromHex("001a2b000001"), 0, ip4("192.0.2.77"), ip4("255.255.255.0"),
-                            ip4("192.0.2.1"), ip4("192.0.2.1"), 0, QStringLiteral("pbx.example.net"));
+    searcher->sendNewConfig(staticWrite(target, QByteArray::fromHex("001a2b000001"), "192.0.2.77", "192.0.2.1"));
     const QStringList expected{QStringLiteral("showWaitDialog"), QStringLiteral("hideWaitDialog"),
                                QStringLiteral("showErrorDialog(1,)"), QStringLiteral("refreshListDevicesUKDCP")};
     QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 5000),
@@ -518,9 +532,8 @@ void TestE2eUkdcp::answerNotFromTheDeviceIgnored()
     QFETCH(QStringList, expected);
 
     QVERIFY(startSite({QStringLiteral("--site"), writeSite(dir, devices)}));
-    searcher->sendNewConfig(QStringLiteral("192.0.2.10"), QByteArray::fromHex("001a2b000001"), 0, ip4("192.0.2.77"),
-                            ip4("255.255.255.0"), ip4("192.0.2.1"), ip4("192.0.2.1"), 0,
-                            QStringLiteral("pbx.example.net"));
+    searcher->sendNewConfig(
+        staticWrite(QStringLiteral("192.0.2.10"), QByteArray::fromHex("001a2b000001"), "192.0.2.77", "192.0.2.1"));
     QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 5000),
              qPrintable(window->steps.join(QLatin1Char(' '))));
     // Whatever was sent after the request has been read once the second device's record

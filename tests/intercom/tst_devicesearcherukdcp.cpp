@@ -1,6 +1,7 @@
 #include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/ukdcpframes.h"
+#include "support/ukdcpsample.h"
 
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -39,6 +40,17 @@ Ukdcp::DeviceInfo device(int n, quint8 type = 1)
     return d;
 }
 
+// A write with DHCP and auto-search on, to the fake device.
+Ukdcp::WriteRequest writeToFakeDevice()
+{
+    Ukdcp::WriteRequest request;
+    request.target = QHostAddress(QStringLiteral("127.0.0.2"));
+    request.mac = QByteArray(6, '\1');
+    request.dhcp = true;
+    request.usrp = true;
+    return request;
+}
+
 // Records the searcher's outcome signals in order, as "name" or "name(args)".
 class Recorder : public QObject
 {
@@ -51,9 +63,9 @@ public:
                 [this](int e, const QString &p) { log << QStringLiteral("error(%1,%2)").arg(e).arg(p); });
         connect(s, &DeviceSearcherUKDCP::refreshListDevicesUKDCP, this, [this] { log << QStringLiteral("refresh"); });
         connect(s, &DeviceSearcherUKDCP::checkForLastChangedUKDCP, this, [this] { log << QStringLiteral("check"); });
-        connect(s, &DeviceSearcherUKDCP::receivedData, this, [this](const QHash<QString, QString> &r) {
-            records << r.value(QStringLiteral("ep_address"));
-            senders << r.value(QStringLiteral("SenderIp"));
+        connect(s, &DeviceSearcherUKDCP::receivedData, this, [this](const Ukdcp::DeviceRecord &r) {
+            records << Ukdcp::recordText(r, Ukdcp::RecordKey::Mac);
+            senders << Ukdcp::recordText(r, Ukdcp::RecordKey::SenderIp);
         });
     }
     QStringList log;
@@ -73,6 +85,7 @@ private slots:
     void badDatagramsDoNotHideTheAnswersBehindThem();
     void answersOnlyWhileAWhoIsRecent();
     void floodOfBadDatagramsWritesFewLines();
+    void acceptedAnswerLogsItsFields();
     void writeSendsExactFrameToTheDevice();
     void writeAccepted();
     void writeRefused_data();
@@ -245,14 +258,50 @@ void TestDeviceSearcherUKDCP::floodOfBadDatagramsWritesFewLines()
     QVERIFY2(summary.first().endsWith(QStringLiteral(" 280")), qPrintable(summary.first()));
 }
 
+void TestDeviceSearcherUKDCP::acceptedAnswerLogsItsFields()
+{
+    makeSearcher();
+    Ukdcp::DeviceInfo d = sampleIntercom();
+    d.server = "pbx\nERROR forged";
+    g_lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectLine);
+    answer(Ukdcp::encodeWhoResp(d), QStringLiteral("127.0.0.2"));
+    QTRY_COMPARE(m_rec->records.size(), 1);
+    qInstallMessageHandler(previous);
+    // One line a field, the device's text escaped so that it cannot start a line of its own.
+    const QStringList expected = {QStringLiteral("device_model: VKA.IP R4"),
+                                  QStringLiteral("device_serial: SN123"),
+                                  QStringLiteral("device_fmwVer: 1.02.7"),
+                                  QStringLiteral("device_hdwVer: 3"),
+                                  QStringLiteral("device_PBXconnection: 1"),
+                                  QStringLiteral("device_writeUnlock: 1"),
+                                  QStringLiteral("DHCP: 0"),
+                                  QStringLiteral("device_ip: 192.168.1.20"),
+                                  QStringLiteral("device_mask: 255.255.255.0"),
+                                  QStringLiteral("device_gateway: 192.168.1.1"),
+                                  QStringLiteral("device_DNS: 8.8.8.8"),
+                                  QStringLiteral("USRP: 0"),
+                                  QStringLiteral("device_serverPBX: pbx\\nERROR forged")};
+    QStringList fieldLines;
+    for (const QString &line : qAsConst(g_lines))
+        if (!line.startsWith(QLatin1String("datagram :")))
+            fieldLines << line;
+    QCOMPARE(fieldLines, expected);
+}
+
 void TestDeviceSearcherUKDCP::writeSendsExactFrameToTheDevice()
 {
     makeSearcher();
-    m_searcher->sendNewConfig(QStringLiteral("127.0.0.2"), QByteArray::fromHex("001a2b3c4d5e"), 0,
-                              Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.77")),
-                              Ukdcp::ipv4TextToBytes(QStringLiteral("255.255.255.0")),
-                              Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.1")),
-                              Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.2")), 0, QStringLiteral("pbx.local"));
+    Ukdcp::WriteRequest request = writeToFakeDevice();
+    request.mac = QByteArray::fromHex("001a2b3c4d5e");
+    request.dhcp = false;
+    request.ip = QHostAddress(QStringLiteral("192.0.2.77"));
+    request.netmask = QHostAddress(QStringLiteral("255.255.255.0"));
+    request.gateway = QHostAddress(QStringLiteral("192.0.2.1"));
+    request.dns = QHostAddress(QStringLiteral("192.0.2.2"));
+    request.usrp = false;
+    request.server = QStringLiteral("pbx.local");
+    m_searcher->sendNewConfig(request);
     QCOMPARE(m_rec->log, QStringList{QStringLiteral("show")});
     QTRY_VERIFY(m_device->hasPendingDatagrams());
     const QNetworkDatagram d = m_device->receiveDatagram();
@@ -265,7 +314,7 @@ void TestDeviceSearcherUKDCP::writeSendsExactFrameToTheDevice()
 void TestDeviceSearcherUKDCP::writeAccepted()
 {
     makeSearcher();
-    m_searcher->sendNewConfig(QStringLiteral("127.0.0.2"), QByteArray(6, '\1'), 1, {}, {}, {}, {}, 1, QString());
+    m_searcher->sendNewConfig(writeToFakeDevice());
     answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
     QTRY_COMPARE(m_rec->log.size(), 4);
     QCOMPARE(m_rec->log, (QStringList{QStringLiteral("show"), QStringLiteral("hide"), QStringLiteral("error(3,)"),
@@ -292,7 +341,7 @@ void TestDeviceSearcherUKDCP::writeRefused()
     QFETCH(int, result);
     QFETCH(QString, message);
     makeSearcher();
-    m_searcher->sendNewConfig(QStringLiteral("127.0.0.2"), QByteArray(6, '\1'), 1, {}, {}, {}, {}, 1, QString());
+    m_searcher->sendNewConfig(writeToFakeDevice());
     answer(Ukdcp::encodeSetConfResp(qint8(result)), QStringLiteral("127.0.0.2"));
     QTRY_COMPARE(m_rec->log.size(), 4);
     QCOMPARE(m_rec->log, (QStringList{QStringLiteral("show"), QStringLiteral("hide"),
@@ -306,7 +355,7 @@ void TestDeviceSearcherUKDCP::noAnswer()
     makeSearcher();
     QElapsedTimer clock;
     clock.start();
-    m_searcher->sendNewConfig(QStringLiteral("127.0.0.2"), QByteArray(6, '\1'), 1, {}, {}, {}, {}, 1, QString());
+    m_searcher->sendNewConfig(writeToFakeDevice());
     QTRY_COMPARE(m_rec->log.size(), 4);
     QVERIFY(clock.elapsed() >= timings().ukdcpAnswerMs - 5);
     QCOMPARE(m_rec->log, (QStringList{QStringLiteral("show"), QStringLiteral("hide"), QStringLiteral("error(1,)"),
@@ -325,7 +374,7 @@ void TestDeviceSearcherUKDCP::answersFromOtherSendersAreIgnored()
     QTest::qWait(50);
     QVERIFY(m_rec->log.isEmpty());
 
-    m_searcher->sendNewConfig(QStringLiteral("127.0.0.2"), QByteArray(6, '\1'), 1, {}, {}, {}, {}, 1, QString());
+    m_searcher->sendNewConfig(writeToFakeDevice());
     answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.3")); // forged, another host
     QTest::qWait(50);
     QCOMPARE(m_rec->log, QStringList{QStringLiteral("show")});
@@ -340,7 +389,7 @@ void TestDeviceSearcherUKDCP::lookForDeviceGivesUpAfterThreeSearches()
     // The main window's part: never finds the device.
     connect(m_searcher.get(), &DeviceSearcherUKDCP::checkForLastChangedUKDCP, m_searcher.get(),
             &DeviceSearcherUKDCP::sendNewConfigCheckResult);
-    m_searcher->sendNewConfig(QStringLiteral("127.0.0.2"), QByteArray(6, '\1'), 1, {}, {}, {}, {}, 1, QString());
+    m_searcher->sendNewConfig(writeToFakeDevice());
     answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
     QTRY_VERIFY(m_rec->log.contains(QStringLiteral("error(4,)")));
     QCOMPARE(m_rec->log.count(QStringLiteral("refresh")), 3);
@@ -354,7 +403,7 @@ void TestDeviceSearcherUKDCP::foundDeviceEndsTheLoop()
     makeSearcher();
     connect(m_searcher.get(), &DeviceSearcherUKDCP::checkForLastChangedUKDCP, m_searcher.get(),
             &DeviceSearcherUKDCP::abortCheckResult);
-    m_searcher->sendNewConfig(QStringLiteral("127.0.0.2"), QByteArray(6, '\1'), 1, {}, {}, {}, {}, 1, QString());
+    m_searcher->sendNewConfig(writeToFakeDevice());
     answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
     QTRY_COMPARE(m_rec->log.size(), 7);
     QCOMPARE(m_rec->log.mid(4),

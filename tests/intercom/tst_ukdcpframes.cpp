@@ -1,33 +1,13 @@
 #include "intercom/ukdcpframes.h"
 
 #include "support/exactbuffer.h"
+#include "support/ukdcpsample.h"
 
 #include <QtTest>
 
 using namespace Ukdcp;
 
 namespace {
-
-DeviceInfo sampleDevice()
-{
-    DeviceInfo d;
-    d.mac = QByteArray::fromHex("001a2b3c4d5e");
-    d.type = 1;
-    d.model = 2;
-    d.serial = "SN123";
-    d.firmware = "1.02.7";
-    d.hardware = 3;
-    d.pbxState = 1;
-    d.writeUnlock = 1;
-    d.dhcp = 0;
-    d.ip = QByteArray::fromHex("c0a80114");
-    d.netmask = QByteArray::fromHex("ffffff00");
-    d.gateway = QByteArray::fromHex("c0a80101");
-    d.dns = QByteArray::fromHex("08080808");
-    d.usrp = 0;
-    d.server = "pbx.example";
-    return d;
-}
 
 QByteArray hdr(quint8 length, quint8 type)
 {
@@ -44,7 +24,12 @@ private slots:
     void setConfReq_data();
     void setConfReq();
     void setConfReqRoundTrip();
+    void writeRequest_data();
+    void writeRequest();
+    void writeRequestAddresses_data();
+    void writeRequestAddresses();
     void whoRespRecord();
+    void keyTable();
     void whoRespFields_data();
     void whoRespFields();
     void headerCheck_data();
@@ -129,17 +114,78 @@ void TestUkdcpFrames::setConfReqRoundTrip()
     QCOMPARE(decodeSetConfReq(buffer.bytes()), std::optional<SetConfRequest>(r));
 }
 
+// The panel's typed request makes the same frames as the byte values above.
+void TestUkdcpFrames::writeRequest_data()
+{
+    setConfReq_data();
+}
+
+void TestUkdcpFrames::writeRequest()
+{
+    QFETCH(QByteArray, dhcp);
+    QFETCH(QString, ip);
+    QFETCH(QString, server);
+    QFETCH(QByteArray, expected);
+    WriteRequest w;
+    w.target = QHostAddress(QStringLiteral("192.0.2.10"));
+    w.mac = QByteArray::fromHex("001a2b3c4d5e");
+    w.dhcp = dhcp.at(0) == 1;
+    w.usrp = dhcp.at(1) == 1;
+    if (!w.dhcp) {
+        w.ip = QHostAddress(ip);
+        w.netmask = QHostAddress(QStringLiteral("255.255.255.0"));
+        w.gateway = QHostAddress(QStringLiteral("192.0.2.1"));
+        w.dns = QHostAddress(QStringLiteral("192.0.2.1"));
+    }
+    w.server = server;
+    QCOMPARE(encodeSetConfReq(w).toHex(), expected.toHex());
+}
+
+void TestUkdcpFrames::writeRequestAddresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("address") << QStringLiteral("203.0.113.9") << QByteArray::fromHex("cb007109");
+    QTest::newRow("empty") << QString() << QByteArray(4, '\0');
+    QTest::newRow("partial") << QStringLiteral("192.0.") << QByteArray(4, '\0');
+    QTest::newRow("octet too large") << QStringLiteral("300.1.1.1") << QByteArray(4, '\0');
+    QTest::newRow("IPv6") << QStringLiteral("::1") << QByteArray(4, '\0');
+    QTest::newRow("IPv4-mapped IPv6") << QStringLiteral("::ffff:192.0.2.1") << QByteArray(4, '\0');
+}
+
+// Each address field of the request as text typed into the panel: the frame carries what
+// the conversion of that text gives, 0.0.0.0 for anything that is not an IPv4 address.
+void TestUkdcpFrames::writeRequestAddresses()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(ipv4TextToBytes(text), bytes);
+    WriteRequest w;
+    w.mac = QByteArray::fromHex("001a2b3c4d5e");
+    w.ip = w.netmask = w.gateway = w.dns = QHostAddress(text);
+    const SetConfRequest r = setConfRequest(w);
+    QCOMPARE(r.ip, bytes);
+    QCOMPARE(r.netmask, bytes);
+    QCOMPARE(r.gateway, bytes);
+    QCOMPARE(r.dns, bytes);
+    QCOMPARE(encodeSetConfReq(w).mid(15, 16), bytes + bytes + bytes + bytes);
+}
+
 void TestUkdcpFrames::whoRespRecord()
 {
-    const ExactBuffer buffer(encodeWhoResp(sampleDevice()));
+    const ExactBuffer buffer(encodeWhoResp(sampleIntercom()));
     QCOMPARE(buffer.bytes().size(), WhoRespSize);
     const auto decoded = decodeWhoResp(buffer.bytes());
     QVERIFY(decoded);
-    QCOMPARE(*decoded, sampleDevice());
+    QCOMPARE(*decoded, sampleIntercom());
 
-    const QHash<QString, QString> r = deviceRecord(*decoded);
-    QCOMPARE(r.size(), 16);
-    QCOMPARE(QSet<QString>(r.keyBegin(), r.keyEnd()), QSet<QString>(recordKeys().begin(), recordKeys().end()));
+    // The sixteen keys of the answer and where it came from.
+    const QHash<QString, QString> r = recordMap(DeviceRecord{*decoded, QHostAddress(QStringLiteral("192.0.2.9"))});
+    QCOMPARE(r.size(), 17);
+    QSet<QString> names;
+    for (const RecordKeyName &k : recordKeys())
+        names.insert(QLatin1String(k.name));
+    QCOMPARE(QSet<QString>(r.keyBegin(), r.keyEnd()), names);
     QCOMPARE(r.value(QStringLiteral("ep_address")), QStringLiteral("00:1a:2b:3c:4d:5e"));
     QCOMPARE(r.value(QStringLiteral("device_type")), QStringLiteral("VKA.IP"));
     QCOMPARE(r.value(QStringLiteral("device_model")), QStringLiteral("VKA.IP R4"));
@@ -156,7 +202,24 @@ void TestUkdcpFrames::whoRespRecord()
     QCOMPARE(r.value(QStringLiteral("device_DNS")), QStringLiteral("8.8.8.8"));
     QCOMPARE(r.value(QStringLiteral("USRP")), QStringLiteral("0"));
     QCOMPARE(r.value(QStringLiteral("device_serverPBX")), QStringLiteral("pbx.example"));
+    QCOMPARE(r.value(QStringLiteral("SenderIp")), QStringLiteral("192.0.2.9"));
     QVERIFY(!r.contains(QStringLiteral("device_error")));
+
+    // A record whose source is not known has an empty sender.
+    QCOMPARE(recordMap(DeviceRecord{*decoded, QHostAddress()}).value(QStringLiteral("SenderIp")), QString());
+}
+
+// Every key stands once, at the place of its number: the device list numbers its roles
+// after it.
+void TestUkdcpFrames::keyTable()
+{
+    QSet<QString> names;
+    for (int i = 0; i < RecordKeyCount; ++i) {
+        const RecordKeyName &k = recordKeys().at(size_t(i));
+        QCOMPARE(int(k.key), i);
+        QVERIFY2(!names.contains(QLatin1String(k.name)), k.name);
+        names.insert(QLatin1String(k.name));
+    }
 }
 
 void TestUkdcpFrames::whoRespFields_data()
@@ -194,19 +257,19 @@ void TestUkdcpFrames::whoRespFields()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, key);
     QFETCH(QString, value);
-    QByteArray frame = encodeWhoResp(sampleDevice());
+    QByteArray frame = encodeWhoResp(sampleIntercom());
     frame.replace(offset, bytes.size(), bytes);
     const ExactBuffer buffer(frame);
     const auto decoded = decodeWhoResp(buffer.bytes());
     QVERIFY(decoded);
-    QCOMPARE(deviceRecord(*decoded).value(key), value);
+    QCOMPARE(recordMap(DeviceRecord{*decoded, QHostAddress()}).value(key), value);
 }
 
 void TestUkdcpFrames::headerCheck_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<int>("result");
-    const QByteArray good = encodeWhoResp(sampleDevice());
+    const QByteArray good = encodeWhoResp(sampleIntercom());
     QTest::newRow("good") << good << int(HeaderCheck::Ok);
     QTest::newRow("empty") << QByteArray() << int(HeaderCheck::BadTag);
     QTest::newRow("tag cut") << QByteArray("UKD") << int(HeaderCheck::BadTag);
@@ -230,7 +293,7 @@ void TestUkdcpFrames::headerCheck()
 
 void TestUkdcpFrames::truncatedFramesAreRejected()
 {
-    const QByteArray whoResp = encodeWhoResp(sampleDevice());
+    const QByteArray whoResp = encodeWhoResp(sampleIntercom());
     for (int size = 0; size < WhoRespSize; ++size) {
         const ExactBuffer buffer(whoResp.left(size));
         QVERIFY2(!decodeWhoResp(buffer.bytes()), qPrintable(QString::number(size)));
@@ -248,7 +311,7 @@ void TestUkdcpFrames::truncatedFramesAreRejected()
     }
     // A longer datagram is fine: only the fixed layout is read.
     const ExactBuffer longer(whoResp + QByteArray(20, 'x'));
-    QCOMPARE(*decodeWhoResp(longer.bytes()), sampleDevice());
+    QCOMPARE(*decodeWhoResp(longer.bytes()), sampleIntercom());
     // The wrong type is not taken for a WHO_RESP.
     QByteArray other = whoResp;
     other[7] = char(SetConfResp);

@@ -1,4 +1,5 @@
 #include "intercom/vkaconfigwidget.h"
+#include "support/formcheck.h"
 #include "support/modalanswerer.h"
 
 #include <QCheckBox>
@@ -16,25 +17,42 @@ namespace {
 struct Device
 {
     QString mac = QStringLiteral("00-1a-2b-3c-4d-5e");
-    QString modelInt = QStringLiteral("5");
-    QString serial = QStringLiteral("00012345");
-    QString fmw = QStringLiteral("1.04.07");
-    QString hdw = QStringLiteral("2");
-    QString pbx = QStringLiteral("1");
-    QString unlock = QStringLiteral("1");
-    QString dhcp = QStringLiteral("0");
+    quint8 model = 5;
+    QByteArray serial = "00012345";
+    QByteArray fmw = "1.04.07";
+    quint8 hdw = 2;
+    quint8 pbx = 1;
+    quint8 unlock = 1;
+    quint8 dhcp = 0;
     QString ip = QStringLiteral("192.0.2.10");
     QString mask = QStringLiteral("255.255.255.0");
     QString gateway = QStringLiteral("192.0.2.1");
     QString dns = QStringLiteral("192.0.2.53");
-    QString usrp = QStringLiteral("0");
+    quint8 usrp = 0;
     QString server = QStringLiteral("pbx.example");
 
-    void showOn(VkaConfigWidget &w) const
+    Ukdcp::DeviceRecord record() const
     {
-        w.setDeviceData(mac, QStringLiteral("VKA.IP"), QStringLiteral("VKA.IP model"), modelInt, serial, fmw, hdw, pbx,
-                        unlock, dhcp, ip, mask, gateway, dns, usrp, server, QString());
+        Ukdcp::DeviceInfo d;
+        d.mac = Ukdcp::macTextToBytes(mac);
+        d.type = Ukdcp::TypeVkaIp;
+        d.model = model;
+        d.serial = serial;
+        d.firmware = fmw;
+        d.hardware = hdw;
+        d.pbxState = pbx;
+        d.writeUnlock = unlock;
+        d.dhcp = dhcp;
+        d.ip = Ukdcp::ipv4TextToBytes(ip);
+        d.netmask = Ukdcp::ipv4TextToBytes(mask);
+        d.gateway = Ukdcp::ipv4TextToBytes(gateway);
+        d.dns = Ukdcp::ipv4TextToBytes(dns);
+        d.usrp = usrp;
+        d.server = server.toUtf8();
+        return Ukdcp::DeviceRecord{d, QHostAddress(ip)};
     }
+
+    void showOn(VkaConfigWidget &w) const { w.setDeviceData(record()); }
 };
 
 const char *const jumperText =
@@ -59,6 +77,7 @@ class TestVkaConfigWidget : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void formTree_data();
     void formTree();
     void formSizes();
@@ -83,64 +102,54 @@ private:
     }
 };
 
+void TestVkaConfigWidget::initTestCase()
+{
+    qRegisterMetaType<Ukdcp::WriteRequest>();
+}
+
 void TestVkaConfigWidget::formTree_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("className");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("toolTip");
-    QTest::addColumn<QString>("statusTip");
-    auto row = [](const char *name, const char *cls, const char *text, const char *tip = "", const char *status = "") {
-        QTest::newRow(name) << u(name) << u(cls) << u(text) << u(tip) << u(status);
-    };
-    row("checkBox_enableDHCP", "QCheckBox", "włącz DHCP", "Zmień czy adres ma być nadawany automatycznie",
-        "Zmień czy adres ma być nadawany automatycznie");
-    row("label_IPAddress", "QLabel", "Adres IP");
-    row("lineEdit_IPAddress", "QLineEdit", "");
-    row("label_mask", "QLabel", "Maska podsieci");
-    row("lineEdit_mask", "QLineEdit", "");
-    row("label_gate", "QLabel", "Brama");
-    row("lineEdit_gate", "QLineEdit", "");
-    row("label_DNS_main", "QLabel", "Główny serwer  DNS");
-    row("lineEdit_DNS_main", "QLineEdit", "");
-    row("checkBox_usrp", "QCheckBox", "Auto szukanie", "Wyszukaj centralę automatycznie (tylko w sieci lokalnej).");
-    row("label_PBX", "QLabel", "Adres centrali");
-    row("lineEdit_PBX", "QLineEdit", "", "Nazwa hosta lub adres IP");
-    row("pushButton_sendConfig", "QPushButton", "Zapisz konfigurację", "Zapisz konfigurację do VKA",
-        "Zapisz konfigurację do VKA");
-    row("label", "QLabel", "Stan zalogowania:");
-    row("label_3", "QLabel", "Zapis konfiguracji:");
-    row("label_PBXconnection", "QLabel", "");
-    row("label_sendConfig", "QLabel", "TextLabel");
-    row("label_SN", "QLabel", "<html><head/><body><p>Numer seryjny / firmware:</p></body></html>");
-    row("lineEdit_SN", "QLineEdit", "");
-    row("pushButton_SN", "QPushButton", "Kopiuj", "Skopiuj DeviceID", "Skopiuj DeviceID");
-    row("label_MAC", "QLabel", "<html><head/><body><p>Adres MAC:</p></body></html>");
-    row("lineEdit_MAC_wholeAddress", "QLineEdit", "");
-    row("pushButton_MAC", "QPushButton", "Kopiuj", "Skopiuj adres MAC", "Skopiuj adres MAC");
-    row("groupBox_moreInfo", "QGroupBox", "");
-    row("frame", "QFrame", "");
-    row("frame_2", "QFrame", "");
-    row("frame_3", "QFrame", "");
-    row("widget", "QWidget", "");
+    using FormCheck::addElement;
+    FormCheck::addElementColumns();
+    addElement("checkBox_enableDHCP", "QCheckBox", "włącz DHCP", "Zmień czy adres ma być nadawany automatycznie",
+               "Zmień czy adres ma być nadawany automatycznie");
+    addElement("label_IPAddress", "QLabel", "Adres IP");
+    addElement("lineEdit_IPAddress", "QLineEdit");
+    addElement("label_mask", "QLabel", "Maska podsieci");
+    addElement("lineEdit_mask", "QLineEdit");
+    addElement("label_gate", "QLabel", "Brama");
+    addElement("lineEdit_gate", "QLineEdit");
+    addElement("label_DNS_main", "QLabel", "Główny serwer  DNS");
+    addElement("lineEdit_DNS_main", "QLineEdit");
+    addElement("checkBox_usrp", "QCheckBox", "Auto szukanie",
+               "Wyszukaj centralę automatycznie (tylko w sieci lokalnej).");
+    addElement("label_PBX", "QLabel", "Adres centrali");
+    addElement("lineEdit_PBX", "QLineEdit", "", "Nazwa hosta lub adres IP");
+    addElement("pushButton_sendConfig", "QPushButton", "Zapisz konfigurację", "Zapisz konfigurację do VKA",
+               "Zapisz konfigurację do VKA");
+    addElement("label", "QLabel", "Stan zalogowania:");
+    addElement("label_3", "QLabel", "Zapis konfiguracji:");
+    addElement("label_PBXconnection", "QLabel");
+    addElement("label_sendConfig", "QLabel", "TextLabel");
+    addElement("label_SN", "QLabel", "<html><head/><body><p>Numer seryjny / firmware:</p></body></html>");
+    addElement("lineEdit_SN", "QLineEdit");
+    addElement("pushButton_SN", "QPushButton", "Kopiuj", "Skopiuj DeviceID", "Skopiuj DeviceID");
+    addElement("label_MAC", "QLabel", "<html><head/><body><p>Adres MAC:</p></body></html>");
+    addElement("lineEdit_MAC_wholeAddress", "QLineEdit");
+    addElement("pushButton_MAC", "QPushButton", "Kopiuj", "Skopiuj adres MAC", "Skopiuj adres MAC");
+    addElement("groupBox_moreInfo", "QGroupBox");
+    addElement("frame", "QFrame");
+    addElement("frame_2", "QFrame");
+    addElement("frame_3", "QFrame");
+    addElement("widget", "QWidget");
 }
 
 void TestVkaConfigWidget::formTree()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, className);
-    QFETCH(QString, text);
-    QFETCH(QString, toolTip);
-    QFETCH(QString, statusTip);
     VkaConfigWidget w; // form as built, before any device is shown
-    auto *widget = w.findChild<QWidget *>(name);
-    QVERIFY2(widget, qPrintable(name));
-    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
-    if (widget->metaObject()->indexOfProperty("text") >= 0)
-        QCOMPARE(widget->property("text").toString(), text);
-    QCOMPARE(widget->toolTip(), toolTip);
-    QCOMPARE(widget->statusTip(), statusTip);
-    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+    FormCheck::checkElement(&w);
+    QFETCH(QString, name);
+    if (auto *edit = w.findChild<QLineEdit *>(name)) {
         QCOMPARE(edit->maxLength(), 32767);
         QCOMPARE(edit->echoMode(), QLineEdit::Normal);
         QVERIFY(edit->inputMask().isEmpty());
@@ -155,18 +164,13 @@ void TestVkaConfigWidget::formSizes()
     QCOMPARE(w.size(), QSize(700, 476));
     QCOMPARE(child<QGroupBox>(w, "groupBox_moreInfo")->title(), QStringLiteral("Informacje dodatkowe"));
     QCOMPARE(child<QGroupBox>(w, "groupBox_moreInfo")->minimumSize(), QSize(200, 200));
-    for (const char *name :
-         {"lineEdit_IPAddress", "lineEdit_mask", "lineEdit_gate", "lineEdit_DNS_main", "lineEdit_PBX"}) {
-        auto *edit = child<QLineEdit>(w, name);
-        QCOMPARE(edit->minimumWidth(), 120);
-        QCOMPARE(edit->maximumWidth(), 120);
-    }
-    for (const char *name : {"label_IPAddress", "label_mask", "label_gate", "label_DNS_main", "label_PBX"}) {
-        auto *label = child<QLabel>(w, name);
-        QCOMPARE(label->minimumSize(), QSize(120, 22));
-        QVERIFY(label->alignment() & Qt::AlignRight);
-        QVERIFY(label->alignment() & Qt::AlignVCenter);
-    }
+    const std::pair<const char *, const char *> addressRows[] = {{"label_IPAddress", "lineEdit_IPAddress"},
+                                                                 {"label_mask", "lineEdit_mask"},
+                                                                 {"label_gate", "lineEdit_gate"},
+                                                                 {"label_DNS_main", "lineEdit_DNS_main"},
+                                                                 {"label_PBX", "lineEdit_PBX"}};
+    for (const auto &row : addressRows)
+        FormCheck::checkAddressRow(child<QLabel>(w, row.first), child<QLineEdit>(w, row.second));
     QCOMPARE(child<QLabel>(w, "label_mask")->layoutDirection(), Qt::RightToLeft);
     // Four address fields share one validator; the server field takes host names.
     auto *validator = child<QLineEdit>(w, "lineEdit_IPAddress")->validator();
@@ -181,12 +185,10 @@ void TestVkaConfigWidget::formSizes()
     QVERIFY(validator->validate(s, pos) != QValidator::Acceptable);
 
     auto *send = child<QPushButton>(w, "pushButton_sendConfig");
-    QCOMPARE(send->minimumWidth(), 136);
-    QCOMPARE(send->maximumWidth(), 136);
+    FormCheck::checkFixedWidth(send, 136);
     QVERIFY(send->minimumHeight() >= 30);
     QVERIFY(send->autoDefault());
-    QCOMPARE(child<QLabel>(w, "label_MAC")->minimumWidth(), 68);
-    QCOMPARE(child<QLabel>(w, "label_MAC")->maximumWidth(), 68);
+    FormCheck::checkFixedWidth(child<QLabel>(w, "label_MAC"), 68);
     QCOMPARE(child<QPushButton>(w, "pushButton_SN")->maximumWidth(), 46);
     QCOMPARE(child<QPushButton>(w, "pushButton_MAC")->maximumWidth(), 46);
     QCOMPARE(child<QLabel>(w, "label_3")->minimumHeight(), 80);
@@ -220,23 +222,23 @@ void TestVkaConfigWidget::emptyAndLocked()
 
 void TestVkaConfigWidget::lockedMessages_data()
 {
-    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("model");
     QTest::addColumn<QString>("message");
-    QTest::newRow("model 8: push button") << "8" << u(buttonText);
-    QTest::newRow("model 9: push button") << "9" << u(buttonText);
-    QTest::newRow("model 5: jumper") << "5" << u(jumperText);
-    QTest::newRow("model 200: jumper") << "200" << u(jumperText);
+    QTest::newRow("model 8: push button") << 8 << u(buttonText);
+    QTest::newRow("model 9: push button") << 9 << u(buttonText);
+    QTest::newRow("model 5: jumper") << 5 << u(jumperText);
+    QTest::newRow("model 200: jumper") << 200 << u(jumperText);
 }
 
 void TestVkaConfigWidget::lockedMessages()
 {
-    QFETCH(QString, model);
+    QFETCH(int, model);
     QFETCH(QString, message);
     VkaConfigWidget w;
     w.clearDeviceData();
     Device d;
-    d.unlock = QStringLiteral("0");
-    d.modelInt = model;
+    d.unlock = 0;
+    d.model = quint8(model);
     d.showOn(w);
     QCOMPARE(child<QLabel>(w, "label_sendConfig")->text(), message);
     // Filled and locked: values shown, nothing editable.
@@ -253,8 +255,8 @@ void TestVkaConfigWidget::editableStates()
     VkaConfigWidget w;
     w.clearDeviceData();
     Device d;
-    d.dhcp = QStringLiteral("1");
-    d.usrp = QStringLiteral("1");
+    d.dhcp = 1;
+    d.usrp = 1;
     d.showOn(w);
     QCOMPARE(child<QLabel>(w, "label_sendConfig")->text(), QStringLiteral("Zapis konfiguracji ODBLOKOWANY."));
     QCOMPARE(child<QLineEdit>(w, "lineEdit_SN")->text(), QStringLiteral("00012345 / 1.04.07-2"));
@@ -272,8 +274,8 @@ void TestVkaConfigWidget::editableStates()
 
     // The same device shown again with DHCP and auto-search off: the fields open up even
     // though the boxes' final state equals a state they passed through.
-    d.dhcp = QStringLiteral("0");
-    d.usrp = QStringLiteral("0");
+    d.dhcp = 0;
+    d.usrp = 0;
     d.showOn(w);
     for (const char *name :
          {"lineEdit_IPAddress", "lineEdit_mask", "lineEdit_gate", "lineEdit_DNS_main", "lineEdit_PBX"})
@@ -290,27 +292,23 @@ void TestVkaConfigWidget::editableStates()
 
 void TestVkaConfigWidget::pbxState_data()
 {
-    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("state");
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("message");
-    QTest::newRow("1") << "1"
-                       << "ZALOGOWANY" << u("Połączono z centralą.");
-    QTest::newRow("3") << "3"
-                       << "NIEZALOGOWANY" << u("Oczekiwanie na autoryzację w centrali.");
-    QTest::newRow("0") << "0"
-                       << "NIEZALOGOWANY" << u("Nieznany błąd(0)");
-    QTest::newRow("not a number") << "x<b>"
-                                  << "NIEZALOGOWANY" << u("Nieznany błąd(x&lt;b&gt;)");
+    QTest::newRow("1") << 1 << "ZALOGOWANY" << u("Połączono z centralą.");
+    QTest::newRow("3") << 3 << "NIEZALOGOWANY" << u("Oczekiwanie na autoryzację w centrali.");
+    QTest::newRow("0") << 0 << "NIEZALOGOWANY" << u("Nieznany błąd(0)");
+    QTest::newRow("255") << 255 << "NIEZALOGOWANY" << u("Nieznany błąd(255)");
 }
 
 void TestVkaConfigWidget::pbxState()
 {
-    QFETCH(QString, state);
+    QFETCH(int, state);
     QFETCH(QString, word);
     QFETCH(QString, message);
     VkaConfigWidget w;
     Device d;
-    d.pbx = state;
+    d.pbx = quint8(state);
     d.showOn(w);
     QCOMPARE(child<QLabel>(w, "label_PBXconnection")->text(),
              QStringLiteral("<html><head/><body><p><span style=\" font-weight:600;\">") + word +
@@ -321,7 +319,7 @@ void TestVkaConfigWidget::autoSearchToggle()
 {
     VkaConfigWidget w;
     Device d;
-    d.usrp = QStringLiteral("1");
+    d.usrp = 1;
     d.showOn(w);
     auto *box = child<QCheckBox>(w, "checkBox_usrp");
     auto *server = child<QLineEdit>(w, "lineEdit_PBX");
@@ -405,16 +403,18 @@ void TestVkaConfigWidget::save()
     QCOMPARE(box.escapeButton, QStringLiteral("Nie"));
 
     QCOMPARE(spy.count(), 1);
-    const QList<QVariant> args = spy.first();
-    QCOMPARE(args.at(0).toString(), d.ip); // the address the device had, not the typed one
-    QCOMPARE(args.at(1).toByteArray(), QByteArray::fromHex("001a2b3c4d5e"));
-    QCOMPARE(args.at(2).value<char>(), char(dhcp ? 1 : 0));
-    QTEST(args.at(3).toByteArray(), "ip");
-    QTEST(args.at(4).toByteArray(), "netmask");
-    QTEST(args.at(5).toByteArray(), "gateway");
-    QTEST(args.at(6).toByteArray(), "dns");
-    QCOMPARE(args.at(7).value<char>(), char(usrp ? 1 : 0));
-    QTEST(args.at(8).toString(), "server");
+    const auto request = spy.first().at(0).value<Ukdcp::WriteRequest>();
+    QCOMPARE(request.target, QHostAddress(d.ip)); // the address the device had, not the typed one
+    // What goes on the wire for the request.
+    const Ukdcp::SetConfRequest frame = Ukdcp::setConfRequest(request);
+    QCOMPARE(frame.mac, QByteArray::fromHex("001a2b3c4d5e"));
+    QCOMPARE(frame.dhcp, quint8(dhcp ? 1 : 0));
+    QTEST(frame.ip, "ip");
+    QTEST(frame.netmask, "netmask");
+    QTEST(frame.gateway, "gateway");
+    QTEST(frame.dns, "dns");
+    QCOMPARE(frame.usrp, quint8(usrp ? 1 : 0));
+    QTEST(request.server, "server");
 }
 
 void TestVkaConfigWidget::declinedSaveSendsNothing()
@@ -462,7 +462,7 @@ void TestVkaConfigWidget::serverNameLimit()
     answerer.clear();
     child<QPushButton>(w, "pushButton_sendConfig")->click();
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.first().at(8).toString(), QString());
+    QCOMPARE(spy.first().at(0).value<Ukdcp::WriteRequest>().server, QString());
 }
 
 void TestVkaConfigWidget::copyMac()

@@ -2,6 +2,7 @@
 
 #include "base/runmode.h"
 #include "camera/networkconfigwidget.h"
+#include "support/formcheck.h"
 #include "video/videosurface.h"
 
 #include <QBoxLayout>
@@ -277,12 +278,9 @@ void TestNetworkConfigWidgetForm::addressRows()
     QCOMPARE(indexIn(fieldL, edit), 0);
     QCOMPARE(fieldL->stretch(0), field == QLatin1String("lineEdit_IPAddress") ? 100 : 0);
 
-    QCOMPARE(lab->minimumSize(), QSize(120, 22));
-    QCOMPARE(lab->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask), Qt::AlignRight | Qt::AlignVCenter);
+    FormCheck::checkAddressRow(lab, edit);
     QCOMPARE(lab->buddy(), edit);
     QCOMPARE(lab->layoutDirection(), label == QLatin1String("label_mask") ? Qt::RightToLeft : Qt::LeftToRight);
-    QCOMPARE(edit->minimumWidth(), 120);
-    QCOMPARE(edit->maximumWidth(), 120);
 }
 
 void TestNetworkConfigWidgetForm::widgetProperties()
@@ -329,8 +327,7 @@ void TestNetworkConfigWidgetForm::widgetProperties()
     QCOMPARE(get<QCheckBox>("checkBox_enableDHCP")->toolTipDuration(), 2000);
 
     auto *send = get<QPushButton>("pushButton_sendConfig");
-    QCOMPARE(send->minimumWidth(), 136);
-    QCOMPARE(send->maximumWidth(), 136);
+    FormCheck::checkFixedWidth(send, 136);
     QCOMPARE(send->minimumHeight(), 30);
     QVERIFY(send->autoDefault());
     QVERIFY(send->isDefault());
@@ -350,8 +347,7 @@ void TestNetworkConfigWidgetForm::widgetProperties()
     QCOMPARE(labelSN->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask),
              Qt::AlignRight | Qt::AlignVCenter);
     auto *labelMAC = get<QLabel>("label_MAC");
-    QCOMPARE(labelMAC->minimumWidth(), 68);
-    QCOMPARE(labelMAC->maximumWidth(), 68);
+    FormCheck::checkFixedWidth(labelMAC, 68);
     QCOMPARE(labelMAC->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask),
              Qt::AlignLeft | Qt::AlignVCenter);
     for (const char *name : {"lineEdit_SN", "lineEdit_MAC_wholeAddress"}) {
@@ -382,52 +378,39 @@ void TestNetworkConfigWidgetForm::widgetProperties()
 
 void TestNetworkConfigWidgetForm::texts_data()
 {
-    QTest::addColumn<QString>("object");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("toolTip");
-    QTest::addColumn<QString>("statusTip");
-    auto row = [](const char *o, const QString &text, const QString &tip = QString(),
-                  const QString &status = QString()) {
-        QTest::newRow(o) << QString::fromLatin1(o) << text << tip << status;
-    };
+    using FormCheck::addElement;
+    FormCheck::addElementColumns();
     const QString dhcpTip = QStringLiteral("Zmień czy adres ma być nadawany automatycznie");
-    row("checkBox_enableDHCP", QStringLiteral("włącz DHCP"), dhcpTip, dhcpTip);
-    row("label_IPAddress", QStringLiteral("Adres IP"));
-    row("label_mask", QStringLiteral("Maska podsieci"));
-    row("label_gate", QStringLiteral("Brama"));
-    row("label_DNS_main", QStringLiteral("Główny serwer  DNS"));
-    row("label_DNS_2", QStringLiteral("Pomocniczy serwer DNS"));
+    addElement("checkBox_enableDHCP", "QCheckBox", QStringLiteral("włącz DHCP"), dhcpTip, dhcpTip);
+    addElement("label_IPAddress", "QLabel", QStringLiteral("Adres IP"));
+    addElement("label_mask", "QLabel", QStringLiteral("Maska podsieci"));
+    addElement("label_gate", "QLabel", QStringLiteral("Brama"));
+    addElement("label_DNS_main", "QLabel", QStringLiteral("Główny serwer  DNS"));
+    addElement("label_DNS_2", "QLabel", QStringLiteral("Pomocniczy serwer DNS"));
     const QString saveTip = QStringLiteral("Zapisz konfigurację do kamery");
-    row("pushButton_sendConfig", QStringLiteral("Zapisz konfigurację"), saveTip, saveTip);
-    row("pushButton_changePassword", QStringLiteral("Zmień hasło"));
+    addElement("pushButton_sendConfig", "QPushButton", QStringLiteral("Zapisz konfigurację"), saveTip, saveTip);
+    addElement("pushButton_changePassword", "QPushButton", QStringLiteral("Zmień hasło"));
     const QString osdTip = QStringLiteral("Wyłącz wyświetlanie dodatkowych elementów na ekranie");
-    row("pushButton_osdOff", QStringLiteral("Wyłącz OSD"), osdTip, osdTip);
-    row("pushButton_changeUserName", QStringLiteral("Zmień nazwę użytkownika"));
+    addElement("pushButton_osdOff", "QPushButton", QStringLiteral("Wyłącz OSD"), osdTip, osdTip);
+    addElement("pushButton_changeUserName", "QPushButton", QStringLiteral("Zmień nazwę użytkownika"));
     const QString defaultTip = QStringLiteral("Przywróć ustawienia domyślne");
-    row("pushButton_defaultConfig", QStringLiteral("Zapisz domyślne"), defaultTip, defaultTip);
-    row("label_SN", QStringLiteral("<html><head/><body><p>DeviceID:</p></body></html>"));
-    row("label_MAC", QStringLiteral("<html><head/><body><p>Adres MAC:</p></body></html>"));
-    row("pushButton_SN", QStringLiteral("Kopiuj"), QStringLiteral("Skopiuj DeviceID"),
-        QStringLiteral("Skopiuj DeviceID"));
-    row("pushButton_MAC", QStringLiteral("Kopiuj"), QStringLiteral("Skopiuj adres MAC"),
-        QStringLiteral("Skopiuj adres MAC"));
-    row("label",
+    addElement("pushButton_defaultConfig", "QPushButton", QStringLiteral("Zapisz domyślne"), defaultTip, defaultTip);
+    addElement("label_SN", "QLabel", QStringLiteral("<html><head/><body><p>DeviceID:</p></body></html>"));
+    addElement("label_MAC", "QLabel", QStringLiteral("<html><head/><body><p>Adres MAC:</p></body></html>"));
+    addElement("pushButton_SN", "QPushButton", QStringLiteral("Kopiuj"), QStringLiteral("Skopiuj DeviceID"),
+               QStringLiteral("Skopiuj DeviceID"));
+    addElement("pushButton_MAC", "QPushButton", QStringLiteral("Kopiuj"), QStringLiteral("Skopiuj adres MAC"),
+               QStringLiteral("Skopiuj adres MAC"));
+    addElement(
+        "label", "QLabel",
         QStringLiteral("<html><head/><body><p><span style=\" font-weight:600;\">Link:</span></p></body></html>"));
-    row("pushButton_linkToCamera", QStringLiteral("Kopiuj"), QStringLiteral("Skopiuj łącze URL "),
-        QStringLiteral("Skopiuj łącze URL"));
+    addElement("pushButton_linkToCamera", "QPushButton", QStringLiteral("Kopiuj"), QStringLiteral("Skopiuj łącze URL "),
+               QStringLiteral("Skopiuj łącze URL"));
 }
 
 void TestNetworkConfigWidgetForm::texts()
 {
-    QFETCH(QString, object);
-    QFETCH(QString, text);
-    QFETCH(QString, toolTip);
-    QFETCH(QString, statusTip);
-    auto *w = m_panel->findChild<QWidget *>(object);
-    QVERIFY2(w, qPrintable(object));
-    QCOMPARE(w->property("text").toString(), text);
-    QCOMPARE(w->toolTip(), toolTip);
-    QCOMPARE(w->statusTip(), statusTip);
+    FormCheck::checkElement(m_panel);
 }
 
 QTEST_MAIN(TestNetworkConfigWidgetForm)

@@ -155,10 +155,10 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, QList<Run> *result
         limit.setInterval(15000);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         Bench::StallMeter stalls;
-        QObject::connect(&searcher, &DeviceSearcherUKDCP::receivedData, [&](const QHash<QString, QString> &r) {
+        QObject::connect(&searcher, &DeviceSearcherUKDCP::receivedData, [&](const Ukdcp::DeviceRecord &r) {
             lastNs = clock.nsecsElapsed();
             ++records;
-            macs.insert(r.value(QStringLiteral("ep_address")));
+            macs.insert(Ukdcp::recordText(r, Ukdcp::RecordKey::Mac));
             if (macs.size() == count)
                 loop.quit();
             else
