@@ -171,7 +171,7 @@
 <context>
     <name>ListViewDelegate</name>
     <message>
-        <location filename="../app/listviewdelegate.cpp" line="+40"/>
+        <location filename="../app/listviewdelegate.cpp" line="+42"/>
         <source>Kamera</source>
         <translation>Camera</translation>
     </message>
@@ -226,7 +226,7 @@
     </message>
     <message>
         <location line="+119"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+562"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+546"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -273,7 +273,7 @@
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-378"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-368"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
@@ -283,7 +283,7 @@
         <translation>Device %1 reports the address %2 but answered from %3.</translation>
     </message>
     <message>
-        <location line="+113"/>
+        <location line="+103"/>
         <location line="+4"/>
         <source>Błąd</source>
         <translation>Error</translation>
@@ -332,7 +332,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Disconnected from the camera</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+35"/>
         <source>Udało się połączyć z kamerą.</source>
         <translation>Connected to the camera.</translation>
     </message>
@@ -353,14 +353,14 @@ This is not necessarily an error if the device was configured for a different ne
     </message>
     <message>
         <location line="+3"/>
-        <location line="+77"/>
+        <location line="+69"/>
         <location line="+16"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="-93"/>
-        <location line="+77"/>
+        <location line="-85"/>
+        <location line="+69"/>
         <location line="+16"/>
         <source>Nie</source>
         <translation>No</translation>
@@ -517,7 +517,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Copy the URL</translation>
     </message>
     <message>
-        <location filename="../camera/networkconfigwidget.cpp" line="+308"/>
+        <location filename="../camera/networkconfigwidget.cpp" line="+311"/>
         <source>Skopiowano łącze</source>
         <translation>Link copied</translation>
     </message>
@@ -814,12 +814,12 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Copy the MAC address</translation>
     </message>
     <message>
-        <location filename="../intercom/vkaconfigwidget.cpp" line="+30"/>
+        <location filename="../intercom/vkaconfigwidget.cpp" line="+22"/>
         <source>Nieznany błąd(%1)</source>
         <translation>Unknown error(%1)</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+7"/>
         <source>ZALOGOWANY</source>
         <translation>LOGGED IN</translation>
     </message>
@@ -829,12 +829,12 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>NOT LOGGED IN</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+77"/>
         <source>Zapis konfiguracji ODBLOKOWANY.</source>
         <translation>Configuration writing UNLOCKED.</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+4"/>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;Zapis konfiguracji &lt;b&gt;&lt;font color=&quot;black&quot;&gt;ZABLOKOWANY&lt;/font&gt;&lt;/b&gt;. Aby zapis konfiguracji do urządzenia był mozliwy urządzenie nie może być połączone z centralą. W przypadku połączenia z centralą należy odblokować zapis przy pomocy przycisku SETUP. W tym celu przytrzymaj przycisk przez około 3 sekundy. Gdy dioda w urządzeniu będzie szybko mrugać, puść przycisk.&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;Configuration writing &lt;b&gt;&lt;font color=&quot;black&quot;&gt;LOCKED&lt;/font&gt;&lt;/b&gt;. The configuration can be written only while the device is not connected to a PBX. If it is connected to a PBX, unlock writing with the SETUP button: hold the button for about 3 seconds and release it when the LED on the device starts blinking fast.&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
