@@ -33,9 +33,11 @@ bool AddressManager::runBatch(const QStringList &commands)
 bool AddressManager::add(const QList<QHostAddress> &addresses)
 {
     QStringList commands;
+    QSet<quint32> adding; // devices fresh from the factory may share one address
     for (const QHostAddress &a : addresses) {
-        if (m_present.contains(a.toIPv4Address()))
+        if (m_present.contains(a.toIPv4Address()) || adding.contains(a.toIPv4Address()))
             continue;
+        adding.insert(a.toIPv4Address());
         commands << QStringLiteral("addr add %1/%2 brd + dev %3").arg(a.toString()).arg(m_prefix).arg(m_interface);
     }
     const bool ok = runBatch(commands);
