@@ -125,7 +125,11 @@ int main(int argc, char *argv[])
         QStringLiteral("machine: the receive buffer as this machine's limit grants it (default); stock: what the "
                        "kernel's default limit (rmem_max 212992) would grant."),
         QStringLiteral("which"), QStringLiteral("machine"));
-    parser.addOptions({camerasOpt, roundsOpt, rcvbufOpt, timerOpt, asUserOpt, limitsOpt});
+    const QCommandLineOption wireRateOpt(QStringLiteral("wire-rate"),
+                                         QStringLiteral("The simulator's answers paced as a switch port of this rate "
+                                                        "delivers them: 100M, 1G, or 0 for unpaced (the default)."),
+                                         QStringLiteral("rate"), QStringLiteral("0"));
+    parser.addOptions({camerasOpt, roundsOpt, rcvbufOpt, timerOpt, asUserOpt, limitsOpt, wireRateOpt});
     parser.process(app);
     const int cameras = parser.value(camerasOpt).toInt();
     const int rounds = parser.value(roundsOpt).toInt();
@@ -143,7 +147,7 @@ int main(int argc, char *argv[])
     NetnsSite site({QStringLiteral("198.18.0.0/15")});
     if (!site.up() ||
         !site.startSimulator({QStringLiteral("--cameras"), QString::number(cameras), QStringLiteral("--camera-base"),
-                              QStringLiteral("198.18.1.1")},
+                              QStringLiteral("198.18.1.1"), QStringLiteral("--wire-rate"), parser.value(wireRateOpt)},
                              60000) ||
         !site.enterApp()) {
         out(QStringLiteral("kvarel-bench-onvif: ") + site.error());
@@ -164,7 +168,9 @@ int main(int argc, char *argv[])
             .arg(cameras)
             .arg(searcher.receiveBufferSize())
             .arg(stock ? QStringLiteral("stock limits") : QStringLiteral("this machine's limits"))
-            .arg(parser.isSet(asUserOpt) ? QStringLiteral(", ordinary user") : QString()));
+            .arg((parser.isSet(asUserOpt) ? QStringLiteral(", ordinary user") : QString()) +
+                 (parser.value(wireRateOpt) != QLatin1String("0") ? QStringLiteral(", paced at ") + parser.value(wireRateOpt)
+                                                                  : QStringLiteral(", unpaced"))));
 
     QElapsedTimer clock;
     clock.start();

@@ -4,7 +4,7 @@
 // 198.18.0.0/15 (devices from 198.18.1.0 upward); needs root for the namespaces.
 //
 //   kvarel-bench-ukdcp [--counts 250,1000] [--runs 5] [--limits machine|stock|both]
-//                      [--rcvbuf BYTES] [--as-user] [--log]
+//                      [--rcvbuf BYTES] [--as-user] [--wire-rate 0|100M|1G] [--log]
 //
 // The searcher asks for a large receive buffer; the kernel grants at most twice
 // net.core.rmem_max. "machine" measures with this machine's limit as it is; "stock" caps
@@ -108,7 +108,7 @@ template <typename T> T median(QList<T> v)
     return v.isEmpty() ? T() : v.at(v.size() / 2);
 }
 
-void benchCount(int count, int runs, int rcvbuf, bool asUser, QList<Run> *results)
+void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wireRate, QList<Run> *results)
 {
     NetnsSite site({QStringLiteral("198.18.0.0/15")});
     if (!site.up()) {
@@ -116,7 +116,7 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, QList<Run> *result
         return;
     }
     if (!site.startSimulator({QStringLiteral("--intercoms"), QString::number(count), QStringLiteral("--intercom-base"),
-                              QStringLiteral("198.18.1.0")},
+                              QStringLiteral("198.18.1.0"), QStringLiteral("--wire-rate"), wireRate},
                              120000)) {
         out(QStringLiteral("simulator: ") + site.error());
         return;
@@ -241,7 +241,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Print the searcher's debug lines."));
     const QCommandLineOption asUserOpt(QStringLiteral("as-user"),
                                        QStringLiteral("Without CAP_NET_ADMIN, as an ordinary desktop user runs it."));
-    parser.addOptions({countsOpt, runsOpt, limitsOpt, rcvbufOpt, logOpt, asUserOpt});
+    const QCommandLineOption wireRateOpt(QStringLiteral("wire-rate"),
+                                         QStringLiteral("The simulator's answers paced as a switch port of this rate "
+                                                        "delivers them: 100M, 1G, or 0 for unpaced (the default)."),
+                                         QStringLiteral("rate"), QStringLiteral("0"));
+    parser.addOptions({countsOpt, runsOpt, limitsOpt, rcvbufOpt, logOpt, asUserOpt, wireRateOpt});
     parser.process(app);
     g_log = parser.isSet(logOpt);
     qInstallMessageHandler(messageHandler);
@@ -280,7 +284,7 @@ int main(int argc, char *argv[])
             if (count <= 0)
                 continue;
             QList<Run> results;
-            benchCount(count, runs, configuration.second, parser.isSet(asUserOpt), &results);
+            benchCount(count, runs, configuration.second, parser.isSet(asUserOpt), parser.value(wireRateOpt), &results);
             allRan = allRan && results.size() == runs;
             QList<int> unique;
             QList<double> times, stalls, rawTimes;
@@ -313,7 +317,10 @@ int main(int argc, char *argv[])
                            .arg(*std::max_element(times.begin(), times.end()), 0, 'f', 1)
                            .arg(*std::max_element(stalls.begin(), stalls.end()), 0, 'f', 1)
                            .arg(median(rawTimes), 0, 'f', 1)
-                           .arg(parser.isSet(asUserOpt) ? QStringLiteral(", ordinary user") : QString())
+                           .arg((parser.isSet(asUserOpt) ? QStringLiteral(", ordinary user") : QString()) +
+                                (parser.value(wireRateOpt) != QLatin1String("0")
+                                     ? QStringLiteral(", paced at ") + parser.value(wireRateOpt)
+                                     : QStringLiteral(", unpaced")))
                            .arg(asManyAsRaw);
         }
     }
