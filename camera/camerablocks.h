@@ -4,6 +4,8 @@
 #include <QHostAddress>
 #include <QList>
 
+#include <cstring>
+
 // The configuration blocks the camera SDK transfers, as plain byte areas of fixed size
 // with named accessors for the bytes this tool reads or changes. Every other byte is the
 // camera's and passes through unchanged (read, the named bytes changed, written back).
@@ -31,6 +33,19 @@ QByteArray passwordDigest(const QByteArray &password);
 // Width of every name and password field of the account formats: 31 bytes of UTF-8 and
 // the terminating zero.
 constexpr int NameFieldSize = 32;
+
+// A whole block from the bytes of a transfer (as many as the block holds; the caller
+// checks the size) and back.
+template <typename Block> Block fromBytes(const QByteArray &bytes)
+{
+    Block b;
+    std::memcpy(b.bytes, bytes.constData(), sizeof(b.bytes));
+    return b;
+}
+template <typename Block> QByteArray toBytes(const Block &b)
+{
+    return QByteArray(reinterpret_cast<const char *>(b.bytes), int(sizeof(b.bytes)));
+}
 
 } // namespace CameraBlock
 

@@ -64,18 +64,6 @@ QByteArray pattern(int size, int seed)
     return out;
 }
 
-template <typename Block> Block blockFrom(const QByteArray &bytes)
-{
-    Block b;
-    std::memcpy(b.bytes, bytes.constData(), sizeof(b.bytes));
-    return b;
-}
-
-template <typename Block> QByteArray bytesOf(const Block &b)
-{
-    return QByteArray(reinterpret_cast<const char *>(b.bytes), int(sizeof(b.bytes)));
-}
-
 void setOctets(unsigned char *at, std::initializer_list<int> octets)
 {
     for (int o : octets)
@@ -85,7 +73,7 @@ void setOctets(unsigned char *at, std::initializer_list<int> octets)
 // The block of command 20 as the main window hands it to the panel.
 SDK_CONFIG_NET_COMMON panelNetBlock(const QByteArray &mac = "00:12:ab:34:cd:56")
 {
-    auto b = blockFrom<SDK_CONFIG_NET_COMMON>(pattern(SDK_CONFIG_NET_COMMON::Size, 7));
+    auto b = CameraBlock::fromBytes<SDK_CONFIG_NET_COMMON>(pattern(SDK_CONFIG_NET_COMMON::Size, 7));
     b.setHostName("cam-01");
     setOctets(b.hostIp(), {192, 168, 1, 10});
     setOctets(b.submask(), {255, 255, 255, 0});
@@ -101,7 +89,7 @@ SDK_CONFIG_NET_COMMON panelNetBlock(const QByteArray &mac = "00:12:ab:34:cd:56")
 // The same camera's block as a save reads it again: other values everywhere.
 SDK_CONFIG_NET_COMMON cameraNetBlock()
 {
-    auto b = blockFrom<SDK_CONFIG_NET_COMMON>(pattern(SDK_CONFIG_NET_COMMON::Size, 11));
+    auto b = CameraBlock::fromBytes<SDK_CONFIG_NET_COMMON>(pattern(SDK_CONFIG_NET_COMMON::Size, 11));
     b.setHostName("camera-own-name");
     setOctets(b.hostIp(), {172, 16, 0, 99});
     b.setTcpPort(1111);
@@ -122,7 +110,7 @@ SDK_NetDNSConfig panelDnsBlock()
 
 SDK_NetDHCPConfigAll panelDhcpBlock(bool on)
 {
-    auto b = blockFrom<SDK_NetDHCPConfigAll>(pattern(SDK_NetDHCPConfigAll::Size, 5));
+    auto b = CameraBlock::fromBytes<SDK_NetDHCPConfigAll>(pattern(SDK_NetDHCPConfigAll::Size, 5));
     b.setDhcpEnabled(on);
     return b;
 }
@@ -144,7 +132,7 @@ QByteArray accountsBlock(const QList<Account> &accounts)
         r.setGroup("user");
         r.setName(accounts.at(i).name);
         r.setPassword(CameraBlock::passwordDigest(accounts.at(i).password));
-        block.replace(CameraAccounts::recordOffset(i), CameraAccountRecord::Size, bytesOf(r));
+        block.replace(CameraAccounts::recordOffset(i), CameraAccountRecord::Size, CameraBlock::toBytes(r));
     }
     return block;
 }
@@ -326,7 +314,7 @@ void TestNetworkConfigWidget::fill(NetworkConfigWidget *panel, bool dhcp, const 
     SDK_CONFIG_NET_COMMON net = panelNetBlock(mac);
     SDK_NetDNSConfig dns = panelDnsBlock();
     SDK_NetDHCPConfigAll dhcpBlock = panelDhcpBlock(dhcp);
-    auto order = blockFrom<SDK_NetOrderConfig>(pattern(SDK_NetOrderConfig::Size, 3));
+    auto order = CameraBlock::fromBytes<SDK_NetOrderConfig>(pattern(SDK_NetOrderConfig::Size, 3));
     SDK_NetOrderFunction function{{1}};
     panel->setNetworkConfigOnWidget(&net, &dns, &dhcpBlock, &order, &function, &m_deviceInfo, kLoginId, user, password);
     // As the main window does after a login.
@@ -461,9 +449,9 @@ void TestNetworkConfigWidget::fillShowsTheCamera()
     QCOMPARE(child<QLineEdit>("lineEdit_SN")->text(), QStringLiteral("SN0123456789AB"));
     QVERIFY(!child<QCheckBox>("checkBox_enableDHCP")->isChecked());
     QCOMPARE(m_panel->currentLoginId(), kLoginId);
-    QCOMPARE(bytesOf(m_panel->networkBlock()), bytesOf(panelNetBlock()));
-    QCOMPARE(bytesOf(m_panel->dnsBlock()), bytesOf(panelDnsBlock()));
-    QCOMPARE(bytesOf(m_panel->dhcpBlock()), bytesOf(panelDhcpBlock(false)));
+    QCOMPARE(CameraBlock::toBytes(m_panel->networkBlock()), CameraBlock::toBytes(panelNetBlock()));
+    QCOMPARE(CameraBlock::toBytes(m_panel->dnsBlock()), CameraBlock::toBytes(panelDnsBlock()));
+    QCOMPARE(CameraBlock::toBytes(m_panel->dhcpBlock()), CameraBlock::toBytes(panelDhcpBlock(false)));
     QCOMPARE(url.count(), 1);
     QCOMPARE(url.at(0).at(0).toString(),
              QStringLiteral("rtsp://192.168.1.10:554/user=jan_password=LkM7s2Ht_channel=1_stream=0.sdp?real_stream"));
@@ -615,16 +603,16 @@ void TestNetworkConfigWidget::readFieldsIntoConfig_data()
     const auto net = [](int offset, std::initializer_list<int> octets) {
         SDK_CONFIG_NET_COMMON b = panelNetBlock();
         setOctets(b.bytes + offset, octets);
-        return bytesOf(b);
+        return CameraBlock::toBytes(b);
     };
     const auto dns = [](int offset, std::initializer_list<int> octets) {
         SDK_NetDNSConfig b = panelDnsBlock();
         setOctets(b.bytes + offset, octets);
-        return bytesOf(b);
+        return CameraBlock::toBytes(b);
     };
-    const QByteArray netAsIs = bytesOf(panelNetBlock());
-    const QByteArray dnsAsIs = bytesOf(panelDnsBlock());
-    const QByteArray dhcpOff = bytesOf(panelDhcpBlock(false));
+    const QByteArray netAsIs = CameraBlock::toBytes(panelNetBlock());
+    const QByteArray dnsAsIs = CameraBlock::toBytes(panelDnsBlock());
+    const QByteArray dhcpOff = CameraBlock::toBytes(panelDhcpBlock(false));
     QTest::newRow("IP whole") << "lineEdit_IPAddress"
                               << "10.0.0.7" << false << net(64, {10, 0, 0, 7}) << dnsAsIs << dhcpOff;
     QTest::newRow("IP two parts") << "lineEdit_IPAddress"
@@ -644,7 +632,7 @@ void TestNetworkConfigWidget::readFieldsIntoConfig_data()
     QTest::newRow("DNS 2 whole") << "lineEdit_DNS_2"
                                  << "1.2.3.4" << false << netAsIs << dns(4, {1, 2, 3, 4}) << dhcpOff;
     QTest::newRow("DHCP switched on") << "lineEdit_IPAddress"
-                                      << "192.168.1.10" << true << netAsIs << dnsAsIs << bytesOf(panelDhcpBlock(true));
+                                      << "192.168.1.10" << true << netAsIs << dnsAsIs << CameraBlock::toBytes(panelDhcpBlock(true));
 }
 
 void TestNetworkConfigWidget::readFieldsIntoConfig()
@@ -659,9 +647,9 @@ void TestNetworkConfigWidget::readFieldsIntoConfig()
     child<QCheckBox>("checkBox_enableDHCP")->setChecked(dhcp);
     m_panel->findChild<QLineEdit *>(field)->setText(text);
     m_panel->readFieldsIntoConfig();
-    QCOMPARE(bytesOf(m_panel->networkBlock()).toHex(' '), net.toHex(' '));
-    QCOMPARE(bytesOf(m_panel->dnsBlock()).toHex(' '), dns.toHex(' '));
-    QCOMPARE(bytesOf(m_panel->dhcpBlock()).toHex(' '), dhcpBytes.toHex(' '));
+    QCOMPARE(CameraBlock::toBytes(m_panel->networkBlock()).toHex(' '), net.toHex(' '));
+    QCOMPARE(CameraBlock::toBytes(m_panel->dnsBlock()).toHex(' '), dns.toHex(' '));
+    QCOMPARE(CameraBlock::toBytes(m_panel->dhcpBlock()).toHex(' '), dhcpBytes.toHex(' '));
 }
 
 void TestNetworkConfigWidget::answeringNoChangesNothing_data()
@@ -795,7 +783,7 @@ void TestNetworkConfigWidget::save()
     QFETCH(QStringList, log);
 
     fill(m_panel.get(), dhcp);
-    m_sdk->setReadReply(CameraSdk::CmdNetCommon, {readResult, bytesOf(cameraNetBlock()), readLength});
+    m_sdk->setReadReply(CameraSdk::CmdNetCommon, {readResult, CameraBlock::toBytes(cameraNetBlock()), readLength});
     m_sdk->setWriteResult(CameraSdk::CmdDhcp, dhcpResult);
     m_sdk->setWriteResult(CameraSdk::CmdDns, dnsResult);
     m_sdk->setWriteResult(CameraSdk::CmdNetCommon, netResult);
@@ -863,7 +851,7 @@ void TestNetworkConfigWidget::saveWritesPanelBytesOverCameraBlock()
     child<QLineEdit>("lineEdit_IPAddress")->setText(QStringLiteral("10.0.0.7"));
     child<QLineEdit>("lineEdit_DNS_2")->setText(QStringLiteral("1.0.0.1"));
     const SDK_CONFIG_NET_COMMON camera = cameraNetBlock();
-    m_sdk->setReadReply(CameraSdk::CmdNetCommon, {1, bytesOf(camera)});
+    m_sdk->setReadReply(CameraSdk::CmdNetCommon, {1, CameraBlock::toBytes(camera)});
     m_answerer->queue(QStringLiteral("Tak"));
     m_panel->findChild<QPushButton *>(QStringLiteral("pushButton_sendConfig"))->click();
 
@@ -875,8 +863,8 @@ void TestNetworkConfigWidget::saveWritesPanelBytesOverCameraBlock()
     // The camera's block, with the panel's host name, addresses, the four values and the MAC.
     SDK_CONFIG_NET_COMMON panel = panelNetBlock();
     setOctets(panel.hostIp(), {10, 0, 0, 7});
-    QByteArray expected = bytesOf(camera);
-    const QByteArray ours = bytesOf(panel);
+    QByteArray expected = CameraBlock::toBytes(camera);
+    const QByteArray ours = CameraBlock::toBytes(panel);
     for (auto range : {qMakePair(0, 76), qMakePair(76, 4), qMakePair(80, 4), qMakePair(104, 4), qMakePair(108, 1),
                        qMakePair(109, 32)})
         expected.replace(range.first, range.second, ours.mid(range.first, range.second));
@@ -889,7 +877,7 @@ void TestNetworkConfigWidget::saveWritesPanelBytesOverCameraBlock()
     QCOMPARE(dns.data, QByteArray("\xc0\xa8\x01\x01\x01\x00\x00\x01", 8));
     const FakeCameraSdk::Call dhcp = lastWrite(calls, CameraSdk::CmdDhcp);
     QCOMPARE(dhcp.size, 132UL);
-    QCOMPARE(dhcp.data, bytesOf(panelDhcpBlock(false)));
+    QCOMPARE(dhcp.data, CameraBlock::toBytes(panelDhcpBlock(false)));
 }
 
 void TestNetworkConfigWidget::reset_data()
@@ -1032,7 +1020,7 @@ void TestNetworkConfigWidget::reset()
     }
     if (steps.contains(QLatin1String("write:43"))) {
         QCOMPARE(lastWrite(sdkCalls, CameraSdk::CmdDns).data, QByteArray("\x08\x08\x08\x08\x08\x08\x04\x04", 8));
-        QCOMPARE(lastWrite(sdkCalls, CameraSdk::CmdDhcp).data, bytesOf(panelDhcpBlock(true)));
+        QCOMPARE(lastWrite(sdkCalls, CameraSdk::CmdDhcp).data, CameraBlock::toBytes(panelDhcpBlock(true)));
         QCOMPARE(panel->networkBlock().hostName(), QByteArray("Kvarel VKA.IP"));
     }
 

@@ -18,18 +18,6 @@ QByteArray pattern(int size, int seed)
     return out;
 }
 
-template <typename Block> Block blockFrom(const QByteArray &data)
-{
-    Block b;
-    std::memcpy(b.bytes, data.constData(), sizeof(b.bytes));
-    return b;
-}
-
-template <typename Block> QByteArray bytesOf(const Block &b)
-{
-    return QByteArray(reinterpret_cast<const char *>(b.bytes), int(sizeof(b.bytes)));
-}
-
 const CameraAccountRecord *asRecord(const QByteArray &bytes)
 {
     return reinterpret_cast<const CameraAccountRecord *>(bytes.constData());
@@ -68,9 +56,9 @@ CameraBlockStore::CameraBlockStore(SimCamera *camera, const QJsonObject &json, q
     CameraBlock::addressToOctets(QHostAddress(json.value(QStringLiteral("dns2")).toString(QStringLiteral("0.0.0.0"))),
                                  m_dns.secondary());
 
-    m_dhcp = blockFrom<SDK_NetDHCPConfigAll>(pattern(SDK_NetDHCPConfigAll::Size, 3));
+    m_dhcp = CameraBlock::fromBytes<SDK_NetDHCPConfigAll>(pattern(SDK_NetDHCPConfigAll::Size, 3));
     m_dhcp.setDhcpEnabled(spec.dhcp);
-    m_order = blockFrom<SDK_NetOrderConfig>(pattern(SDK_NetOrderConfig::Size, 5));
+    m_order = CameraBlock::fromBytes<SDK_NetOrderConfig>(pattern(SDK_NetOrderConfig::Size, 5));
     m_orderFunction.bytes[0] = 1;
 
     const int channels = qBound(1, json.value(QStringLiteral("channels")).toInt(1), CameraParams::MaxChannels);
@@ -93,7 +81,7 @@ CameraBlockStore::CameraBlockStore(SimCamera *camera, const QJsonObject &json, q
                               json.value(QStringLiteral("title")).toString(QStringLiteral("CAM01")).toUtf8().left(63));
     m_paramHeader = pattern(CameraParams::HeaderSize, 17);
     for (int i = 0; i < channels; ++i) {
-        auto record = blockFrom<vCameraParamAll>(pattern(CameraParams::RecordSize, 19 + i));
+        auto record = CameraBlock::fromBytes<vCameraParamAll>(pattern(CameraParams::RecordSize, 19 + i));
         record.setIrcut_mode(0);
         m_params << record;
     }
@@ -130,12 +118,12 @@ QByteArray CameraBlockStore::networkBlock(const SDK_CONFIG_NET_COMMON &stored) c
     CameraBlock::addressToOctets(m_camera->mask(), b.submask());
     CameraBlock::addressToOctets(m_camera->gateway(), b.gateway());
     b.setMacText(m_camera->mac().toHex(':'));
-    return bytesOf(b);
+    return CameraBlock::toBytes(b);
 }
 
 QByteArray CameraBlockStore::deviceInfo() const
 {
-    return bytesOf(m_deviceInfo);
+    return CameraBlock::toBytes(m_deviceInfo);
 }
 
 CameraBlockStore::ReadResult CameraBlockStore::read(int command, int channel) const
@@ -157,13 +145,13 @@ CameraBlockStore::ReadResult CameraBlockStore::read(int command, int channel) co
     case CmdNetCommon:
         return {1, networkBlock(m_net)};
     case CmdDns:
-        return {1, bytesOf(m_dns)};
+        return {1, CameraBlock::toBytes(m_dns)};
     case CmdDhcp:
-        return {1, bytesOf(m_dhcp)};
+        return {1, CameraBlock::toBytes(m_dhcp)};
     case CmdNetOrder:
-        return {1, bytesOf(m_order)};
+        return {1, CameraBlock::toBytes(m_order)};
     case CmdNetOrderFunction:
-        return {1, bytesOf(m_orderFunction)};
+        return {1, CameraBlock::toBytes(m_orderFunction)};
     case CmdDisplayShort:
         return {1, m_displayA};
     case CmdDisplay:
@@ -171,7 +159,7 @@ CameraBlockStore::ReadResult CameraBlockStore::read(int command, int channel) co
     case CmdCameraParamHeader:
         return {1, m_paramHeader};
     case CmdCameraParams:
-        return {1, bytesOf(m_params.at(channel))};
+        return {1, CameraBlock::toBytes(m_params.at(channel))};
     }
     // Requests (add, rename, password change) cannot be read back.
     return {ErrorUnknownCommand, {}};
@@ -194,13 +182,13 @@ qint32 CameraBlockStore::write(int command, int channel, const QByteArray &data,
     case CmdChangePassword:
         return changePassword(data);
     case CmdNetCommon:
-        m_pendingNet = blockFrom<SDK_CONFIG_NET_COMMON>(data);
+        m_pendingNet = CameraBlock::fromBytes<SDK_CONFIG_NET_COMMON>(data);
         return RestartNeeded;
     case CmdDns:
-        m_pendingDns = blockFrom<SDK_NetDNSConfig>(data);
+        m_pendingDns = CameraBlock::fromBytes<SDK_NetDNSConfig>(data);
         return RestartNeeded;
     case CmdDhcp:
-        m_pendingDhcp = blockFrom<SDK_NetDHCPConfigAll>(data);
+        m_pendingDhcp = CameraBlock::fromBytes<SDK_NetDHCPConfigAll>(data);
         return RestartNeeded;
     case CmdDisplayShort:
         if (!m_displayRestart) {
@@ -217,13 +205,13 @@ qint32 CameraBlockStore::write(int command, int channel, const QByteArray &data,
         m_pendingDisplayB = data;
         return RestartNeeded;
     case CmdNetOrder:
-        m_order = blockFrom<SDK_NetOrderConfig>(data);
+        m_order = CameraBlock::fromBytes<SDK_NetOrderConfig>(data);
         return 1;
     case CmdNetOrderFunction:
-        m_orderFunction = blockFrom<SDK_NetOrderFunction>(data);
+        m_orderFunction = CameraBlock::fromBytes<SDK_NetOrderFunction>(data);
         return 1;
     case CmdCameraParams:
-        m_params[channel] = blockFrom<vCameraParamAll>(data);
+        m_params[channel] = CameraBlock::fromBytes<vCameraParamAll>(data);
         return 1;
     }
     return ErrorUnknownCommand;
