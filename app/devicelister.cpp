@@ -33,6 +33,7 @@ DeviceLister::DeviceLister(QObject *parent)
 {
     m_collectTimer = new QTimer(this);
     m_collectTimer->setSingleShot(true);
+    m_collectTimer->setTimerType(Qt::PreciseTimer);
     connect(m_collectTimer, &QTimer::timeout, this, &DeviceLister::finished);
 }
 
