@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -190,6 +191,7 @@ private slots:
     void camerasOnly();
     void emptySite();
     void intercomsSharingAnAddress();
+    void searchPortTaken();
 
 private:
     bool startSite(const QJsonArray &intercoms, const QJsonArray &cameras);
@@ -375,6 +377,24 @@ void TestE2eList::intercomsSharingAnAddress()
     const Run table = runProgram({QStringLiteral("--list"), QStringLiteral("--wait=%1").arg(WaitMs)}, m_site->name());
     QCOMPARE(table.exitCode, 0);
     QCOMPARE(comparable(fromTable(table.out)), expected);
+}
+
+void TestE2eList::searchPortTaken()
+{
+    KDC_REQUIRE_NETNS();
+    // In a namespace of its own: should the port not be refused after all, the WHO goes
+    // nowhere real.
+    m_site = std::make_unique<NetnsSite>();
+    QVERIFY2(m_site->up(), qPrintable(m_site->error()));
+    QVERIFY(m_site->enterApp());
+    QUdpSocket holder; // without address sharing, so the searcher's bind is refused
+    QVERIFY(holder.bind(QHostAddress::AnyIPv4, Ukdcp::Port, QUdpSocket::DontShareAddress));
+    m_site->leaveApp();
+    const Run run =
+        runProgram({QStringLiteral("--list"), QStringLiteral("--intercoms"), QStringLiteral("-l=en")}, m_site->name());
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.contains(QByteArray::number(Ukdcp::Port)), run.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestE2eList)
