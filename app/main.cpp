@@ -1,5 +1,7 @@
+#include "app/listmode.h"
 #include "app/mainconfigwindow.h"
 #include "app/screenshot.h"
+#include "base/listoptions.h"
 #include "base/logging.h"
 #include "base/runmode.h"
 #include "base/startoptions.h"
@@ -29,29 +31,62 @@ void applyLocale(const QString &locale, QTranslator &translator)
         QCoreApplication::installTranslator(&translator);
     }
 }
+
+// The "-l=" options in order; without any, the system's language decides.
+void applyLanguage(const QStringList &localeActions, QTranslator &translator)
+{
+    for (const QString &locale : localeActions)
+        applyLocale(locale, translator);
+    if (localeActions.isEmpty())
+        applyLocale(localeForSystemLanguage(QLocale::languageToString(QLocale::system().language())), translator);
+}
+
+void setApplicationIdentity()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kvarel Device Config"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Kvarel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.00.016"));
+}
+
+// "--list": no window and no display, so no QApplication either.
+int listDevices(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    setApplicationIdentity();
+    const ListOptions options = ListMode::parse(QCoreApplication::arguments());
+    routeListingDiagnostics(options.verbose);
+    QTranslator translator;
+    applyLanguage(options.localeActions, translator);
+    return runDeviceListing(options);
+}
+
+bool listRequested(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return ListMode::requested(arguments);
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (listRequested(argc, argv))
+        return listDevices(argc, argv);
     qCDebug(lcApp) << "Entering main()";
     QApplication app(argc, argv);
     qCDebug(lcApp) << "Application created";
 
     QTranslator translator;
-    QCoreApplication::setApplicationName(QStringLiteral("Kvarel Device Config"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Kvarel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.00.016"));
+    setApplicationIdentity();
 
     setRunMode(RunMode::Normal);
     const StartOptions options = parseStartOptions(QCoreApplication::arguments());
     if (QCoreApplication::arguments().size() >= 2) {
         setRunMode(options.runMode);
         setVideoEnabled(options.videoEnabled);
-        for (const QString &locale : options.localeActions)
-            applyLocale(locale, translator);
     }
-    if (!options.languageChosen())
-        applyLocale(localeForSystemLanguage(QLocale::languageToString(QLocale::system().language())), translator);
+    applyLanguage(options.localeActions, translator);
 
     int result = 0;
     {

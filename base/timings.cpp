@@ -12,6 +12,7 @@ void Timings::scale(double factor)
                      &ukdcpRefreshAfterErrorMs,
                      &ukdcpWhoAnswerWindowMs,
                      &probeAfterSearchMs,
+                     &listWaitMs,
                      &cameraResearchAfterRebootMs,
                      &cameraResearchAfterDefaultMs,
                      &cameraLookupShortMs,

@@ -45,6 +45,11 @@ void DeviceSearcherUKDCP::setEntrySource(EntrySource source)
     entrySource = std::move(source);
 }
 
+quint16 DeviceSearcherUKDCP::localPort() const
+{
+    return socket->localPort();
+}
+
 QList<QHostAddress> DeviceSearcherUKDCP::whoTargets() const
 {
     QList<QHostAddress> targets;

@@ -44,6 +44,8 @@ public:
     void setEntrySource(EntrySource source);
     // The broadcast addresses a WHO goes to, in sending order.
     QList<QHostAddress> whoTargets() const;
+    // The port the socket is bound to; 0 when it could not be opened.
+    quint16 localPort() const;
 
 signals:
     void receivedData(const Ukdcp::DeviceRecord &data);

@@ -118,6 +118,19 @@
     </message>
 </context>
 <context>
+    <name>DeviceLister</name>
+    <message>
+        <location filename="../app/devicelister.cpp" line="+46"/>
+        <source>Nie można otworzyć portu UDP %1 wyszukiwania domofonów.</source>
+        <translation>Cannot open UDP port %1 for the intercom search.</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Nie można otworzyć portu UDP %1 wyszukiwania kamer.</source>
+        <translation>Cannot open UDP port %1 for the camera search.</translation>
+    </message>
+</context>
+<context>
     <name>DialogForWait</name>
     <message>
         <location filename="../forms/waitdialog.ui" line="+14"/>
@@ -166,6 +179,56 @@
         <location line="+0"/>
         <source>Coś poszło nie tak, nie zmieniono danych. Return = %1</source>
         <translation>Something went wrong; the settings were not changed. Return = %1</translation>
+    </message>
+</context>
+<context>
+    <name>ListMode</name>
+    <message>
+        <location filename="../base/listoptions.cpp" line="+83"/>
+        <source>Użycie: %1 --list [--intercoms|--cameras] [--format=table|csv|json] [--wait=ms] [--verbose]
+Wyszukuje urządzenia we wszystkich podsieciach, wypisuje je i kończy pracę.
+  --intercoms      tylko domofony
+  --cameras        tylko kamery
+  --format=FORMAT  table (domyślnie), csv albo json
+  --wait=MS        jak długo zbierać odpowiedzi, od 1 do %3 ms (domyślnie %2)
+  --verbose        komunikaty diagnostyczne na standardowe wyjście błędów
+  -l=pl, -l=en     język komunikatów
+  --help           ten opis
+Kod wyjścia: 0 znaleziono urządzenia, 1 nic nie znaleziono, 2 błędne argumenty,
+3 nie można otworzyć portu wyszukiwania.
+</source>
+        <translation>Usage: %1 --list [--intercoms|--cameras] [--format=table|csv|json] [--wait=ms] [--verbose]
+Searches for devices on every subnet, prints them and exits.
+  --intercoms      intercoms only
+  --cameras        cameras only
+  --format=FORMAT  table (default), csv or json
+  --wait=MS        how long answers are collected, 1 to %3 ms (default %2)
+  --verbose        diagnostic messages on standard error
+  -l=pl, -l=en     language of the messages
+  --help           this text
+Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
+3 a search port could not be opened.
+</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Nieznana opcja: %1</source>
+        <translation>Unknown option: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nieznany format: %1 (dozwolone: table, csv, json)</source>
+        <translation>Unknown format: %1 (allowed: table, csv, json)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Opcje --intercoms i --cameras wykluczają się.</source>
+        <translation>The options --intercoms and --cameras exclude each other.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nieprawidłowy czas oczekiwania: %1</source>
+        <translation>Invalid wait: %1</translation>
     </message>
 </context>
 <context>
