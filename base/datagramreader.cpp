@@ -80,6 +80,12 @@ bool DatagramReader::bind(quint16 port)
         m_error = systemError();
         return false;
     }
+    // One system call takes a batch of datagrams; the buffers are reused for every batch.
+    const size_t batch = size_t(qBound<qint64>(1, (1024 * 1024) / m_maxDatagramBytes, 64));
+    m_buffers.assign(batch, QByteArray(int(m_maxDatagramBytes), Qt::Uninitialized));
+    m_vectors.resize(batch);
+    m_senders.resize(batch);
+    m_messages.resize(batch);
     m_thread = std::thread([this] { run(); });
     return true;
 }
@@ -132,14 +138,45 @@ void DatagramReader::discardPending()
     }
 }
 
+bool DatagramReader::readPending()
+{
+    // Read the generation before the batch: a flush while it is read makes it a stale one.
+    bool queued = false;
+    for (;;) {
+        const quint64 generation = m_queue.generation();
+        const size_t batch = m_buffers.size();
+        for (size_t i = 0; i < batch; ++i) {
+            m_vectors[i] = {m_buffers[i].data(), size_t(m_maxDatagramBytes)};
+            m_messages[i] = {};
+            m_messages[i].msg_hdr.msg_name = &m_senders[i];
+            m_messages[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+            m_messages[i].msg_hdr.msg_iov = &m_vectors[i];
+            m_messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int count = ::recvmmsg(m_fd, m_messages.data(), unsigned(batch), MSG_DONTWAIT, nullptr);
+        if (count <= 0)
+            return queued; // nothing left (or an error the next poll reports again)
+        for (size_t i = 0; i < size_t(count); ++i) {
+            const sockaddr_in &from = m_senders[i];
+            const int length = int(qMin<qint64>(m_messages[i].msg_len, m_maxDatagramBytes));
+            QNetworkDatagram datagram(QByteArray(m_buffers[i].constData(), length));
+            datagram.setSender(QHostAddress(ntohl(from.sin_addr.s_addr)), ntohs(from.sin_port));
+            queued |= m_queue.put(std::move(datagram), generation);
+        }
+        if (size_t(count) < batch)
+            return queued;
+    }
+}
+
+void DatagramReader::readIfIdle()
+{
+    std::unique_lock<std::mutex> lock(m_readMutex, std::try_to_lock);
+    if (lock.owns_lock() && m_fd >= 0)
+        readPending();
+}
+
 void DatagramReader::run()
 {
-    // One system call takes a batch of datagrams; the buffers are reused for every batch.
-    const size_t batch = size_t(qBound<qint64>(1, (1024 * 1024) / m_maxDatagramBytes, 64));
-    std::vector<QByteArray> buffers(batch, QByteArray(int(m_maxDatagramBytes), Qt::Uninitialized));
-    std::vector<iovec> vectors(batch);
-    std::vector<sockaddr_in> senders(batch);
-    std::vector<mmsghdr> messages(batch);
     pollfd waits[2] = {{m_fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
     for (;;) {
         if (::poll(waits, 2, -1) < 0 && errno != EINTR)
@@ -148,32 +185,12 @@ void DatagramReader::run()
             return;
         if (waits[0].revents == 0)
             continue;
-        for (;;) {
-            // Read before the batch: a flush while it is read makes the batch a stale one.
-            const quint64 generation = m_queue.generation();
-            for (size_t i = 0; i < batch; ++i) {
-                vectors[i] = {buffers[i].data(), size_t(m_maxDatagramBytes)};
-                messages[i] = {};
-                messages[i].msg_hdr.msg_name = &senders[i];
-                messages[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
-                messages[i].msg_hdr.msg_iov = &vectors[i];
-                messages[i].msg_hdr.msg_iovlen = 1;
-            }
-            const int count = ::recvmmsg(m_fd, messages.data(), unsigned(batch), MSG_DONTWAIT, nullptr);
-            if (count <= 0)
-                break; // nothing left (or an error the next poll reports again)
-            bool queued = false;
-            for (size_t i = 0; i < size_t(count); ++i) {
-                const sockaddr_in &from = senders[i];
-                const int length = int(qMin<qint64>(messages[i].msg_len, m_maxDatagramBytes));
-                QNetworkDatagram datagram(QByteArray(buffers[i].constData(), length));
-                datagram.setSender(QHostAddress(ntohl(from.sin_addr.s_addr)), ntohs(from.sin_port));
-                queued |= m_queue.put(std::move(datagram), generation);
-            }
-            if (queued && m_arrived)
-                m_arrived();
-            if (size_t(count) < batch)
-                break;
+        bool queued;
+        {
+            std::lock_guard<std::mutex> lock(m_readMutex);
+            queued = readPending();
         }
+        if (queued && m_arrived)
+            m_arrived();
     }
 }

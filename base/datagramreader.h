@@ -3,9 +3,13 @@
 #include <QHostAddress>
 #include <QString>
 
-#include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 class DatagramQueue;
 
@@ -44,8 +48,17 @@ public:
     // Throws away what the system holds for the socket now, without waiting.
     void discardPending();
 
+    // Reads what the system holds now, unless the reader thread is at it. The owner calls
+    // it while it is busy handling: on a machine whose cores are all taken (by the owner's
+    // parsing among others) the reader thread may wait milliseconds for its turn, and a
+    // burst would overflow the system's buffer meanwhile.
+    void readIfIdle();
+
 private:
     void run();
+    // Moves every pending datagram into the queue; true when one was queued. Called with
+    // m_readMutex held: one reader at a time keeps each sender's datagrams in order.
+    bool readPending();
 
     DatagramQueue &m_queue;
     const qint64 m_maxDatagramBytes;
@@ -53,5 +66,10 @@ private:
     int m_fd = -1;
     int m_stopFd = -1; // written once to stop the thread
     QString m_error;
+    std::mutex m_readMutex; // guards the batch buffers below and the order of reading
+    std::vector<QByteArray> m_buffers;
+    std::vector<iovec> m_vectors;
+    std::vector<sockaddr_in> m_senders;
+    std::vector<mmsghdr> m_messages;
     std::thread m_thread;
 };

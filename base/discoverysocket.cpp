@@ -6,6 +6,12 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+namespace {
+// How often a busy handling slice reads the socket itself: a burst fills the system's
+// buffer of an ordinary user (416 KiB) in a few milliseconds.
+constexpr qint64 ReadWhileBusyNs = 250 * 1000;
+} // namespace
+
 DiscoverySocket::DiscoverySocket(quint16 port, const Limits &limits, const QLoggingCategory &category,
                                  const QString &logName, QObject *parent)
     : QObject(parent)
@@ -88,10 +94,17 @@ void DiscoverySocket::handleSlice()
     m_wakePosted = false;
     QElapsedTimer slice;
     slice.start();
+    qint64 lastReadNs = 0;
     QNetworkDatagram datagram;
     while (m_queue->take(&datagram)) {
         if (m_handler)
             m_handler(datagram);
+        // While this thread is busy, the reader thread may be waiting for a free core:
+        // what has arrived meanwhile is taken from here as well.
+        if (slice.nsecsElapsed() - lastReadNs >= ReadWhileBusyNs) {
+            m_reader->readIfIdle();
+            lastReadNs = slice.nsecsElapsed();
+        }
         if (slice.elapsed() >= m_limits.sliceMs) {
             m_sliceTimer->start();
             break;
