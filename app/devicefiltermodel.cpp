@@ -1,0 +1,29 @@
+#include "app/devicefiltermodel.h"
+
+#include "app/devicelistroles.h"
+
+DeviceFilterModel::DeviceFilterModel(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{
+}
+
+void DeviceFilterModel::setFilterText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed == m_filter)
+        return;
+    m_filter = trimmed;
+    m_macFilter = trimmed;
+    m_macFilter.replace(QLatin1Char(':'), QLatin1Char('-'));
+    invalidateFilter();
+}
+
+bool DeviceFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (m_filter.isEmpty())
+        return true;
+    const QModelIndex row = sourceModel()->index(sourceRow, 0, sourceParent);
+    return row.data(Qt::DisplayRole).toString().contains(m_filter, Qt::CaseInsensitive) ||
+           row.data(DeviceListRole::Mac).toString().contains(m_macFilter, Qt::CaseInsensitive) ||
+           row.data(DeviceListRole::Model).toString().contains(m_filter, Qt::CaseInsensitive);
+}
