@@ -11,6 +11,7 @@
 #include "support/formcheck.h"
 #include "support/modalanswerer.h"
 #include "support/netnssite.h"
+#include "support/rowmenu.h"
 #include "support/ukdcpsample.h"
 
 #include <QAction>
@@ -209,17 +210,9 @@ void TestMainConfigWindow::listSharedAddressSite()
     emit searcher()->receivedData(intercomRecord(u("192.0.2.50"), "001a2b0000a3"));
 }
 
-// Opens the row's context menu as a right click would and returns one of its actions.
 QAction *TestMainConfigWindow::rowAction(int row, const char *name)
 {
-    auto *view = child<QListView>("listView");
-    const QPoint pos = view->visualRect(list()->index(row, 0)).center();
-    emit view->customContextMenuRequested(pos);
-    const QList<QMenu *> menus = window->findChildren<QMenu *>(u("menu_deviceRow"));
-    if (menus.isEmpty())
-        return nullptr;
-    QAction *action = menus.last()->findChild<QAction *>(QString::fromLatin1(name));
-    return action;
+    return rowMenuAction(window, child<QListView>("listView"), row, name);
 }
 
 void TestMainConfigWindow::enterCameraMode()
