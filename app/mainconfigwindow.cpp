@@ -187,6 +187,12 @@ void MainConfigWindow::setupListTools()
     connect(proxyModel, &QAbstractItemModel::layoutChanged, this, &MainConfigWindow::updateDeviceCount);
     updateDeviceCount();
 
+    // Rows differ in height, so every row is measured when the list is laid out again;
+    // measured in batches, a keystroke in the filter shows the first rows at once and the
+    // rest follow while the window keeps taking input.
+    ui->listView->setLayoutMode(QListView::Batched);
+    ui->listView->setBatchSize(100);
+
     ui->listView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->listView, &QWidget::customContextMenuRequested, this, &MainConfigWindow::showRowMenu);
 }
