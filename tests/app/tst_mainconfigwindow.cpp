@@ -643,7 +643,9 @@ void TestMainConfigWindow::sharedAddressWriteWarns()
     QSignalSpy frames(window->findChild<VkaConfigWidget *>(), &VkaConfigWidget::sendConfigFrame);
     auto save = [this] { window->findChild<QPushButton *>(u("pushButton_sendConfig"))->click(); };
 
-    // A device alone on its address: the question only.
+    // A device alone on its address (chosen after one that shares its address): the
+    // question only.
+    view->setCurrentIndex(list()->index(rowOfMac(u("00-1a-2b-00-00-a1")), 0));
     view->setCurrentIndex(list()->index(rowOfMac(u("00-1a-2b-00-00-b1")), 0));
     {
         ModalAnswerer answerer;
