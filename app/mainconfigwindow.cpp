@@ -270,8 +270,8 @@ void MainConfigWindow::appendDeviceRow(QStandardItem *item)
     if (macs.isEmpty())
         return;
     qCDebug(lcApp) << "MainConfigWindow::appendDeviceRow : address conflict" << address << macs;
-    appendLog(tr("Konflikt adresów: ten sam adres IP %1 mają urządzenia %2.")
-                  .arg(address, macs.join(QStringLiteral(", "))));
+    appendLog(
+        tr("Konflikt adresów: ten sam adres IP %1 mają urządzenia %2.").arg(address, macs.join(QStringLiteral(", "))));
     const QModelIndex current = ui->listView->currentIndex();
     if (panelMode == IntercomPanel && current.isValid() && current.data().toString() == address)
         ui->vkaConfigWidget->setSharedAddressDevices(macs.size());
@@ -296,8 +296,8 @@ QModelIndex MainConfigWindow::findRowByMac(const QVariant &mac)
     const QModelIndex hit = find();
     if (hit.isValid() || m_filterEdit->text().isEmpty())
         return hit;
-    const QModelIndexList hidden = deviceModel->match(deviceModel->index(0, 0), DeviceListRole::Mac, mac, 1,
-                                                      Qt::MatchStartsWith | Qt::MatchWrap);
+    const QModelIndexList hidden =
+        deviceModel->match(deviceModel->index(0, 0), DeviceListRole::Mac, mac, 1, Qt::MatchStartsWith | Qt::MatchWrap);
     if (hidden.isEmpty())
         return QModelIndex();
     m_filterEdit->clear();
@@ -357,15 +357,14 @@ void MainConfigWindow::showRowMenu(const QPoint &pos)
     if (!row.data(DeviceListRole::Record).isValid()) {
         // The link as the camera panel built it for the camera logged in to, credentials as
         // they are in it; another camera has no link until the tool logs in to it.
-        const QString link = session->isOpen() && session->currentIp() == address ? ui->netConfigWidget->rtspLink()
-                                                                                    : QString();
+        const QString link =
+            session->isOpen() && session->currentIp() == address ? ui->netConfigWidget->rtspLink() : QString();
         QAction *copyLink = add("action_copyRtspLink", tr("Kopiuj link RTSP"));
         copyLink->setEnabled(!link.isEmpty());
         connect(copyLink, &QAction::triggered, this, [link] { QGuiApplication::clipboard()->setText(link); });
     }
     menu->addSeparator();
-    connect(add("action_exportList", tr("Eksportuj listę…")), &QAction::triggered, this,
-            &MainConfigWindow::exportList);
+    connect(add("action_exportList", tr("Eksportuj listę…")), &QAction::triggered, this, &MainConfigWindow::exportList);
     menu->popup(ui->listView->viewport()->mapToGlobal(pos));
 }
 

@@ -263,8 +263,9 @@ void TestListViewDelegate::conflictBadge()
     }
     QCOMPARE(e.pixmaps.size(), 1);
     const QRectF badge = e.pixmaps.first();
-    QVERIFY2(badge.right() <= width && badge.left() > width / 2 && badge.top() >= 0 && badge.bottom() < 40,
-             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(badge.x()).arg(badge.y()).arg(badge.width()).arg(badge.height())));
+    QVERIFY2(
+        badge.right() <= width && badge.left() > width / 2 && badge.top() >= 0 && badge.bottom() < 40,
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(badge.x()).arg(badge.y()).arg(badge.width()).arg(badge.height())));
 }
 
 QTEST_MAIN(TestListViewDelegate)

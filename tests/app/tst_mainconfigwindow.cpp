@@ -561,8 +561,8 @@ void TestMainConfigWindow::cameraRowFromBothMechanisms_data()
     QTest::addColumn<QStringList>("macs");
     // One camera answering both searches: one row with the MAC of the first answer.
     QTest::newRow("same MAC, other form") << u("urn:uuid:x-001241000005") << QStringList{u("00-12-41-00-00-05")};
-    QTest::newRow("endpoint without a MAC") << u("urn:uuid:2419d68a-2dd2-21b2-a205-0012")
-                                            << QStringList{u("00-12-41-00-00-05")};
+    QTest::newRow("endpoint without a MAC")
+        << u("urn:uuid:2419d68a-2dd2-21b2-a205-0012") << QStringList{u("00-12-41-00-00-05")};
     // Two well-formed MACs that differ are two devices on one address.
     QTest::newRow("another MAC") << u("urn:uuid:x-0012410000aa")
                                  << QStringList{u("00-12-41-00-00-05"), u("00-12-41-00-00-aa")};
@@ -601,14 +601,15 @@ void TestMainConfigWindow::sharedAddressIntercoms()
         others.removeOne(mac);
         QCOMPARE(row.data(DeviceListRole::Conflicts).toStringList(), others);
         for (const QString &other : others)
-            QVERIFY2(row.data(Qt::ToolTipRole).toString().contains(other), qPrintable(row.data(Qt::ToolTipRole).toString()));
+            QVERIFY2(row.data(Qt::ToolTipRole).toString().contains(other),
+                     qPrintable(row.data(Qt::ToolTipRole).toString()));
     }
     const QModelIndex alone = list()->index(rowOfMac(u("00-1a-2b-00-00-b1")), 0);
     QVERIFY(alone.data(DeviceListRole::Conflicts).toStringList().isEmpty());
     QVERIFY(!alone.data(Qt::ToolTipRole).isValid());
-    QVERIFY2(log->toPlainText().contains(
-                 u("Konflikt adresów: ten sam adres IP 192.0.2.50 mają urządzenia 00-1a-2b-00-00-a1, 00-1a-2b-00-00-a2, "
-                   "00-1a-2b-00-00-a3.")),
+    QVERIFY2(log->toPlainText().contains(u(
+                 "Konflikt adresów: ten sam adres IP 192.0.2.50 mają urządzenia 00-1a-2b-00-00-a1, 00-1a-2b-00-00-a2, "
+                 "00-1a-2b-00-00-a3.")),
              qPrintable(log->toPlainText()));
     // An answer repeated by one of them adds nothing.
     emit searcher()->receivedData(intercomRecord(u("192.0.2.50"), "001a2b0000a2"));
@@ -825,12 +826,12 @@ void TestMainConfigWindow::exportList()
     listSharedAddressSite();
     child<QLineEdit>("lineEdit_filter")->setText(u("2.50")); // the list as shown: three rows
     QString offered;
-    window->setSaveFileChooser([&](QWidget *, const QString &, const QString &, const QString &filters,
-                                   QString *selected) {
-        offered = filters;
-        *selected = selectedFilter;
-        return path;
-    });
+    window->setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &filters, QString *selected) {
+            offered = filters;
+            *selected = selectedFilter;
+            return path;
+        });
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     ModalAnswerer answerer;
     child<QPushButton>("pushButton_exportList")->click();
@@ -872,8 +873,7 @@ void TestMainConfigWindow::exportList()
     }
     QCOMPARE(macs, (QStringList{u("00-1a-2b-00-00-a1"), u("00-1a-2b-00-00-a2"), u("00-1a-2b-00-00-a3")}));
     QCOMPARE(models, (QStringList{u("VKA.IP R1"), u("LRB.IP M1"), u("VKA.IP R1")}));
-    QCOMPARE(conflicts, (QStringList{u("00-1a-2b-00-00-a2 00-1a-2b-00-00-a3"),
-                                     u("00-1a-2b-00-00-a1 00-1a-2b-00-00-a3"),
+    QCOMPARE(conflicts, (QStringList{u("00-1a-2b-00-00-a2 00-1a-2b-00-00-a3"), u("00-1a-2b-00-00-a1 00-1a-2b-00-00-a3"),
                                      u("00-1a-2b-00-00-a1 00-1a-2b-00-00-a2")}));
     QVERIFY2(searchTime >= before && searchTime <= QDateTime::currentDateTime(), qPrintable(searchTime.toString()));
 }
@@ -886,9 +886,8 @@ void TestMainConfigWindow::exportFailureSaysWhy()
     // A folder where the file should be: nothing can be written there.
     const QString path = dir.filePath(u("taken.csv"));
     QVERIFY(QDir().mkpath(path));
-    window->setSaveFileChooser([&](QWidget *, const QString &, const QString &, const QString &, QString *) {
-        return path;
-    });
+    window->setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &, QString *) { return path; });
     ModalAnswerer answerer;
     child<QPushButton>("pushButton_exportList")->click();
     QCOMPARE(answerer.seen().size(), 1);
@@ -897,14 +896,13 @@ void TestMainConfigWindow::exportFailureSaysWhy()
     QVERIFY2(answerer.seen().first().text.startsWith(u("Nie udało się zapisać listy urządzeń do pliku ") + path +
                                                      u(":<br>")),
              qPrintable(answerer.seen().first().text));
-    QVERIFY(answerer.seen().first().text.size() > (u("Nie udało się zapisać listy urządzeń do pliku ") + path +
-                                                   u(":<br>")).size());
+    QVERIFY(answerer.seen().first().text.size() >
+            (u("Nie udało się zapisać listy urządzeń do pliku ") + path + u(":<br>")).size());
     QVERIFY(QFileInfo(path).isDir());
 
     // A cancelled dialog writes nothing and says nothing.
-    window->setSaveFileChooser([](QWidget *, const QString &, const QString &, const QString &, QString *) {
-        return QString();
-    });
+    window->setSaveFileChooser(
+        [](QWidget *, const QString &, const QString &, const QString &, QString *) { return QString(); });
     child<QPushButton>("pushButton_exportList")->click();
     QCOMPARE(answerer.seen().size(), 1);
 }

@@ -80,8 +80,8 @@ void TestE2eSharedAddress::init()
 {
     site = std::make_unique<NetnsSite>();
     QVERIFY2(site->up(), qPrintable(site->error()));
-    QVERIFY2(site->startSimulator({u("--site"), NetnsSite::siteFile(u("factory-duplicates.json")),
-                                   u("--restart-seconds"), u("0.3")}),
+    QVERIFY2(site->startSimulator(
+                 {u("--site"), NetnsSite::siteFile(u("factory-duplicates.json")), u("--restart-seconds"), u("0.3")}),
              qPrintable(site->error()));
     QVERIFY2(site->enterApp(), qPrintable(site->error()));
     window = std::make_unique<MainConfigWindow>();

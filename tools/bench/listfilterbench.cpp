@@ -29,8 +29,8 @@ constexpr double GoalMs = 16.0;
 
 Ukdcp::DeviceRecord intercom(int n)
 {
-    static const quint8 models[] = {Ukdcp::ModelVkaIpR1, Ukdcp::ModelVkaIpR4, Ukdcp::ModelVkaIpB2,
-                                    Ukdcp::ModelLrbIpA10, Ukdcp::ModelLrbIpM1};
+    static const quint8 models[] = {Ukdcp::ModelVkaIpR1, Ukdcp::ModelVkaIpR4, Ukdcp::ModelVkaIpB2, Ukdcp::ModelLrbIpA10,
+                                    Ukdcp::ModelLrbIpM1};
     Ukdcp::DeviceInfo d;
     d.mac = QByteArray::fromHex("001a2b") + QByteArray::fromHex(QByteArray::number(0x100000 + n, 16).right(6));
     d.type = n % 5 >= 3 ? Ukdcp::TypeLorboIp : Ukdcp::TypeVkaIp;
@@ -63,8 +63,8 @@ int main(int argc, char *argv[])
     ensureDisplay(argc, argv);
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption rowsOpt(QStringLiteral("rows"), QStringLiteral("Devices in the list."), QStringLiteral("n"),
-                                     QStringLiteral("2000"));
+    const QCommandLineOption rowsOpt(QStringLiteral("rows"), QStringLiteral("Devices in the list."),
+                                     QStringLiteral("n"), QStringLiteral("2000"));
     const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Times the typing is repeated."),
                                      QStringLiteral("n"), QStringLiteral("3"));
     const QCommandLineOption wordsOpt(QStringLiteral("words"), QStringLiteral("Texts typed, comma-separated."),
@@ -101,7 +101,10 @@ int main(int argc, char *argv[])
     for (int n = 0; n < rows; ++n)
         emit searcher->receivedData(intercom(n));
     QCoreApplication::processEvents();
-    out(QStringLiteral("%1 devices listed in %2 ms (%3)").arg(view->model()->rowCount()).arg(fill.elapsed()).arg(count->text()));
+    out(QStringLiteral("%1 devices listed in %2 ms (%3)")
+            .arg(view->model()->rowCount())
+            .arg(fill.elapsed())
+            .arg(count->text()));
 
     // Typing narrows the list key by key, erasing widens it back to every row (the
     // costlier way: every row is laid out again).
@@ -132,8 +135,7 @@ int main(int argc, char *argv[])
                 }
             }
         }
-        out(QStringLiteral("filter \"%1\": typing %2; erasing %3")
-                .arg(word, summary(typing, 2), summary(erasing, 2)));
+        out(QStringLiteral("filter \"%1\": typing %2; erasing %3").arg(word, summary(typing, 2), summary(erasing, 2)));
         all << typing << erasing;
     }
     std::sort(all.begin(), all.end());
