@@ -8,6 +8,7 @@
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"
 #include "base/timings.h"
+#include "support/intercomwindowwaits.h"
 #include "support/modalanswerer.h"
 #include "support/netnssite.h"
 
@@ -66,14 +67,8 @@ void TestE2eSharedAddress::initTestCase()
     QVERIFY(QFile::exists(NetnsSite::siteFile(QStringLiteral("factory-duplicates.json"))));
     setRunMode(2);
     setVideoEnabled(false);
-    timings().enableActionsMs = 10;
-    timings().cameraCloseLogoutWaitMs = 1;
-    timings().cameraCloseCleanupWaitMs = 1;
-    timings().cameraLogoutPauseMs = 1;
-    timings().ukdcpAnswerMs = 800;
-    timings().ukdcpFirstCheckMs = 300;
-    timings().ukdcpCheckIntervalMs = 600; // longer than a simulated restart (0.3 s) plus the answers
-    timings().ukdcpRefreshAfterErrorMs = 10;
+    shortenIntercomWindowWaits();
+    timings().cameraLogoutPauseMs = 1; // camera mode is entered too
 }
 
 void TestE2eSharedAddress::init()
