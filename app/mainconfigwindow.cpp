@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSaveFile>
 #include <QStandardItemModel>
 #include <QThread>
@@ -405,6 +406,11 @@ bool MainConfigWindow::confirmSharedAddressLogin(const QModelIndex &row)
     const QString ip = row.data().toString();
     if (ip == session->currentIp() && session->isOpen())
         return true;
+    // A click reaches here twice (the click and the selection change); the second comes
+    // while the question is open and leaves the login to the first.
+    if (m_askingSharedAddress)
+        return false;
+    const QScopedValueRollback<bool> asking(m_askingSharedAddress, true);
     return askYesNo(this, tr("Konflikt adresów"),
                     tr("Urządzeń z adresem IP %1 na liście: %2 (także %3).<br>Połączenie może trafić do "
                        "dowolnego z nich. Czy połączyć mimo to?")

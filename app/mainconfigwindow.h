@@ -148,6 +148,7 @@ private:
     QLineEdit *m_filterEdit = nullptr;
     QLabel *m_countLabel = nullptr;
     QDateTime m_searchTime; // start of the search the rows answer
+    bool m_askingSharedAddress = false;
     UrlOpener m_openUrl;
     SaveFileChooser m_chooseSaveFile;
 };

@@ -463,8 +463,16 @@ void TestCameraSessionWindow::sharedAddressLoginAsks()
                "do dowolnego z nich. Czy połączyć mimo to?"));
     QVERIFY(loginAddresses(*sdk).isEmpty());
 
+    // A click: the click itself and the selection change both reach the window; one
+    // question, one login.
     answerer.queue(u("Tak"));
-    chooseMac(u("00-12-41-00-00-05"));
+    const QModelIndexList other =
+        list()->match(list()->index(0, 0), Qt::UserRole, u("00-12-41-00-00-05"), 1, Qt::MatchExactly);
+    QVERIFY(!other.isEmpty());
+    view->setCurrentIndex(other.first());
+    QVERIFY(QMetaObject::invokeMethod(window, "reconnectToChosenCameraFromListView", Qt::DirectConnection));
+    QTRY_VERIFY(windowFree());
+    QTest::qWait(20);
     QCOMPARE(answerer.seen().size(), 2);
     QCOMPARE(loginAddresses(*sdk), QStringList{u("192.0.2.105")});
 
