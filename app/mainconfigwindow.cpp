@@ -33,8 +33,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QThread>
 #include <QTimer>
