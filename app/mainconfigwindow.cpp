@@ -182,9 +182,13 @@ void MainConfigWindow::setupListTools()
     m_countLabel = new QLabel(ui->statusBar);
     m_countLabel->setObjectName(QStringLiteral("label_deviceCount"));
     ui->statusBar->addPermanentWidget(m_countLabel);
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(proxyModel, signal, this, &MainConfigWindow::updateDeviceCount);
-    connect(proxyModel, &QAbstractItemModel::modelReset, this, &MainConfigWindow::updateDeviceCount);
+    // A row the filter hides changes only the list's own count; a row it shows, both.
+    for (QAbstractItemModel *model :
+         {static_cast<QAbstractItemModel *>(deviceModel), static_cast<QAbstractItemModel *>(proxyModel)}) {
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(model, signal, this, &MainConfigWindow::updateDeviceCount);
+        connect(model, &QAbstractItemModel::modelReset, this, &MainConfigWindow::updateDeviceCount);
+    }
     connect(proxyModel, &QAbstractItemModel::layoutChanged, this, &MainConfigWindow::updateDeviceCount);
     updateDeviceCount();
 
@@ -570,12 +574,12 @@ void MainConfigWindow::addDataFromSearchDeviceUKDCP(const Ukdcp::DeviceRecord &d
     qCDebug(lcApp) << "kbum this device : " << Ukdcp::recordMap(data);
     const QString ip = Ukdcp::recordText(data, Ukdcp::RecordKey::Ip);
     const QString sender = Ukdcp::recordText(data, Ukdcp::RecordKey::SenderIp);
+    const QString mac = Ukdcp::macBytesToText(data.info.mac, QLatin1Char('-'));
     if (!sender.isEmpty() && sender != ip)
-        appendLog(tr("Urządzenie %1 podaje adres %2, a odpowiedziało z adresu %3.")
-                      .arg(Ukdcp::macBytesToText(data.info.mac, QLatin1Char('-')), ip, sender));
+        appendLog(tr("Urządzenie %1 podaje adres %2, a odpowiedziało z adresu %3.").arg(mac, ip, sender));
     // The first answer of a device stands until the next search; another device on the
     // same address gets a row of its own.
-    if (isListed(ip, Ukdcp::macBytesToText(data.info.mac, QLatin1Char('-')), ListedDevice::Mechanism::Ukdcp))
+    if (isListed(ip, mac, ListedDevice::Mechanism::Ukdcp))
         return;
     qCDebug(lcApp) << "append";
     appendDeviceRow(new IntercomListItem(data));
@@ -634,10 +638,11 @@ void MainConfigWindow::reconnectToChosenCameraFromListView()
         const QVariant record = current.data(DeviceListRole::Record);
         if (record.canConvert<Ukdcp::DeviceRecord>()) {
             ui->vkaConfigWidget->setDeviceData(record.value<Ukdcp::DeviceRecord>());
-            ui->vkaConfigWidget->setSharedAddressDevices(current.data(DeviceListRole::Conflicts).toStringList().size() +
-                                                         1);
-        } else
+            const int others = current.data(DeviceListRole::Conflicts).toStringList().size();
+            ui->vkaConfigWidget->setSharedAddressDevices(others + 1);
+        } else {
             ui->vkaConfigWidget->clearDeviceData(); // no row chosen
+        }
     }
 }
 

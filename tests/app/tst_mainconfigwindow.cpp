@@ -713,6 +713,8 @@ void TestMainConfigWindow::filter()
     // Answers arriving under a filter are filtered too, and counted.
     emit searcher()->receivedData(intercomRecord(u("192.0.2.77"), "001a2b0000c1"));
     QTEST(rowMacs().contains(u("00-1a-2b-00-00-c1")), "showsNew");
+    QCOMPARE(child<QLabel>("label_deviceCount")->text(),
+             text.isEmpty() ? u("Urządzenia: 5") : QStringLiteral("Urządzenia: %1 z 5").arg(list()->rowCount()));
     edit->clear();
     QCOMPARE(list()->rowCount(), 5);
     QCOMPARE(child<QLabel>("label_deviceCount")->text(), u("Urządzenia: 5"));
