@@ -234,7 +234,7 @@
     </message>
     <message>
         <location line="+119"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+777"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+787"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -281,17 +281,17 @@
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-535"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-540"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+31"/>
         <source>Konflikt adresów: ten sam adres IP %1 mają urządzenia %2.</source>
         <translation>Address conflict: devices %2 share the IP address %1.</translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+51"/>
         <source>Urządzenia: %1</source>
         <translation>Devices: %1</translation>
     </message>
@@ -313,7 +313,7 @@
     <message>
         <location line="+6"/>
         <source>Otwórz stronę urządzenia w przeglądarce</source>
-        <translation>Open the device's web page in the browser</translation>
+        <translation>Open the device&apos;s web page in the browser</translation>
     </message>
     <message>
         <location line="+4"/>
@@ -326,7 +326,7 @@
         <translation>Copy RTSP link</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+11"/>
         <source>Plik CSV (*.csv)</source>
         <translation>CSV file (*.csv)</translation>
     </message>
@@ -356,7 +356,7 @@
         <translation>Device list saved to the file %1</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+18"/>
         <source>Konflikt adresów</source>
         <translation>Address conflict</translation>
     </message>
@@ -366,7 +366,7 @@
         <translation>Devices with the IP address %1 in the list: %2 (also %3).&lt;br&gt;The connection may reach any of them. Connect anyway?</translation>
     </message>
     <message>
-        <location line="+159"/>
+        <location line="+160"/>
         <source>Urządzenie %1 podaje adres %2, a odpowiedziało z adresu %3.</source>
         <translation>Device %1 reports the address %2 but answered from %3.</translation>
     </message>
@@ -440,15 +440,15 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Could not connect to the camera with MAC address %1&lt;br&gt;Search for the camera again and connect to it?</translation>
     </message>
     <message>
-        <location line="-440"/>
-        <location line="+443"/>
+        <location line="-441"/>
+        <location line="+444"/>
         <location line="+67"/>
         <location line="+16"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="-773"/>
+        <location line="-782"/>
         <source>Filtr: adres, MAC, model</source>
         <translation>Filter: address, MAC, model</translation>
     </message>
@@ -459,18 +459,18 @@ This is not necessarily an error if the device was configured for a different ne
     </message>
     <message>
         <location line="+6"/>
-        <location line="+192"/>
+        <location line="+196"/>
         <source>Eksportuj listę…</source>
         <translation>Export list…</translation>
     </message>
     <message>
-        <location line="-190"/>
+        <location line="-194"/>
         <source>Zapisuje listę urządzeń do pliku CSV lub JSON</source>
         <translation>Saves the device list to a CSV or JSON file</translation>
     </message>
     <message>
-        <location line="+238"/>
-        <location line="+443"/>
+        <location line="+246"/>
+        <location line="+444"/>
         <location line="+67"/>
         <location line="+16"/>
         <source>Nie</source>
