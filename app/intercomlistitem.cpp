@@ -11,16 +11,15 @@ IntercomListItem::IntercomListItem(const Ukdcp::DeviceRecord &record)
 
 QVariant IntercomListItem::data(int role) const
 {
+    // Only the roles read from the record unpack it: the list asks for the text and the
+    // other roles of every row whenever it sorts, filters or finds.
+    const bool keyRole = role >= DeviceListRole::FirstKey && role < DeviceListRole::FirstKey + Ukdcp::RecordKeyCount;
+    if (role != DeviceListRole::Mac && role != DeviceListRole::Model && !keyRole)
+        return QStandardItem::data(role);
     const Ukdcp::DeviceRecord record = QStandardItem::data(DeviceListRole::Record).value<Ukdcp::DeviceRecord>();
-    switch (role) {
-    case DeviceListRole::Mac:
+    if (role == DeviceListRole::Mac)
         return Ukdcp::macBytesToText(record.info.mac, QLatin1Char('-'));
-    case DeviceListRole::Model:
+    if (role == DeviceListRole::Model)
         return Ukdcp::recordText(record, Ukdcp::RecordKey::Model);
-    default:
-        break;
-    }
-    if (role >= DeviceListRole::FirstKey && role < DeviceListRole::FirstKey + Ukdcp::RecordKeyCount)
-        return Ukdcp::recordText(record, Ukdcp::RecordKey(role - DeviceListRole::FirstKey));
-    return QStandardItem::data(role);
+    return Ukdcp::recordText(record, Ukdcp::RecordKey(role - DeviceListRole::FirstKey));
 }

@@ -3,7 +3,10 @@
 #include "app/devicelistroles.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QIcon>
 #include <QPainter>
+#include <QStyle>
 #include <QTextDocument>
 
 namespace {
@@ -47,6 +50,15 @@ void ListViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     doc.setTextWidth(opt.rect.width());
     doc.setHtml(QStringLiteral("<b>") + model + QStringLiteral("</b><br>") + ip + QStringLiteral("<br>MAC: ") + mac);
     doc.drawContents(painter, QRectF(0, 0, int(doc.size().width()), int(doc.size().height())));
+
+    // Other devices answer at the same address: a warning badge in the top right corner
+    // (the row's tool tip names them).
+    if (!index.data(DeviceListRole::Conflicts).toStringList().isEmpty()) {
+        const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        const int side = style->pixelMetric(QStyle::PM_SmallIconSize, &opt, opt.widget);
+        const QIcon badge = style->standardIcon(QStyle::SP_MessageBoxWarning, &opt, opt.widget);
+        badge.paint(painter, QRect(opt.rect.width() - side - 2, 2, side, side));
+    }
 
     painter->restore();
 }

@@ -2,7 +2,8 @@
 
 #include <QStyledItemDelegate>
 
-// Draws a device row as three lines of rich text: model (or "Kamera"), address, MAC.
+// Draws a device row as three lines of rich text: model (or "Kamera"), address, MAC; a row
+// whose address other devices share carries a warning badge.
 class ListViewDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

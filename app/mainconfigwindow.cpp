@@ -1,6 +1,8 @@
 #include "app/mainconfigwindow.h"
 
+#include "app/devicefiltermodel.h"
 #include "app/devicelistroles.h"
+#include "app/devicelistrows.h"
 #include "app/dialogforwait.h"
 #include "app/intercomlistitem.h"
 #include "app/listviewdelegate.h"
@@ -21,9 +23,18 @@
 #include "widgets/questionbox.h"
 #include "widgets/resourceinit.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
-#include <QSortFilterProxyModel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QThread>
 #include <QTimer>
@@ -43,7 +54,7 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
 {
     kdcInitResources();
     deviceModel = new QStandardItemModel(this);
-    proxyModel = new QSortFilterProxyModel(this);
+    proxyModel = new DeviceFilterModel(this);
     itemDelegate = new ListViewDelegate(this);
     waitDialog = new DialogForWait(this);
     // Hidden by choice, not only by default: once the dialog has a native window, showing
@@ -61,6 +72,11 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     silentSearchTimer->setSingleShot(true);
     connect(silentSearchTimer, &QTimer::timeout, this, &MainConfigWindow::lookUpAfterSilentSearch);
     intercomSearcher = new DeviceSearcherUKDCP(this);
+    m_openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    m_chooseSaveFile = [](QWidget *parent, const QString &caption, const QString &fileName, const QString &filters,
+                          QString *selectedFilter) {
+        return QFileDialog::getSaveFileName(parent, caption, fileName, filters, selectedFilter);
+    };
     qCDebug(lcApp) << "MainConfigWindow::MainWindow";
 
     ui = new Ui::MainConfigWindow;
@@ -68,6 +84,7 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("Kvarel Device Config v.") + QCoreApplication::applicationVersion());
 
     setupListModels();
+    setupListTools();
 
     applyRunModeToForm();
     ui->action_connect->setEnabled(false);
@@ -143,6 +160,58 @@ void MainConfigWindow::setupListModels()
     ui->listView->setItemDelegate(itemDelegate);
 }
 
+void MainConfigWindow::setupListTools()
+{
+    // Above the list: a filter on address, MAC and model; the number of devices sits in the
+    // status bar, the export below the refresh button.
+    m_filterEdit = new QLineEdit(ui->centralWidget);
+    m_filterEdit->setObjectName(QStringLiteral("lineEdit_filter"));
+    m_filterEdit->setPlaceholderText(tr("Filtr: adres, MAC, model"));
+    m_filterEdit->setToolTip(tr("Pokazuje tylko urządzenia, których adres IP, adres MAC lub model zawiera wpisany "
+                                "tekst"));
+    m_filterEdit->setClearButtonEnabled(true);
+    ui->verticalLayout_3->insertWidget(0, m_filterEdit);
+    connect(m_filterEdit, &QLineEdit::textChanged, this, &MainConfigWindow::applyFilter);
+
+    auto *exportButton = new QPushButton(tr("Eksportuj listę…"), ui->centralWidget);
+    exportButton->setObjectName(QStringLiteral("pushButton_exportList"));
+    exportButton->setToolTip(tr("Zapisuje listę urządzeń do pliku CSV lub JSON"));
+    ui->verticalLayout_3->addWidget(exportButton);
+    connect(exportButton, &QPushButton::clicked, this, &MainConfigWindow::exportList);
+
+    m_countLabel = new QLabel(ui->statusBar);
+    m_countLabel->setObjectName(QStringLiteral("label_deviceCount"));
+    ui->statusBar->addPermanentWidget(m_countLabel);
+    // A row the filter hides changes only the list's own count; a row it shows, both.
+    for (QAbstractItemModel *model :
+         {static_cast<QAbstractItemModel *>(deviceModel), static_cast<QAbstractItemModel *>(proxyModel)}) {
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(model, signal, this, &MainConfigWindow::updateDeviceCount);
+        connect(model, &QAbstractItemModel::modelReset, this, &MainConfigWindow::updateDeviceCount);
+    }
+    connect(proxyModel, &QAbstractItemModel::layoutChanged, this, &MainConfigWindow::updateDeviceCount);
+    updateDeviceCount();
+
+    // Rows differ in height, so every row is measured when the list is laid out again;
+    // measured in batches, a keystroke in the filter shows the first rows at once and the
+    // rest follow while the window keeps taking input.
+    ui->listView->setLayoutMode(QListView::Batched);
+    ui->listView->setBatchSize(100);
+
+    ui->listView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->listView, &QWidget::customContextMenuRequested, this, &MainConfigWindow::showRowMenu);
+}
+
+void MainConfigWindow::setUrlOpener(UrlOpener opener)
+{
+    m_openUrl = std::move(opener);
+}
+
+void MainConfigWindow::setSaveFileChooser(SaveFileChooser chooser)
+{
+    m_chooseSaveFile = std::move(chooser);
+}
+
 void MainConfigWindow::applyRunModeToForm()
 {
     // The spacer pushes the connect action to the right end of the toolbar.
@@ -187,9 +256,172 @@ void MainConfigWindow::appendLog(const QString &line)
     ui->plainTextEdit_log->appendPlainText(printableText(line, 4096));
 }
 
-bool MainConfigWindow::hasRowWithText(const QString &text) const
+bool MainConfigWindow::isListed(const QString &address, const QString &mac, ListedDevice::Mechanism mechanism) const
 {
-    return !deviceModel->findItems(text, Qt::MatchExactly, 0).isEmpty();
+    ListedDevice answer;
+    answer.address = address;
+    answer.mac = mac;
+    answer.mechanism = mechanism;
+    return DeviceListRows::isListed(deviceModel, answer);
+}
+
+// Devices fresh from the factory share one address: each gets its row, and every row
+// under that address is marked with the others' MACs.
+void MainConfigWindow::appendDeviceRow(QStandardItem *item)
+{
+    deviceModel->appendRow(item);
+    const QString address = item->text();
+    const QStringList macs = DeviceListRows::markConflicts(deviceModel, address);
+    if (macs.isEmpty())
+        return;
+    qCDebug(lcApp) << "MainConfigWindow::appendDeviceRow : address conflict" << address << macs;
+    appendLog(
+        tr("Konflikt adresów: ten sam adres IP %1 mają urządzenia %2.").arg(address, macs.join(QStringLiteral(", "))));
+    const QModelIndex current = ui->listView->currentIndex();
+    if (panelMode == IntercomPanel && current.isValid() && current.data().toString() == address)
+        ui->vkaConfigWidget->setSharedAddressDevices(macs.size());
+}
+
+// Every search starts the list afresh.
+void MainConfigWindow::startListing()
+{
+    deviceModel->clear();
+    m_searchTime = QDateTime::currentDateTime();
+}
+
+// The row of a device by its MAC, in the list's order. A filter that hides it is cleared:
+// the device the window chooses by itself must be in sight.
+QModelIndex MainConfigWindow::findRowByMac(const QVariant &mac)
+{
+    const auto find = [this, &mac] {
+        const QModelIndexList hits = proxyModel->match(proxyModel->index(0, 0), DeviceListRole::Mac, mac, 1,
+                                                       Qt::MatchStartsWith | Qt::MatchWrap);
+        return hits.isEmpty() ? QModelIndex() : hits.first();
+    };
+    const QModelIndex hit = find();
+    if (hit.isValid() || m_filterEdit->text().isEmpty())
+        return hit;
+    const QModelIndexList hidden =
+        deviceModel->match(deviceModel->index(0, 0), DeviceListRole::Mac, mac, 1, Qt::MatchStartsWith | Qt::MatchWrap);
+    if (hidden.isEmpty())
+        return QModelIndex();
+    m_filterEdit->clear();
+    return find();
+}
+
+void MainConfigWindow::applyFilter(const QString &text)
+{
+    // The combo box shows the same rows; the filter must not choose a camera through it,
+    // nor change the address typed into it.
+    const bool wasUpdating = listUpdating;
+    const QString typed = ui->comboBox_ipAddress->currentText();
+    listUpdating = true;
+    proxyModel->setFilterText(text);
+    listUpdating = wasUpdating;
+    if (ui->comboBox_ipAddress->currentText() != typed)
+        ui->comboBox_ipAddress->setEditText(typed);
+    updateDeviceCount();
+}
+
+void MainConfigWindow::updateDeviceCount()
+{
+    const int shown = proxyModel->rowCount();
+    const int all = deviceModel->rowCount();
+    m_countLabel->setText(shown == all ? tr("Urządzenia: %1").arg(all) : tr("Urządzenia: %1 z %2").arg(shown).arg(all));
+}
+
+void MainConfigWindow::showRowMenu(const QPoint &pos)
+{
+    const QModelIndex row = ui->listView->indexAt(pos);
+    if (!row.isValid())
+        return;
+    const QString address = row.data().toString();
+    const QString mac = row.data(DeviceListRole::Mac).toString();
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("menu_deviceRow"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto add = [menu](const char *name, const QString &text) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    connect(add("action_copyAddress", tr("Kopiuj adres IP")), &QAction::triggered, this,
+            [address] { QGuiApplication::clipboard()->setText(address); });
+    connect(add("action_copyMac", tr("Kopiuj adres MAC")), &QAction::triggered, this,
+            [mac] { QGuiApplication::clipboard()->setText(mac); });
+    QUrl page;
+    page.setScheme(QStringLiteral("http"));
+    page.setHost(address);
+    page.setPath(QStringLiteral("/"));
+    QAction *open = add("action_openWebPage", tr("Otwórz stronę urządzenia w przeglądarce"));
+    open->setEnabled(page.isValid() && !address.isEmpty());
+    connect(open, &QAction::triggered, this, [this, page] {
+        if (!m_openUrl(page))
+            ui->statusBar->showMessage(tr("Nie udało się otworzyć strony %1").arg(page.toString()), 3000);
+    });
+    if (!row.data(DeviceListRole::Record).isValid()) {
+        // The link as the camera panel built it for the camera logged in to, credentials as
+        // they are in it; another camera has no link until the tool logs in to it.
+        const QString link =
+            session->isOpen() && session->currentIp() == address ? ui->netConfigWidget->rtspLink() : QString();
+        QAction *copyLink = add("action_copyRtspLink", tr("Kopiuj link RTSP"));
+        copyLink->setEnabled(!link.isEmpty());
+        connect(copyLink, &QAction::triggered, this, [link] { QGuiApplication::clipboard()->setText(link); });
+    }
+    menu->addSeparator();
+    connect(add("action_exportList", tr("Eksportuj listę…")), &QAction::triggered, this, &MainConfigWindow::exportList);
+    menu->popup(ui->listView->viewport()->mapToGlobal(pos));
+}
+
+void MainConfigWindow::exportList()
+{
+    const QString csvFilter = tr("Plik CSV (*.csv)");
+    const QString jsonFilter = tr("Plik JSON (*.json)");
+    QString selected = csvFilter;
+    const QString path = m_chooseSaveFile(this, tr("Eksportuj listę urządzeń"), QStringLiteral("urzadzenia.csv"),
+                                          csvFilter + QStringLiteral(";;") + jsonFilter, &selected);
+    if (path.isEmpty())
+        return;
+    const bool asJson = path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ||
+                        (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) && selected == jsonFilter);
+    // The rows as the list shows them: sorted, and filtered when a filter is set.
+    const QList<ListedDevice> devices = DeviceListRows::listedDevices(proxyModel, m_searchTime);
+    const QByteArray data = asJson ? DeviceListing::toJson(devices) : DeviceListing::toCsv(devices);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        qCDebug(lcApp) << "MainConfigWindow::exportList : cannot write" << path << file.errorString();
+        QMessageBox box(QMessageBox::Warning, tr("Eksport listy"),
+                        tr("Nie udało się zapisać listy urządzeń do pliku %1:<br>%2")
+                            .arg(path.toHtmlEscaped(), file.errorString().toHtmlEscaped()),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    ui->statusBar->showMessage(tr("Zapisano listę urządzeń do pliku %1").arg(path), 3000);
+}
+
+// A camera row that shares its address with other devices: the session goes to the
+// address, and whichever of them answers there is the one logged in to.
+bool MainConfigWindow::confirmSharedAddressLogin(const QModelIndex &row)
+{
+    const QStringList others = row.data(DeviceListRole::Conflicts).toStringList();
+    if (others.isEmpty() || listUpdating || session->reconnecting())
+        return true;
+    const QString ip = row.data().toString();
+    if (ip == session->currentIp() && session->isOpen())
+        return true;
+    // A click reaches here twice (the click and the selection change); the second comes
+    // while the question is open and leaves the login to the first.
+    if (m_askingSharedAddress)
+        return false;
+    const QScopedValueRollback<bool> asking(m_askingSharedAddress, true);
+    return askYesNo(this, tr("Konflikt adresów"),
+                    tr("Urządzeń z adresem IP %1 na liście: %2 (także %3).<br>Połączenie może trafić do "
+                       "dowolnego z nich. Czy połączyć mimo to?")
+                        .arg(ip)
+                        .arg(others.size() + 1)
+                        .arg(others.join(QStringLiteral(", "))),
+                    tr("Tak"), tr("Nie"));
 }
 
 void MainConfigWindow::setWindowToVKAconfiguration()
@@ -198,7 +430,7 @@ void MainConfigWindow::setWindowToVKAconfiguration()
     ui->actionVKA_IP->setChecked(true);
     ui->actionKamery->setChecked(false);
     listUpdating = true;
-    deviceModel->clear();
+    startListing();
     probeRecords.clear();
     broadcastRecords.clear();
     logoutFromCamera();
@@ -229,7 +461,7 @@ void MainConfigWindow::searchForDevices()
 {
     if (panelMode == IntercomPanel) {
         ui->vkaConfigWidget->clearDeviceData();
-        deviceModel->clear();
+        startListing();
         probeRecords.clear();
         broadcastRecords.clear();
         intercomSearcher->sendWhoBroadcast(Ukdcp::AllDeviceTypes);
@@ -245,7 +477,7 @@ void MainConfigWindow::searchForDevices()
         } else {
             silentSearchTimer->start(timings().cameraLookupNoAnswerMs);
         }
-        deviceModel->clear();
+        startListing();
         probeRecords.clear();
         broadcastRecords.clear();
         sendCameraDiscovery();
@@ -292,10 +524,12 @@ void MainConfigWindow::addDataFromSearchDevice(QHash<QString, QString> data)
         const QString host = url.host();
         const QString scopes = data.value(key("device_ip"));
         if (scopes.contains(QStringLiteral("onvif"))) {
-            if (!hasRowWithText(host)) {
+            const QString mac = normaliseMac(data.value(key("ep_address")));
+            if (!isListed(host, mac, ListedDevice::Mechanism::WsDiscovery)) {
                 auto *item = new QStandardItem(host);
-                item->setData(normaliseMac(data.value(key("ep_address"))), DeviceListRole::Mac);
-                deviceModel->appendRow(item);
+                item->setData(mac, DeviceListRole::Mac);
+                item->setData(int(ListedDevice::Mechanism::WsDiscovery), DeviceListRole::Mechanism);
+                appendDeviceRow(item);
                 ui->comboBox_ipAddress->setCurrentIndex(0);
                 appendLog(QStringLiteral("Device nr ") + QString::number(number) + QStringLiteral(" dev_service_adr ") +
                           host + QStringLiteral(" : ") + QString::number(url.port()) + QStringLiteral(" device_ip ") +
@@ -320,10 +554,11 @@ void MainConfigWindow::addDataFromSearchDeviceAllCams(QHash<QString, QString> da
         const int number = broadcastRecords.size() + 1;
         const QString ip = data.value(key("SenderIp"));
         const QString mac = normaliseBroadcastMac(data.value(key("MAC")));
-        if (!hasRowWithText(ip)) {
+        if (!isListed(ip, mac, ListedDevice::Mechanism::CameraSearch)) {
             auto *item = new QStandardItem(ip);
             item->setData(mac, DeviceListRole::Mac);
-            deviceModel->appendRow(item);
+            item->setData(int(ListedDevice::Mechanism::CameraSearch), DeviceListRole::Mechanism);
+            appendDeviceRow(item);
             ui->comboBox_ipAddress->setCurrentIndex(0);
             appendLog(QStringLiteral("Device nr ") + QString::number(number) + QStringLiteral(" ip ") + ip +
                       QStringLiteral(" : ") + data.value(key("UDPPort")) + QStringLiteral(" MAC ") + mac);
@@ -339,13 +574,15 @@ void MainConfigWindow::addDataFromSearchDeviceUKDCP(const Ukdcp::DeviceRecord &d
     qCDebug(lcApp) << "kbum this device : " << Ukdcp::recordMap(data);
     const QString ip = Ukdcp::recordText(data, Ukdcp::RecordKey::Ip);
     const QString sender = Ukdcp::recordText(data, Ukdcp::RecordKey::SenderIp);
+    const QString mac = Ukdcp::macBytesToText(data.info.mac, QLatin1Char('-'));
     if (!sender.isEmpty() && sender != ip)
-        appendLog(tr("Urządzenie %1 podaje adres %2, a odpowiedziało z adresu %3.")
-                      .arg(Ukdcp::macBytesToText(data.info.mac, QLatin1Char('-')), ip, sender));
-    if (hasRowWithText(ip))
-        return; // the first answer from an address stands until the next search
+        appendLog(tr("Urządzenie %1 podaje adres %2, a odpowiedziało z adresu %3.").arg(mac, ip, sender));
+    // The first answer of a device stands until the next search; another device on the
+    // same address gets a row of its own.
+    if (isListed(ip, mac, ListedDevice::Mechanism::Ukdcp))
+        return;
     qCDebug(lcApp) << "append";
-    deviceModel->appendRow(new IntercomListItem(data));
+    appendDeviceRow(new IntercomListItem(data));
 }
 
 void MainConfigWindow::handleSelectionChanged(QItemSelection selection)
@@ -370,6 +607,8 @@ void MainConfigWindow::handleSelectionChanged(QItemSelection selection)
 void MainConfigWindow::reconnectToChosenCameraFromListView()
 {
     if (panelMode == CameraPanel) {
+        if (!confirmSharedAddressLogin(ui->listView->currentIndex()))
+            return;
         setBusy(true);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
@@ -397,24 +636,26 @@ void MainConfigWindow::reconnectToChosenCameraFromListView()
         const QModelIndex current = ui->listView->currentIndex();
         lastMac = current.data(DeviceListRole::Mac);
         const QVariant record = current.data(DeviceListRole::Record);
-        if (record.canConvert<Ukdcp::DeviceRecord>())
+        if (record.canConvert<Ukdcp::DeviceRecord>()) {
             ui->vkaConfigWidget->setDeviceData(record.value<Ukdcp::DeviceRecord>());
-        else
+            const int others = current.data(DeviceListRole::Conflicts).toStringList().size();
+            ui->vkaConfigWidget->setSharedAddressDevices(others + 1);
+        } else {
             ui->vkaConfigWidget->clearDeviceData(); // no row chosen
+        }
     }
 }
 
 void MainConfigWindow::oncheckForLastChangedUKDCP()
 {
-    const QModelIndexList hits = proxyModel->match(proxyModel->index(0, 0), DeviceListRole::Mac, lastMac, 1,
-                                                   Qt::MatchStartsWith | Qt::MatchWrap);
-    if (hits.isEmpty()) {
+    const QModelIndex hit = findRowByMac(lastMac);
+    if (!hit.isValid()) {
         emit UKDCPnotFoundSignal();
         return;
     }
-    qCDebug(lcApp) << "MainConfigWindow::oncheckForLastChangedUKDCP : found" << hits.first().data().toString()
-                   << hits.first().data(DeviceListRole::Mac).toString();
-    ui->listView->setCurrentIndex(hits.first());
+    qCDebug(lcApp) << "MainConfigWindow::oncheckForLastChangedUKDCP : found" << hit.data().toString()
+                   << hit.data(DeviceListRole::Mac).toString();
+    ui->listView->setCurrentIndex(hit);
     reconnectToChosenCameraFromListView();
     emit UKDCPfoundSignal();
 }
@@ -646,7 +887,7 @@ void MainConfigWindow::reLoginToCamera()
 {
     session->beginReconnect(false);
     ui->listView->setEnabled(false);
-    deviceModel->clear();
+    startListing();
     logoutFromCamera();
     QTimer::singleShot(timings().cameraResearchAfterRebootMs, this, &MainConfigWindow::searchForDevices);
 }
@@ -655,7 +896,7 @@ void MainConfigWindow::reLoginToCameraAfterDefault()
 {
     session->beginReconnect(true);
     ui->listView->setEnabled(false);
-    deviceModel->clear();
+    startListing();
     logoutFromCamera();
     QTimer::singleShot(timings().cameraResearchAfterDefaultMs, this, &MainConfigWindow::searchForDevices);
 }
@@ -685,9 +926,7 @@ void MainConfigWindow::selectFoundRow(const QModelIndex &hit)
 void MainConfigWindow::findPreviousCamera()
 {
     qCDebug(lcApp) << "MainConfigWindow::findPreviousCamera : currentMAC" << lastMac;
-    const QModelIndexList hits = proxyModel->match(proxyModel->index(0, 0), DeviceListRole::Mac, lastMac, 1,
-                                                   Qt::MatchStartsWith | Qt::MatchWrap);
-    const QModelIndex hit = hits.isEmpty() ? QModelIndex() : hits.first();
+    const QModelIndex hit = findRowByMac(lastMac);
     switch (session->findResult(hit.isValid(), hit.data().toString())) {
     case CameraSession::FindResult::NotFound: {
         if (askYesNo(this, tr("Nie znaleziono kamery"),

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "base/devicelisting.h"
 #include "intercom/ukdcpframes.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QIcon>
 #include <QItemSelection>
@@ -10,17 +12,22 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class CameraSession;
+class DeviceFilterModel;
 class DeviceSearcherUKDCP;
 namespace ONVIF {
 class DeviceSearcher;
 }
 class DialogForWait;
 class ListViewDelegate;
-class QSortFilterProxyModel;
+class QLabel;
+class QLineEdit;
 class QStandardItem;
 class QStandardItemModel;
 class QTimer;
+class QUrl;
 
 namespace Ui {
 class MainConfigWindow;
@@ -40,6 +47,14 @@ public:
     // MAC text of a record in the list's form, six hex pairs joined by "-".
     static QString normaliseMac(const QString &epAddress);
     static QString normaliseBroadcastMac(const QString &mac);
+
+    // What opens a device's web page and what asks where the list is exported to; the
+    // desktop's browser and the file dialog unless replaced (tests replace them).
+    using UrlOpener = std::function<bool(const QUrl &)>;
+    using SaveFileChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &fileName,
+                                                  const QString &filters, QString *selectedFilter)>;
+    void setUrlOpener(UrlOpener opener);
+    void setSaveFileChooser(SaveFileChooser chooser);
 
 signals:
     void loginIdChanged(long);
@@ -74,9 +89,18 @@ private slots:
 
 private:
     void setupListModels();
+    void setupListTools();
     void applyRunModeToForm();
     void showSearchStarted();
-    bool hasRowWithText(const QString &text) const;
+    bool isListed(const QString &address, const QString &mac, ListedDevice::Mechanism mechanism) const;
+    void appendDeviceRow(QStandardItem *item);
+    void startListing();
+    QModelIndex findRowByMac(const QVariant &mac);
+    void applyFilter(const QString &text);
+    void updateDeviceCount();
+    void showRowMenu(const QPoint &pos);
+    void exportList();
+    bool confirmSharedAddressLogin(const QModelIndex &row);
     void appendLog(const QString &line);
     void setBusy(bool busy);
 
@@ -101,7 +125,7 @@ private:
     enum PanelMode : int { CameraPanel = 1, IntercomPanel = 2 };
     int panelMode = IntercomPanel;
     QStandardItemModel *deviceModel = nullptr;
-    QSortFilterProxyModel *proxyModel = nullptr;
+    DeviceFilterModel *proxyModel = nullptr;
     ListViewDelegate *itemDelegate = nullptr;
     QList<DeviceRecord> probeRecords;
     QList<DeviceRecord> broadcastRecords;
@@ -119,4 +143,12 @@ private:
     QTimer *silentSearchTimer = nullptr;
     // Set while the window itself makes a row current, which must not start a login.
     bool selectingFoundRow = false;
+
+    // The list as a tool: its filter, the number of devices, the export.
+    QLineEdit *m_filterEdit = nullptr;
+    QLabel *m_countLabel = nullptr;
+    QDateTime m_searchTime; // start of the search the rows answer
+    bool m_askingSharedAddress = false;
+    UrlOpener m_openUrl;
+    SaveFileChooser m_chooseSaveFile;
 };

@@ -56,6 +56,7 @@ VkaConfigWidget::~VkaConfigWidget()
 
 void VkaConfigWidget::clearDeviceData()
 {
+    m_sharedAddressDevices = 1;
     for (QCheckBox *box : {ui->checkBox_usrp, ui->checkBox_enableDHCP}) {
         box->setChecked(false);
         box->setEnabled(false);
@@ -73,6 +74,7 @@ void VkaConfigWidget::clearDeviceData()
 
 void VkaConfigWidget::setDeviceData(const Ukdcp::DeviceRecord &record)
 {
+    m_sharedAddressDevices = 1;
     const Ukdcp::DeviceInfo &device = record.info;
     auto text = [&record](Ukdcp::RecordKey key) { return Ukdcp::recordText(record, key); };
 
@@ -129,6 +131,11 @@ void VkaConfigWidget::setDeviceData(const Ukdcp::DeviceRecord &record)
     repaint();
 }
 
+void VkaConfigWidget::setSharedAddressDevices(int count)
+{
+    m_sharedAddressDevices = qMax(1, count);
+}
+
 void VkaConfigWidget::setFieldsEnableDHCP(bool enabled)
 {
     for (QLineEdit *field : {ui->lineEdit_IPAddress, ui->lineEdit_DNS_main, ui->lineEdit_gate, ui->lineEdit_mask})
@@ -165,6 +172,16 @@ void VkaConfigWidget::on_pushButton_sendConfig_released()
 {
     if (!serverNameFits())
         return;
+
+    if (m_sharedAddressDevices > 1) {
+        QMessageBox box(QMessageBox::Warning, tr("Zapis ustawień"),
+                        tr("Urządzeń z adresem IP %1 na liście: %2.<br>Zapis trafi do jednego z nich. Jeśli nie "
+                           "będzie to wybrane urządzenie, odpowie ono błędem adresu MAC i niczego nie zmieni.")
+                            .arg(deviceIp)
+                            .arg(m_sharedAddressDevices),
+                        QMessageBox::Ok, this);
+        box.exec();
+    }
 
     if (!askYesNo(this, tr("Zapis ustawień"),
                   tr("Wybranie tej opcji spowoduje <b>zapis</b> ustawień i <b>ponowne uruchomienie</b> "

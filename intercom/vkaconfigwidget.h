@@ -26,6 +26,11 @@ public:
     void clearDeviceData();
     // Fills the panel from one device record.
     void setDeviceData(const Ukdcp::DeviceRecord &record);
+    // How many listed devices answer at this device's address (1: only this one). The write
+    // goes to the address and reaches one of them; any other answers with a MAC error and
+    // changes nothing, which the save tells the installer before asking. Filling the panel
+    // sets it back to 1.
+    void setSharedAddressDevices(int count);
 
 signals:
     void sendConfigFrame(const Ukdcp::WriteRequest &request);
@@ -43,5 +48,6 @@ private:
     Ui::VkaConfigWidget *ui;
     QString deviceIp;
     QByteArray m_deviceMac; // of the device shown: the write is addressed to it
+    int m_sharedAddressDevices = 1;
     QRegExpValidator *ipValidator = nullptr;
 };

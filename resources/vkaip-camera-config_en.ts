@@ -131,6 +131,14 @@
     </message>
 </context>
 <context>
+    <name>DeviceListRows</name>
+    <message>
+        <location filename="../app/devicelistrows.cpp" line="+62"/>
+        <source>Ten sam adres IP mają też urządzenia: %1</source>
+        <translation>The same IP address is also used by: %1</translation>
+    </message>
+</context>
+<context>
     <name>DialogForWait</name>
     <message>
         <location filename="../forms/waitdialog.ui" line="+14"/>
@@ -234,7 +242,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
 <context>
     <name>ListViewDelegate</name>
     <message>
-        <location filename="../app/listviewdelegate.cpp" line="+42"/>
+        <location filename="../app/listviewdelegate.cpp" line="+45"/>
         <source>Kamera</source>
         <translation>Camera</translation>
     </message>
@@ -289,7 +297,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
     </message>
     <message>
         <location line="+119"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+546"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+787"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -336,17 +344,97 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-368"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-540"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
     <message>
-        <location line="+164"/>
+        <location line="+31"/>
+        <source>Konflikt adresów: ten sam adres IP %1 mają urządzenia %2.</source>
+        <translation>Address conflict: devices %2 share the IP address %1.</translation>
+    </message>
+    <message>
+        <location line="+51"/>
+        <source>Urządzenia: %1</source>
+        <translation>Devices: %1</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Urządzenia: %1 z %2</source>
+        <translation>Devices: %1 of %2</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Kopiuj adres IP</source>
+        <translation>Copy IP address</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kopiuj adres MAC</source>
+        <translation>Copy MAC address</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Otwórz stronę urządzenia w przeglądarce</source>
+        <translation>Open the device&apos;s web page in the browser</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Nie udało się otworzyć strony %1</source>
+        <translation>Could not open the page %1</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Kopiuj link RTSP</source>
+        <translation>Copy RTSP link</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Plik CSV (*.csv)</source>
+        <translation>CSV file (*.csv)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Plik JSON (*.json)</source>
+        <translation>JSON file (*.json)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Eksportuj listę urządzeń</source>
+        <translation>Export the device list</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Eksport listy</source>
+        <translation>List export</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nie udało się zapisać listy urządzeń do pliku %1:&lt;br&gt;%2</source>
+        <translation>Could not save the device list to the file %1:&lt;br&gt;%2</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Zapisano listę urządzeń do pliku %1</source>
+        <translation>Device list saved to the file %1</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Konflikt adresów</source>
+        <translation>Address conflict</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Urządzeń z adresem IP %1 na liście: %2 (także %3).&lt;br&gt;Połączenie może trafić do dowolnego z nich. Czy połączyć mimo to?</source>
+        <translation>Devices with the IP address %1 in the list: %2 (also %3).&lt;br&gt;The connection may reach any of them. Connect anyway?</translation>
+    </message>
+    <message>
+        <location line="+160"/>
         <source>Urządzenie %1 podaje adres %2, a odpowiedziało z adresu %3.</source>
         <translation>Device %1 reports the address %2 but answered from %3.</translation>
     </message>
     <message>
-        <location line="+103"/>
+        <location line="+108"/>
         <location line="+4"/>
         <source>Błąd</source>
         <translation>Error</translation>
@@ -415,15 +503,38 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Could not connect to the camera with MAC address %1&lt;br&gt;Search for the camera again and connect to it?</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <location line="+69"/>
+        <location line="-441"/>
+        <location line="+444"/>
+        <location line="+67"/>
         <location line="+16"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="-85"/>
-        <location line="+69"/>
+        <location line="-782"/>
+        <source>Filtr: adres, MAC, model</source>
+        <translation>Filter: address, MAC, model</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pokazuje tylko urządzenia, których adres IP, adres MAC lub model zawiera wpisany tekst</source>
+        <translation>Shows only the devices whose IP address, MAC address or model contains the text typed</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location line="+196"/>
+        <source>Eksportuj listę…</source>
+        <translation>Export list…</translation>
+    </message>
+    <message>
+        <location line="-194"/>
+        <source>Zapisuje listę urządzeń do pliku CSV lub JSON</source>
+        <translation>Saves the device list to a CSV or JSON file</translation>
+    </message>
+    <message>
+        <location line="+246"/>
+        <location line="+444"/>
+        <location line="+67"/>
         <location line="+16"/>
         <source>Nie</source>
         <translation>No</translation>
@@ -892,7 +1003,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>NOT LOGGED IN</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+79"/>
         <source>Zapis konfiguracji ODBLOKOWANY.</source>
         <translation>Configuration writing UNLOCKED.</translation>
     </message>
@@ -907,18 +1018,24 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;Configuration writing &lt;b&gt;&lt;font color=&quot;black&quot;&gt;LOCKED&lt;/font&gt;&lt;/b&gt;. The configuration can be written only while the device is not connected to a PBX. If it is connected to a PBX, unlock writing with the SETUP jumper: put the jumper on the device for about 3 seconds and remove it when the device starts beeping intermittently.&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
-        <location line="+36"/>
-        <location line="+15"/>
+        <location line="+41"/>
+        <location line="+16"/>
+        <location line="+9"/>
         <source>Zapis ustawień</source>
         <translation>Save settings</translation>
     </message>
     <message>
-        <location line="-14"/>
+        <location line="-24"/>
         <source>Adres centrali jest za długi: urządzenie przyjmuje najwyżej %1 bajtów (w kodowaniu UTF-8), a wpisany adres ma ich %2.&lt;br&gt;Skróć adres centrali i zapisz ustawienia ponownie.</source>
         <translation>The PBX address is too long: the device accepts at most %1 bytes (UTF-8 encoded) and the address entered has %2.&lt;br&gt;Shorten the PBX address and save the settings again.</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
+        <source>Urządzeń z adresem IP %1 na liście: %2.&lt;br&gt;Zapis trafi do jednego z nich. Jeśli nie będzie to wybrane urządzenie, odpowie ono błędem adresu MAC i niczego nie zmieni.</source>
+        <translation>Devices with the IP address %1 in the list: %2.&lt;br&gt;The write will reach one of them. If that is not the chosen device, it answers with a MAC address error and changes nothing.</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>Wybranie tej opcji spowoduje &lt;b&gt;zapis&lt;/b&gt; ustawień i &lt;b&gt;ponowne uruchomienie&lt;/b&gt; urządzenia.&lt;br&gt;Czy chcesz zapisać bieżące ustawienia?</source>
         <translation>This will &lt;b&gt;save&lt;/b&gt; the settings and &lt;b&gt;restart&lt;/b&gt; the device.&lt;br&gt;Do you want to save the current settings?</translation>
     </message>

@@ -14,9 +14,12 @@
 #include "support/fakecamerasdk.h"
 #include "support/modalanswerer.h"
 #include "support/netnssite.h"
+#include "support/rowmenu.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
@@ -80,6 +83,8 @@ private slots:
     void restartWithoutAnyAnswer();
     void resetKeepingAddressAsksAfterRetries();
     void closingLogsOutAndCleansUp();
+    void sharedAddressLoginAsks();
+    void rowMenuCopiesThePanelsLink();
 
 private:
     template <typename T> T *child(const char *name) { return window->findChild<T *>(QString::fromLatin1(name)); }
@@ -431,6 +436,73 @@ void TestCameraSessionWindow::closingLogsOutAndCleansUp()
     QCOMPARE(calls.at(0).op, Op::Logout);
     QCOMPARE(calls.at(0).loginId, 17L);
     QCOMPARE(calls.at(1).op, Op::Cleanup);
+}
+
+void TestCameraSessionWindow::sharedAddressLoginAsks()
+{
+    make();
+    enterCameraModeWith({cameraAnswer(u("192.0.2.105"), u("00:12:41:00:00:05")),
+                         cameraAnswer(u("192.0.2.105"), u("00:12:41:00:00:06")),
+                         cameraAnswer(u("192.0.2.106"), u("00:12:41:00:00:07"))});
+    auto *view = child<QListView>("listView");
+    const auto chooseMac = [&](const QString &mac) {
+        const QModelIndexList hits = list()->match(list()->index(0, 0), Qt::UserRole, mac, 1, Qt::MatchExactly);
+        QVERIFY2(!hits.isEmpty(), qPrintable(mac));
+        view->setCurrentIndex(hits.first());
+        QTest::qWait(1);
+        QTRY_VERIFY(windowFree());
+    };
+    ModalAnswerer answerer;
+    answerer.queue(u("Nie"));
+    chooseMac(u("00-12-41-00-00-06"));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().title, u("Konflikt adresów"));
+    QCOMPARE(answerer.seen().first().icon, QMessageBox::Question);
+    QCOMPARE(answerer.seen().first().text,
+             u("Urządzeń z adresem IP 192.0.2.105 na liście: 2 (także 00-12-41-00-00-05).<br>Połączenie może trafić "
+               "do dowolnego z nich. Czy połączyć mimo to?"));
+    QVERIFY(loginAddresses(*sdk).isEmpty());
+
+    // A click: the click itself and the selection change both reach the window; one
+    // question, one login.
+    answerer.queue(u("Tak"));
+    const QModelIndexList other =
+        list()->match(list()->index(0, 0), Qt::UserRole, u("00-12-41-00-00-05"), 1, Qt::MatchExactly);
+    QVERIFY(!other.isEmpty());
+    view->setCurrentIndex(other.first());
+    QVERIFY(QMetaObject::invokeMethod(window, "reconnectToChosenCameraFromListView", Qt::DirectConnection));
+    QTRY_VERIFY(windowFree());
+    QTest::qWait(20);
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(loginAddresses(*sdk), QStringList{u("192.0.2.105")});
+
+    // A camera alone on its address is not asked about.
+    chooseMac(u("00-12-41-00-00-07"));
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(loginAddresses(*sdk), (QStringList{u("192.0.2.105"), u("192.0.2.106")}));
+}
+
+void TestCameraSessionWindow::rowMenuCopiesThePanelsLink()
+{
+    connectedTo(2);
+    auto *view = child<QListView>("listView");
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    // The camera logged in to: the link exactly as the panel built it.
+    QAction *copy = rowMenuAction(window, view, 0, "action_copyRtspLink");
+    QVERIFY(copy);
+    QCOMPARE(copy->text(), u("Kopiuj link RTSP"));
+    QVERIFY(copy->isEnabled());
+    QVERIFY(panel()->rtspLink().startsWith(u("rtsp://192.0.2.100:554/")));
+    copy->trigger();
+    QCOMPARE(clipboard->text(), panel()->rtspLink());
+    // Another camera has no link yet: nothing to copy.
+    clipboard->clear();
+    copy = rowMenuAction(window, view, 1, "action_copyRtspLink");
+    QVERIFY(copy);
+    QVERIFY(!copy->isEnabled());
+    copy->trigger();
+    QVERIFY(clipboard->text().isEmpty());
 }
 
 QTEST_MAIN(TestCameraSessionWindow)

@@ -1,5 +1,7 @@
 #include "app/listviewdelegate.h"
 
+#include "app/devicelistroles.h"
+
 #include <QListView>
 #include <QPaintEngine>
 #include <QPainter>
@@ -24,7 +26,7 @@ public:
         if (state.state() & QPaintEngine::DirtyBrush)
             brush = state.brush();
     }
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPixmap(const QRectF &r, const QPixmap &, const QRectF &) override { pixmaps << r; }
     void drawRects(const QRectF *, int) override { fills << brush.color(); }
     void drawRects(const QRect *, int) override { fills << brush.color(); }
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
@@ -39,6 +41,7 @@ public:
     QList<QColor> fills;
     QStringList texts;
     QList<bool> bold;
+    QList<QRectF> pixmaps;
 };
 
 class RecordingDevice : public QPaintDevice
@@ -93,6 +96,8 @@ private slots:
     void background();
     void longModelWraps();
     void sizeHintFollowsListWidth();
+    void conflictBadge_data();
+    void conflictBadge();
 
 private:
     RecordingEngine &paint(int row, int width, QStyle::State state = QStyle::State_Enabled);
@@ -118,6 +123,7 @@ void TestListViewDelegate::init()
     device.engine.fills.clear();
     device.engine.texts.clear();
     device.engine.bold.clear();
+    device.engine.pixmaps.clear();
 }
 
 RecordingEngine &TestListViewDelegate::paint(int r, int width, QStyle::State state)
@@ -232,6 +238,34 @@ void TestListViewDelegate::sizeHintFollowsListWidth()
     // So narrow that the bold address no longer fits on one line: the row grows.
     view.resize(60, 400);
     QVERIFY(delegate.sizeHint(option, model.index(1, 0)).height() > wide.height());
+}
+
+void TestListViewDelegate::conflictBadge_data()
+{
+    QTest::addColumn<QStringList>("others");
+    QTest::newRow("alone") << QStringList();
+    QTest::newRow("shared address") << QStringList{QStringLiteral("00-1a-2b-3c-4d-60")};
+}
+
+// A row whose address other devices share carries a badge in its top right corner; the
+// three lines stay as they are.
+void TestListViewDelegate::conflictBadge()
+{
+    QFETCH(QStringList, others);
+    model.item(1)->setData(others, DeviceListRole::Conflicts);
+    const int width = 300;
+    RecordingEngine &e = paint(1, width);
+    QCOMPARE(e.texts, (QStringList{QStringLiteral("VKA.IP 2"), QStringLiteral("192.0.2.10"),
+                                   QStringLiteral("MAC: 00-1a-2b-3c-4d-5e")}));
+    if (others.isEmpty()) {
+        QVERIFY(e.pixmaps.isEmpty());
+        return;
+    }
+    QCOMPARE(e.pixmaps.size(), 1);
+    const QRectF badge = e.pixmaps.first();
+    QVERIFY2(
+        badge.right() <= width && badge.left() > width / 2 && badge.top() >= 0 && badge.bottom() < 40,
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(badge.x()).arg(badge.y()).arg(badge.width()).arg(badge.height())));
 }
 
 QTEST_MAIN(TestListViewDelegate)

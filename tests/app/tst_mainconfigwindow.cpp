@@ -11,19 +11,26 @@
 #include "support/formcheck.h"
 #include "support/modalanswerer.h"
 #include "support/netnssite.h"
+#include "support/rowmenu.h"
 #include "support/ukdcpsample.h"
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QValidator>
 #include <QtTest>
@@ -93,7 +100,18 @@ private slots:
     void intercomRows();
     void rowsSortAsText();
     void cameraRows();
+    void cameraRowFromBothMechanisms_data();
     void cameraRowFromBothMechanisms();
+    void sharedAddressIntercoms();
+    void sharedAddressWriteWarns();
+    void filter_data();
+    void filter();
+    void filterKeepsSelectionAndRefind();
+    void filterChoosesNoCamera();
+    void rowMenu();
+    void exportList_data();
+    void exportList();
+    void exportFailureSaysWhy();
     void deviceTextCannotForgeLogLines();
     void intercomAnsweringFromAnotherAddressIsLogged();
     void otherModeAnswersIgnored();
@@ -110,6 +128,11 @@ private:
     DeviceSearcherUKDCP *searcher() { return window->findChild<DeviceSearcherUKDCP *>(); }
     void enterCameraMode();
     QStringList rowTexts();
+    QStringList rowMacs();
+    int rowOfMac(const QString &mac);
+    // Three intercoms fresh from the factory on 192.0.2.50 and one on its own address.
+    void listSharedAddressSite();
+    QAction *rowAction(int row, const char *name);
 
     std::unique_ptr<NetnsSite> site;
     MainConfigWindow *window = nullptr;
@@ -163,6 +186,33 @@ QStringList TestMainConfigWindow::rowTexts()
     for (int r = 0; r < list()->rowCount(); ++r)
         texts << list()->index(r, 0).data().toString();
     return texts;
+}
+
+QStringList TestMainConfigWindow::rowMacs()
+{
+    QStringList macs;
+    for (int r = 0; r < list()->rowCount(); ++r)
+        macs << list()->index(r, 0).data(DeviceListRole::Mac).toString();
+    return macs;
+}
+
+int TestMainConfigWindow::rowOfMac(const QString &mac)
+{
+    return rowMacs().indexOf(mac);
+}
+
+void TestMainConfigWindow::listSharedAddressSite()
+{
+    make();
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.50"), "001a2b0000a1"));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.50"), "001a2b0000a2", Ukdcp::ModelLrbIpM1));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), "001a2b0000b1"));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.50"), "001a2b0000a3"));
+}
+
+QAction *TestMainConfigWindow::rowAction(int row, const char *name)
+{
+    return rowMenuAction(window, child<QListView>("listView"), row, name);
 }
 
 void TestMainConfigWindow::enterCameraMode()
@@ -378,11 +428,14 @@ void TestMainConfigWindow::intercomRows()
         QCOMPARE(v.toString(), map.value(QLatin1String(k.name)));
     }
 
-    // A second answer from the same address, even a different one, adds nothing.
-    const Ukdcp::DeviceRecord other = intercomRecord(u("192.0.2.10"), "001a2b3c4dff", Ukdcp::ModelLrbIpM1);
-    emit searcher()->receivedData(other);
+    // A second answer of the same device from the same address, even a different one, adds
+    // nothing (another device there gets its own row: sharedAddressIntercoms).
+    const Ukdcp::DeviceRecord again = intercomRecord(u("192.0.2.10"), "001a2b3c4d5e", Ukdcp::ModelLrbIpM1);
+    emit searcher()->receivedData(again);
     QCOMPARE(list()->rowCount(), 1);
-    QCOMPARE(list()->index(0, 0).data(DeviceListRole::Mac).toString(), u("00-1a-2b-3c-4d-5e"));
+    QCOMPARE(list()->index(0, 0).data(DeviceListRole::Model).toString(), u("VKA.IP R1"));
+    QVERIFY(list()->index(0, 0).data(DeviceListRole::Conflicts).toStringList().isEmpty());
+    const Ukdcp::DeviceRecord other = intercomRecord(u("192.0.2.10"), "001a2b3c4dff", Ukdcp::ModelLrbIpM1);
 
     // A new search starts the list afresh.
     child<QPushButton>("pushButton_refresh")->click();
@@ -502,15 +555,358 @@ void TestMainConfigWindow::intercomAnsweringFromAnotherAddressIsLogged()
     QCOMPARE(rowTexts(), (QStringList{u("192.0.2.10"), u("192.0.2.11")}));
 }
 
+void TestMainConfigWindow::cameraRowFromBothMechanisms_data()
+{
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QStringList>("macs");
+    // One camera answering both searches: one row with the MAC of the first answer.
+    QTest::newRow("same MAC, other form") << u("urn:uuid:x-001241000005") << QStringList{u("00-12-41-00-00-05")};
+    QTest::newRow("endpoint without a MAC")
+        << u("urn:uuid:2419d68a-2dd2-21b2-a205-0012") << QStringList{u("00-12-41-00-00-05")};
+    // Two well-formed MACs that differ are two devices on one address.
+    QTest::newRow("another MAC") << u("urn:uuid:x-0012410000aa")
+                                 << QStringList{u("00-12-41-00-00-05"), u("00-12-41-00-00-aa")};
+}
+
 void TestMainConfigWindow::cameraRowFromBothMechanisms()
 {
+    QFETCH(QString, endpoint);
+    QFETCH(QStringList, macs);
     make();
     enterCameraMode();
     invokeRecordSlot(window, "addDataFromSearchDeviceAllCams",
                      broadcastRecord(u("192.0.2.105"), u("00:12:41:00:00:05")));
-    invokeRecordSlot(window, "addDataFromSearchDevice", probeRecord(u("192.0.2.105"), u("urn:uuid:x-0012410000aa")));
-    QCOMPARE(rowTexts(), QStringList{u("192.0.2.105")});
-    QCOMPARE(list()->index(0, 0).data(Qt::UserRole).toString(), u("00-12-41-00-00-05"));
+    invokeRecordSlot(window, "addDataFromSearchDevice", probeRecord(u("192.0.2.105"), endpoint));
+    QStringList listed;
+    for (int r = 0; r < list()->rowCount(); ++r) {
+        QCOMPARE(list()->index(r, 0).data().toString(), u("192.0.2.105"));
+        listed << list()->index(r, 0).data(Qt::UserRole).toString();
+        QCOMPARE(list()->index(r, 0).data(DeviceListRole::Conflicts).toStringList().size(), macs.size() - 1);
+    }
+    listed.sort();
+    QCOMPARE(listed, macs);
+}
+
+void TestMainConfigWindow::sharedAddressIntercoms()
+{
+    listSharedAddressSite();
+    auto *log = child<QPlainTextEdit>("plainTextEdit_log");
+    // Every device is listed, those sharing 192.0.2.50 each marked with the others' MACs.
+    QCOMPARE(list()->rowCount(), 4);
+    const QStringList shared{u("00-1a-2b-00-00-a1"), u("00-1a-2b-00-00-a2"), u("00-1a-2b-00-00-a3")};
+    for (const QString &mac : shared) {
+        const QModelIndex row = list()->index(rowOfMac(mac), 0);
+        QCOMPARE(row.data().toString(), u("192.0.2.50"));
+        QStringList others = shared;
+        others.removeOne(mac);
+        QCOMPARE(row.data(DeviceListRole::Conflicts).toStringList(), others);
+        for (const QString &other : others)
+            QVERIFY2(row.data(Qt::ToolTipRole).toString().contains(other),
+                     qPrintable(row.data(Qt::ToolTipRole).toString()));
+    }
+    const QModelIndex alone = list()->index(rowOfMac(u("00-1a-2b-00-00-b1")), 0);
+    QVERIFY(alone.data(DeviceListRole::Conflicts).toStringList().isEmpty());
+    QVERIFY(!alone.data(Qt::ToolTipRole).isValid());
+    QVERIFY2(log->toPlainText().contains(u(
+                 "Konflikt adresów: ten sam adres IP 192.0.2.50 mają urządzenia 00-1a-2b-00-00-a1, 00-1a-2b-00-00-a2, "
+                 "00-1a-2b-00-00-a3.")),
+             qPrintable(log->toPlainText()));
+    // An answer repeated by one of them adds nothing.
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.50"), "001a2b0000a2"));
+    QCOMPARE(list()->rowCount(), 4);
+
+    // Choosing a row fills the panel from that device's own record.
+    auto *view = child<QListView>("listView");
+    auto *panel = child<VkaConfigWidget>("vkaConfigWidget");
+    auto field = [panel](const char *name) { return panel->findChild<QLineEdit *>(u(name))->text(); };
+    for (const QString &mac : {shared.at(1), shared.at(0), shared.at(2)}) {
+        view->setCurrentIndex(list()->index(rowOfMac(mac), 0));
+        QCOMPARE(field("lineEdit_MAC_wholeAddress"), mac);
+    }
+    view->setCurrentIndex(list()->index(rowOfMac(shared.at(1)), 0));
+
+    // Found again by its MAC, not by the address it shares.
+    QSignalSpy found(window, &MainConfigWindow::UKDCPfoundSignal);
+    child<QPushButton>("pushButton_refresh")->click();
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.50"), "001a2b0000a1"));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.50"), "001a2b0000a3"));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.50"), "001a2b0000a2", Ukdcp::ModelLrbIpM1));
+    emit searcher()->checkForLastChangedUKDCP();
+    QCOMPARE(found.count(), 1);
+    QCOMPARE(view->currentIndex().data(DeviceListRole::Mac).toString(), shared.at(1));
+    QCOMPARE(field("lineEdit_MAC_wholeAddress"), shared.at(1));
+}
+
+void TestMainConfigWindow::sharedAddressWriteWarns()
+{
+    listSharedAddressSite();
+    auto *view = child<QListView>("listView");
+    QSignalSpy frames(window->findChild<VkaConfigWidget *>(), &VkaConfigWidget::sendConfigFrame);
+    auto save = [this] { window->findChild<QPushButton *>(u("pushButton_sendConfig"))->click(); };
+
+    // A device alone on its address (chosen after one that shares its address): the
+    // question only.
+    view->setCurrentIndex(list()->index(rowOfMac(u("00-1a-2b-00-00-a1")), 0));
+    view->setCurrentIndex(list()->index(rowOfMac(u("00-1a-2b-00-00-b1")), 0));
+    {
+        ModalAnswerer answerer;
+        answerer.queue(u("Nie"));
+        save();
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY(answerer.seen().at(0).text.startsWith(u("Wybranie tej opcji")));
+    }
+    QCOMPARE(frames.count(), 0);
+
+    // A shared address: the warning first, then the usual question; the frame names the
+    // chosen device's MAC and goes to the address.
+    view->setCurrentIndex(list()->index(rowOfMac(u("00-1a-2b-00-00-a3")), 0));
+    ModalAnswerer answerer;
+    answerer.queue(u("OK"));
+    answerer.queue(u("Tak"));
+    save();
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(0).title, u("Zapis ustawień"));
+    QCOMPARE(answerer.seen().at(0).icon, QMessageBox::Warning);
+    QVERIFY2(answerer.seen().at(0).text.startsWith(u("Urządzeń z adresem IP 192.0.2.50 na liście: 3.")),
+             qPrintable(answerer.seen().at(0).text));
+    QVERIFY(answerer.seen().at(1).text.startsWith(u("Wybranie tej opcji")));
+    QCOMPARE(frames.count(), 1);
+    const auto request = frames.first().first().value<Ukdcp::WriteRequest>();
+    QCOMPARE(request.mac, QByteArray::fromHex("001a2b0000a3"));
+    QCOMPARE(request.target, QHostAddress(u("192.0.2.50")));
+}
+
+void TestMainConfigWindow::filter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("macs");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<bool>("showsNew"); // a VKA.IP R1 at 192.0.2.77, MAC 00-1a-2b-00-00-c1
+    const QStringList all{u("00-1a-2b-00-00-b1"), u("00-1a-2b-00-00-a1"), u("00-1a-2b-00-00-a2"),
+                          u("00-1a-2b-00-00-a3")};
+    QTest::newRow("none") << "" << all << u("Urządzenia: 4") << true;
+    QTest::newRow("address") << "2.50" << QStringList(all.mid(1)) << u("Urządzenia: 3 z 4") << false;
+    QTest::newRow("MAC, list form") << "00-00-B1" << QStringList(all.mid(0, 1)) << u("Urządzenia: 1 z 4") << false;
+    QTest::newRow("MAC, colons") << "00:a2" << QStringList(all.mid(2, 1)) << u("Urządzenia: 1 z 4") << false;
+    QTest::newRow("model, any case") << "lrb.ip" << QStringList(all.mid(2, 1)) << u("Urządzenia: 1 z 4") << false;
+    QTest::newRow("model, shared word") << " vka.IP " << (QStringList{all.at(0), all.at(1), all.at(3)})
+                                        << u("Urządzenia: 3 z 4") << true;
+    QTest::newRow("nothing") << "zzz" << QStringList() << u("Urządzenia: 0 z 4") << false;
+}
+
+void TestMainConfigWindow::filter()
+{
+    QFETCH(QString, text);
+    listSharedAddressSite();
+    auto *edit = child<QLineEdit>("lineEdit_filter");
+    QVERIFY(edit);
+    // Above the list, in the list's column.
+    auto *column = window->findChild<QVBoxLayout *>(u("verticalLayout_3"));
+    QVERIFY(column);
+    QCOMPARE(column->indexOf(edit), 0);
+    QCOMPARE(column->indexOf(child<QListView>("listView")), 1);
+    QTest::keyClicks(edit, text);
+    QTEST(rowMacs(), "macs");
+    QTEST(child<QLabel>("label_deviceCount")->text(), "count");
+    // The combo box shows the same rows.
+    QCOMPARE(child<QComboBox>("comboBox_ipAddress")->count(), list()->rowCount());
+    // Answers arriving under a filter are filtered too, and counted.
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.77"), "001a2b0000c1"));
+    QTEST(rowMacs().contains(u("00-1a-2b-00-00-c1")), "showsNew");
+    QCOMPARE(child<QLabel>("label_deviceCount")->text(),
+             text.isEmpty() ? u("Urządzenia: 5") : QStringLiteral("Urządzenia: %1 z 5").arg(list()->rowCount()));
+    edit->clear();
+    QCOMPARE(list()->rowCount(), 5);
+    QCOMPARE(child<QLabel>("label_deviceCount")->text(), u("Urządzenia: 5"));
+}
+
+void TestMainConfigWindow::filterKeepsSelectionAndRefind()
+{
+    listSharedAddressSite();
+    auto *view = child<QListView>("listView");
+    auto *edit = child<QLineEdit>("lineEdit_filter");
+    auto *panel = child<VkaConfigWidget>("vkaConfigWidget");
+    auto field = [panel](const char *name) { return panel->findChild<QLineEdit *>(u(name))->text(); };
+    edit->setText(u("a2"));
+    QCOMPARE(list()->rowCount(), 1);
+    view->setCurrentIndex(list()->index(0, 0));
+    QCOMPARE(field("lineEdit_MAC_wholeAddress"), u("00-1a-2b-00-00-a2"));
+    // Widening the filter keeps the chosen row chosen.
+    edit->setText(u("2.50"));
+    QCOMPARE(view->currentIndex().data(DeviceListRole::Mac).toString(), u("00-1a-2b-00-00-a2"));
+
+    // After the write the device is looked for by MAC; a filter that would hide it under
+    // its new address is cleared.
+    edit->setText(u("192.0.2.50"));
+    QSignalSpy found(window, &MainConfigWindow::UKDCPfoundSignal);
+    child<QPushButton>("pushButton_refresh")->click();
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.50"), "001a2b0000a1"));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.61"), "001a2b0000a2"));
+    QCOMPARE(list()->rowCount(), 1);
+    emit searcher()->checkForLastChangedUKDCP();
+    QCOMPARE(found.count(), 1);
+    QVERIFY(edit->text().isEmpty());
+    QCOMPARE(view->currentIndex().data().toString(), u("192.0.2.61"));
+    QCOMPARE(field("lineEdit_IPAddress"), u("192.0.2.61"));
+}
+
+void TestMainConfigWindow::filterChoosesNoCamera()
+{
+    make();
+    // A row that the camera search clears tells when that search has run.
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), "001a2b3c4d5e"));
+    enterCameraMode();
+    for (const char *ip : {"192.0.2.101", "192.0.2.102", "192.0.2.103"})
+        invokeRecordSlot(window, "addDataFromSearchDeviceAllCams",
+                         broadcastRecord(u(ip), u("00:12:41:00:01:") + u(ip).right(2)));
+    auto *combo = child<QComboBox>("comboBox_ipAddress");
+    combo->setEditText(u("192.0.2.9"));
+    QSignalSpy sessionSwitches(window, &MainConfigWindow::closeVideoTransmision);
+    FakeCameraSdk sdk;
+    ScopedCameraSdkBackend scope(&sdk);
+    // Hiding the combo box's current row moves its index; that must not log in anywhere.
+    child<QLineEdit>("lineEdit_filter")->setText(u("103"));
+    QCOMPARE(rowTexts(), QStringList{u("192.0.2.103")});
+    child<QLineEdit>("lineEdit_filter")->clear();
+    QTest::qWait(20);
+    QCOMPARE(sdk.calls(FakeCameraSdk::Op::Login).size(), 0);
+    QCOMPARE(sessionSwitches.count(), 0);
+    QCOMPARE(combo->currentText(), u("192.0.2.9"));
+    QVERIFY(window->isEnabled());
+}
+
+void TestMainConfigWindow::rowMenu()
+{
+    listSharedAddressSite();
+    QList<QUrl> opened;
+    window->setUrlOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const int row = rowOfMac(u("00-1a-2b-00-00-a2"));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    QAction *copyAddress = rowAction(row, "action_copyAddress");
+    QVERIFY(copyAddress);
+    QCOMPARE(copyAddress->text(), u("Kopiuj adres IP"));
+    copyAddress->trigger();
+    QCOMPARE(clipboard->text(), u("192.0.2.50"));
+    rowAction(row, "action_copyMac")->trigger();
+    QCOMPARE(clipboard->text(), u("00-1a-2b-00-00-a2"));
+    rowAction(row, "action_openWebPage")->trigger();
+    QCOMPARE(opened, QList<QUrl>{QUrl(u("http://192.0.2.50/"))});
+    // An intercom has no RTSP link; every row offers the export.
+    QVERIFY(!rowAction(row, "action_copyRtspLink"));
+    QVERIFY(rowAction(row, "action_exportList"));
+    // Outside the rows there is no menu.
+    const int menus = window->findChildren<QMenu *>(u("menu_deviceRow")).size();
+    emit child<QListView>("listView")->customContextMenuRequested(QPoint(5, 2000));
+    QCOMPARE(window->findChildren<QMenu *>(u("menu_deviceRow")).size(), menus);
+}
+
+void TestMainConfigWindow::exportList_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("selectedFilter");
+    QTest::addColumn<bool>("json");
+    QTest::newRow("csv by name") << "list.csv" << u("Plik JSON (*.json)") << false;
+    QTest::newRow("json by name") << "list.JSON" << u("Plik CSV (*.csv)") << true;
+    QTest::newRow("json by filter") << "list" << u("Plik JSON (*.json)") << true;
+    QTest::newRow("csv by filter") << "list" << u("Plik CSV (*.csv)") << false;
+}
+
+void TestMainConfigWindow::exportList()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, selectedFilter);
+    QFETCH(bool, json);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(fileName);
+    listSharedAddressSite();
+    child<QLineEdit>("lineEdit_filter")->setText(u("2.50")); // the list as shown: three rows
+    QString offered;
+    window->setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &filters, QString *selected) {
+            offered = filters;
+            *selected = selectedFilter;
+            return path;
+        });
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    ModalAnswerer answerer;
+    child<QPushButton>("pushButton_exportList")->click();
+    QCOMPARE(answerer.seen().size(), 0);
+    QCOMPARE(offered, u("Plik CSV (*.csv);;Plik JSON (*.json)"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    QStringList macs;
+    QStringList conflicts;
+    QStringList models;
+    QDateTime searchTime;
+    if (json) {
+        const QJsonArray rows = QJsonDocument::fromJson(data).array();
+        for (const QJsonValue &v : rows) {
+            const QJsonObject o = v.toObject();
+            QCOMPARE(o.value(u("mode")).toString(), u("intercom"));
+            QCOMPARE(o.value(u("address")).toString(), u("192.0.2.50"));
+            QCOMPARE(o.value(u("mask")).toString(), u("255.255.255.0"));
+            QCOMPARE(o.value(u("serial")).toString(), u("SN123"));
+            macs << o.value(u("mac")).toString();
+            models << o.value(u("model")).toString();
+            conflicts << o.value(u("conflict")).toVariant().toStringList().join(QLatin1Char(' '));
+            searchTime = QDateTime::fromString(o.value(u("searchTime")).toString(), Qt::ISODate);
+        }
+    } else {
+        QVERIFY(data.startsWith("\xEF\xBB\xBF"));
+        QStringList lines = QString::fromUtf8(data.mid(3)).split(u("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.takeFirst(), u("mode;model;address;mask;gateway;mac;serial;firmware;conflict;searchTime"));
+        for (const QString &line : lines) {
+            const QStringList f = line.split(QLatin1Char(';'));
+            QCOMPARE(f.size(), 10);
+            QCOMPARE(f.at(2), u("192.0.2.50"));
+            models << f.at(1);
+            macs << f.at(5);
+            conflicts << f.at(8);
+            searchTime = QDateTime::fromString(f.at(9), Qt::ISODate);
+        }
+    }
+    QCOMPARE(macs, (QStringList{u("00-1a-2b-00-00-a1"), u("00-1a-2b-00-00-a2"), u("00-1a-2b-00-00-a3")}));
+    QCOMPARE(models, (QStringList{u("VKA.IP R1"), u("LRB.IP M1"), u("VKA.IP R1")}));
+    QCOMPARE(conflicts, (QStringList{u("00-1a-2b-00-00-a2 00-1a-2b-00-00-a3"), u("00-1a-2b-00-00-a1 00-1a-2b-00-00-a3"),
+                                     u("00-1a-2b-00-00-a1 00-1a-2b-00-00-a2")}));
+    QVERIFY2(searchTime >= before && searchTime <= QDateTime::currentDateTime(), qPrintable(searchTime.toString()));
+}
+
+void TestMainConfigWindow::exportFailureSaysWhy()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    listSharedAddressSite();
+    // A folder where the file should be: nothing can be written there.
+    const QString path = dir.filePath(u("taken.csv"));
+    QVERIFY(QDir().mkpath(path));
+    window->setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &, QString *) { return path; });
+    ModalAnswerer answerer;
+    child<QPushButton>("pushButton_exportList")->click();
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().title, u("Eksport listy"));
+    QCOMPARE(answerer.seen().first().icon, QMessageBox::Warning);
+    QVERIFY2(answerer.seen().first().text.startsWith(u("Nie udało się zapisać listy urządzeń do pliku ") + path +
+                                                     u(":<br>")),
+             qPrintable(answerer.seen().first().text));
+    QVERIFY(answerer.seen().first().text.size() >
+            (u("Nie udało się zapisać listy urządzeń do pliku ") + path + u(":<br>")).size());
+    QVERIFY(QFileInfo(path).isDir());
+
+    // A cancelled dialog writes nothing and says nothing.
+    window->setSaveFileChooser(
+        [](QWidget *, const QString &, const QString &, const QString &, QString *) { return QString(); });
+    child<QPushButton>("pushButton_exportList")->click();
+    QCOMPARE(answerer.seen().size(), 1);
 }
 
 void TestMainConfigWindow::otherModeAnswersIgnored()

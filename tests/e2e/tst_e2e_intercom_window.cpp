@@ -6,7 +6,7 @@
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"
-#include "base/timings.h"
+#include "support/intercomwindowwaits.h"
 #include "support/modalanswerer.h"
 #include "support/netnssite.h"
 
@@ -76,14 +76,7 @@ void TestE2eIntercomWindow::initTestCase()
     QVERIFY(QFile::exists(NetnsSite::binary(QStringLiteral("kvarel-devsim"))));
     QVERIFY(dir.isValid());
     setRunMode(2);
-    timings().enableActionsMs = 10;
-    // Closing the window waits after the logout and the SDK clean-up; not here.
-    timings().cameraCloseLogoutWaitMs = 1;
-    timings().cameraCloseCleanupWaitMs = 1;
-    timings().ukdcpAnswerMs = 800;
-    timings().ukdcpFirstCheckMs = 300;
-    timings().ukdcpCheckIntervalMs = 600; // longer than a simulated restart (0.3 s) plus the answers
-    timings().ukdcpRefreshAfterErrorMs = 10;
+    shortenIntercomWindowWaits();
 }
 
 void TestE2eIntercomWindow::cleanup()

@@ -20,6 +20,12 @@ QString NetnsSite::script()
     return QDir(src).filePath(QStringLiteral("tools/netns/kdc-netns"));
 }
 
+QString NetnsSite::siteFile(const QString &name)
+{
+    const QString src = qEnvironmentVariable("KDC_SOURCE_DIR", QStringLiteral(KDC_SOURCE_DIR_DEFAULT));
+    return QDir(src).filePath(QStringLiteral("tools/devsim/sites/") + name);
+}
+
 QString NetnsSite::binary(const QString &program)
 {
     const QString bin = qEnvironmentVariable("KDC_BIN_DIR", QStringLiteral(KDC_BIN_DIR_DEFAULT));

@@ -54,6 +54,8 @@ public:
     QString error() const { return m_error; }
     QStringList networks() const { return m_networks; }
     static QString script();
+    // A site description of the simulator's own (tools/devsim/sites/<name>).
+    static QString siteFile(const QString &name);
     static QString binary(const QString &program);
 
 private:

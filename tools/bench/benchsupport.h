@@ -53,15 +53,15 @@ template <typename Cond> bool waitFor(Cond cond, int timeoutMs, int stepMs = 5)
     return true;
 }
 
-inline QString summary(QList<double> v)
+inline QString summary(QList<double> v, int decimals = 0)
 {
     if (v.isEmpty())
         return QStringLiteral("n/a");
     std::sort(v.begin(), v.end());
     return QStringLiteral("median %1 ms, min %2, max %3 (%4 runs)")
-        .arg(v.at(v.size() / 2), 0, 'f', 0)
-        .arg(v.first(), 0, 'f', 0)
-        .arg(v.last(), 0, 'f', 0)
+        .arg(v.at(v.size() / 2), 0, 'f', decimals)
+        .arg(v.first(), 0, 'f', decimals)
+        .arg(v.last(), 0, 'f', decimals)
         .arg(v.size());
 }
 

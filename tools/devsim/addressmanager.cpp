@@ -2,6 +2,7 @@
 #include "simlog.h"
 
 #include <QProcess>
+#include <QSet>
 
 AddressManager::AddressManager(const QString &interfaceName, int prefixLength, QObject *parent)
     : QObject(parent)
@@ -33,34 +34,38 @@ bool AddressManager::runBatch(const QStringList &commands)
 bool AddressManager::add(const QList<QHostAddress> &addresses)
 {
     QStringList commands;
-    QSet<quint32> adding; // devices fresh from the factory may share one address
+    QSet<quint32> adding;
     for (const QHostAddress &a : addresses) {
-        if (m_present.contains(a.toIPv4Address()) || adding.contains(a.toIPv4Address()))
+        const quint32 v = a.toIPv4Address();
+        if (m_present.contains(v) || adding.contains(v))
             continue;
-        adding.insert(a.toIPv4Address());
+        adding.insert(v);
         commands << QStringLiteral("addr add %1/%2 brd + dev %3").arg(a.toString()).arg(m_prefix).arg(m_interface);
     }
     const bool ok = runBatch(commands);
     if (ok && enabled()) {
         for (const QHostAddress &a : addresses)
-            m_present.insert(a.toIPv4Address());
+            ++m_present[a.toIPv4Address()];
     }
     return ok;
 }
 
 bool AddressManager::remove(const QList<QHostAddress> &addresses)
 {
+    QHash<quint32, int> left = m_present;
     QStringList commands;
     for (const QHostAddress &a : addresses) {
-        if (!m_present.contains(a.toIPv4Address()))
+        const auto it = left.find(a.toIPv4Address());
+        if (it == left.end())
             continue;
+        if (--it.value() > 0)
+            continue; // other devices still answer there
+        left.erase(it);
         commands << QStringLiteral("addr del %1/%2 dev %3").arg(a.toString()).arg(m_prefix).arg(m_interface);
     }
     const bool ok = runBatch(commands);
-    if (ok) {
-        for (const QHostAddress &a : addresses)
-            m_present.remove(a.toIPv4Address());
-    }
+    if (ok)
+        m_present = left;
     return ok;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 // Puts the simulated devices' addresses on the site interface (and takes them off when a
@@ -17,8 +17,10 @@ public:
 
     bool enabled() const { return !m_interface.isEmpty(); }
     QString interfaceName() const { return m_interface; }
-    // Adds all addresses in one call of "ip -batch"; true when they are all there.
+    // Adds all addresses in one call of "ip -batch"; true when they are all there. Each
+    // entry counts as one device on that address: devices fresh from the factory share one.
     bool add(const QList<QHostAddress> &addresses);
+    // One device leaves each address; the address leaves the interface with its last device.
     bool remove(const QList<QHostAddress> &addresses);
     bool move(const QHostAddress &from, const QHostAddress &to);
 
@@ -27,5 +29,5 @@ private:
 
     QString m_interface;
     int m_prefix;
-    QSet<quint32> m_present;
+    QHash<quint32, int> m_present; // address: devices on it
 };

@@ -21,7 +21,9 @@ class QTimer;
 
 // Simulated UKDCP intercoms. One socket on any-address:5536 serves every device; a
 // device answers from its own address, and a SETCONF_REQ is routed to the device whose
-// current address it was sent to. Frames are built and read with the tool's own codec.
+// current address it was sent to; of devices that share that address (fresh from the
+// factory) it reaches the first in the site, as ARP would settle on one of them. Frames are built and read with the
+// tool's own codec.
 //
 // Keys of an intercom's JSON object (besides "mac", "ip", "mask", "gateway", "dns" and
 // "dhcp", which every device has):

@@ -1,0 +1,38 @@
+#include "app/devicefiltermodel.h"
+
+#include "app/devicelistroles.h"
+
+#include <QRegularExpression>
+
+DeviceFilterModel::DeviceFilterModel(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{
+}
+
+void DeviceFilterModel::setFilterText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed == m_filter)
+        return;
+    m_filter = trimmed;
+    m_macFilter = trimmed;
+    m_macFilter.replace(QLatin1Char(':'), QLatin1Char('-'));
+    static const QRegularExpression addressText(QStringLiteral("^[0-9.]*$"));
+    static const QRegularExpression macText(QStringLiteral("^[0-9A-Fa-f-]*$"));
+    m_mayBeAddress = addressText.match(trimmed).hasMatch();
+    m_mayBeMac = macText.match(m_macFilter).hasMatch();
+    // One layout change for the whole list rather than a removal or insertion for every run
+    // of rows the filter hides or shows: a filter that hides every other row of a long,
+    // laid-out list would have the view rework its layout once per run.
+    invalidate();
+}
+
+bool DeviceFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (m_filter.isEmpty())
+        return true;
+    const QModelIndex row = sourceModel()->index(sourceRow, 0, sourceParent);
+    return (m_mayBeAddress && row.data(Qt::DisplayRole).toString().contains(m_filter, Qt::CaseInsensitive)) ||
+           (m_mayBeMac && row.data(DeviceListRole::Mac).toString().contains(m_macFilter, Qt::CaseInsensitive)) ||
+           row.data(DeviceListRole::Model).toString().contains(m_filter, Qt::CaseInsensitive);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSortFilterProxyModel>
+#include <QString>
+
+// The list's sorting proxy with the installer's filter: a row stays when its address, MAC
+// or model contains the filter text, case-insensitive. A MAC matches typed with ":" as
+// well as with the list's "-".
+class DeviceFilterModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    explicit DeviceFilterModel(QObject *parent = nullptr);
+
+    QString filterText() const { return m_filter; }
+    void setFilterText(const QString &text);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    QString m_filter;
+    QString m_macFilter; // the filter with ":" read as "-"
+    // Whether the filter can be part of an address or a MAC at all: a row's MAC is then
+    // not even looked at when it cannot (it is unpacked from the intercom's record).
+    bool m_mayBeAddress = true;
+    bool m_mayBeMac = true;
+};
