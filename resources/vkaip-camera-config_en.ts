@@ -118,9 +118,17 @@
     </message>
 </context>
 <context>
+    <name>DeviceListRows</name>
+    <message>
+        <location filename="../app/devicelistrows.cpp" line="+62"/>
+        <source>Ten sam adres IP mają też urządzenia: %1</source>
+        <translation>The same IP address is also used by: %1</translation>
+    </message>
+</context>
+<context>
     <name>DeviceLister</name>
     <message>
-        <location filename="../app/devicelister.cpp" line="+46"/>
+        <location filename="../app/devicelister.cpp" line="+47"/>
         <source>Nie można otworzyć portu UDP %1 wyszukiwania domofonów.</source>
         <translation>Cannot open UDP port %1 for the intercom search.</translation>
     </message>
@@ -128,14 +136,6 @@
         <location line="+9"/>
         <source>Nie można otworzyć portu UDP %1 wyszukiwania kamer.</source>
         <translation>Cannot open UDP port %1 for the camera search.</translation>
-    </message>
-</context>
-<context>
-    <name>DeviceListRows</name>
-    <message>
-        <location filename="../app/devicelistrows.cpp" line="+62"/>
-        <source>Ten sam adres IP mają też urządzenia: %1</source>
-        <translation>The same IP address is also used by: %1</translation>
     </message>
 </context>
 <context>
