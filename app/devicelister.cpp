@@ -1,6 +1,5 @@
 #include "app/devicelister.h"
 
-#include "app/mainconfigwindow.h"
 #include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "onvif/camerasearchcodec.h"
@@ -134,7 +133,7 @@ ListedDevice DeviceLister::fromCameraSearch(const QHash<QString, QString> &recor
         d.address = cameraAddress(field(record, "HostIP"));
     d.mask = cameraAddress(field(record, "Submask"));
     d.gateway = cameraAddress(field(record, "GateWay"));
-    d.mac = MainConfigWindow::normaliseBroadcastMac(field(record, "MAC"));
+    d.mac = ONVIF::CameraSearch::macFromSearchAnswer(field(record, "MAC"));
     d.serial = field(record, "SN");
     d.firmware = field(record, "SoftWareVersion");
     return d;
@@ -150,6 +149,6 @@ std::optional<ListedDevice> DeviceLister::fromProbeMatch(const QHash<QString, QS
     // The first service address's host, as the searcher checked it against the sender.
     const QString xaddrs = field(record, "device_service_address");
     d.address = QUrl(xaddrs.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty), QUrl::TolerantMode).host();
-    d.mac = MainConfigWindow::normaliseMac(field(record, "ep_address"));
+    d.mac = ONVIF::CameraSearch::macFromEndpoint(field(record, "ep_address"));
     return d;
 }

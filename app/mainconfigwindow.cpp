@@ -17,6 +17,7 @@
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/ukdcpframes.h"
 #include "intercom/vkaconfigwidget.h"
+#include "onvif/camerasearchcodec.h"
 #include "onvif/devicesearcher.h"
 #include "ui_mainconfigwindow.h"
 #include "widgets/ipv4validator.h"
@@ -492,20 +493,12 @@ void MainConfigWindow::onRefreshListDevicesUKDCP()
 
 QString MainConfigWindow::normaliseMac(const QString &epAddress)
 {
-    QString mac = epAddress.split(QLatin1Char('-')).constLast();
-    if (mac.contains(QLatin1Char(':'))) {
-        mac.replace(QLatin1Char(':'), QLatin1Char('-'));
-    } else {
-        for (int pos = 2; pos < mac.size(); pos += 3)
-            mac.insert(pos, QLatin1Char('-'));
-    }
-    return mac;
+    return ONVIF::CameraSearch::macFromEndpoint(epAddress);
 }
 
 QString MainConfigWindow::normaliseBroadcastMac(const QString &mac)
 {
-    QString result = mac;
-    return result.replace(QLatin1Char(':'), QLatin1Char('-'));
+    return ONVIF::CameraSearch::macFromSearchAnswer(mac);
 }
 
 void MainConfigWindow::addDataFromSearchDevice(QHash<QString, QString> data)

@@ -111,4 +111,22 @@ QHostAddress cameraHexToIpv4(const QString &text)
     return ok ? QHostAddress(qbswap(word)) : QHostAddress();
 }
 
+QString macFromEndpoint(const QString &epAddress)
+{
+    QString mac = epAddress.split(QLatin1Char('-')).constLast();
+    if (mac.contains(QLatin1Char(':'))) {
+        mac.replace(QLatin1Char(':'), QLatin1Char('-'));
+    } else {
+        for (int pos = 2; pos < mac.size(); pos += 3)
+            mac.insert(pos, QLatin1Char('-'));
+    }
+    return mac;
+}
+
+QString macFromSearchAnswer(const QString &mac)
+{
+    QString result = mac;
+    return result.replace(QLatin1Char(':'), QLatin1Char('-'));
+}
+
 } // namespace ONVIF::CameraSearch

@@ -65,4 +65,10 @@ QString ipv4ToCameraHex(const QHostAddress &address);
 // The reverse; a null address when the text is not such a word.
 QHostAddress cameraHexToIpv4(const QString &text);
 
+// The MAC as the device list shows it ("-" between bytes): from a ProbeMatch's endpoint
+// address (its last "-"-separated part, with ":" or without separators) and from the MAC
+// field of a search answer.
+QString macFromEndpoint(const QString &epAddress);
+QString macFromSearchAnswer(const QString &mac);
+
 } // namespace ONVIF::CameraSearch
