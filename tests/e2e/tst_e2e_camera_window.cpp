@@ -73,12 +73,7 @@ void TestE2eCameraWindow::oneRowPerCamera()
                              camera(5, u("onvif"), {{u("probeNoOnvifScope"), true}})};
     const QJsonArray intercoms{QJsonObject{{u("mac"), u("00:1a:2b:00:00:01")}, {u("ip"), u("192.0.2.10")}}};
     const QString path = dir.filePath(u("site.json"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(
-                QJsonObject{{u("network"), u("192.0.2.0/24")}, {u("intercoms"), intercoms}, {u("cameras"), cameras}})
-                .toJson());
-    f.close();
+    QVERIFY(NetnsSite::writeSiteFile(path, intercoms, cameras));
     site = std::make_unique<NetnsSite>();
     QVERIFY2(site->up(), qPrintable(site->error()));
     QVERIFY2(site->startSimulator({u("--site"), path}), qPrintable(site->error()));

@@ -228,12 +228,7 @@ void TestE2eFlood::devicesStayListedUnderFlood()
                                {u("ip"), cameraAddresses().at(n - 1)},
                                {u("discovery"), n % 2 ? u("both") : u("onvif")}};
     const QString path = m_dir.filePath(u("site.json"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(
-                QJsonObject{{u("network"), u("192.0.2.0/24")}, {u("intercoms"), intercoms}, {u("cameras"), cameras}})
-                .toJson());
-    f.close();
+    QVERIFY(NetnsSite::writeSiteFile(path, intercoms, cameras));
     m_site = std::make_unique<NetnsSite>();
     QVERIFY2(m_site->up(), qPrintable(m_site->error()));
     QVERIFY2(m_site->startSimulator({u("--site"), path}), qPrintable(m_site->error()));

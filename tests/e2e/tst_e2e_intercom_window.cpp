@@ -89,14 +89,8 @@ bool TestE2eIntercomWindow::startSite(const QJsonArray &intercoms)
 {
     const QString path =
         dir.filePath(QStringLiteral("site-%1.json").arg(QString::fromLatin1(QTest::currentTestFunction())));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!NetnsSite::writeSiteFile(path, intercoms, QJsonArray()))
         return false;
-    f.write(
-        QJsonDocument(
-            QJsonObject{{u("network"), u("192.0.2.0/24")}, {u("intercoms"), intercoms}, {u("cameras"), QJsonArray()}})
-            .toJson());
-    f.close();
     site = std::make_unique<NetnsSite>();
     if (!site->up() || !site->startSimulator({u("--site"), path, u("--restart-seconds"), u("0.3")}) ||
         !site->enterApp()) {

@@ -4,6 +4,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -156,6 +159,17 @@ QString NetnsSite::waitForEvent(const QString &kind, const QStringList &contains
         QTimer::singleShot(20, &loop, &QEventLoop::quit);
         loop.exec();
     }
+}
+
+bool NetnsSite::writeSiteFile(const QString &path, const QJsonArray &intercoms, const QJsonArray &cameras)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QJsonObject site{{QStringLiteral("network"), QStringLiteral("192.0.2.0/24")},
+                           {QStringLiteral("intercoms"), intercoms},
+                           {QStringLiteral("cameras"), cameras}};
+    return f.write(QJsonDocument(site).toJson()) > 0;
 }
 
 bool NetnsSite::enterApp()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,9 @@ public:
     static QString unavailableReason();
 
     bool up();
+    // Writes a site description for --site: the devices on 192.0.2.0/24. False when the
+    // file cannot be written.
+    static bool writeSiteFile(const QString &path, const QJsonArray &intercoms, const QJsonArray &cameras);
     // Starts kvarel-devsim in the site namespace with --iface site0 --network <first network>
     // and the given arguments, and waits for its "ready" event.
     bool startSimulator(const QStringList &args, int readyTimeoutMs = 30000);
