@@ -104,9 +104,20 @@ private:
             return;
         m_started = true;
         const quint16 ports[] = {5536, 34569, 3702};
+        // Made before the flood: the sender's own work must not take the cores the
+        // program under test needs.
         QRandomGenerator random(12345);
-        QByteArray garbage(1400, Qt::Uninitialized);
+        QVector<QByteArray> garbage;
+        for (int v = 0; v < 251; ++v) {
+            QByteArray g(1 + int(random.bounded(1400)), Qt::Uninitialized);
+            for (char &b : g)
+                b = char(random.bounded(256));
+            garbage << g;
+        }
         const QByteArray xml = largeForgedProbeMatch(1);
+        QVector<QByteArray> shortForged;
+        for (int v = 0; v < 16; ++v)
+            shortForged << largeForgedProbeMatch(v).left(2000);
         int n = 0;
         while (!m_stop) {
             for (int i = 0; i < 15; ++i, ++n) {
@@ -114,12 +125,9 @@ private:
                 if (n % 100 == 1) {
                     socket.writeDatagram(xml, target, port);
                 } else if (n % 10 == 5) {
-                    socket.writeDatagram(largeForgedProbeMatch(n).left(2000), target, port);
+                    socket.writeDatagram(shortForged.at(n % shortForged.size()), target, port);
                 } else {
-                    const int length = 1 + int(random.bounded(1400));
-                    for (int b = 0; b < length; ++b)
-                        garbage[b] = char(random.bounded(256));
-                    socket.writeDatagram(garbage.constData(), length, target, port);
+                    socket.writeDatagram(garbage.at(n % garbage.size()), target, port);
                 }
                 ++m_sent;
             }
@@ -132,6 +140,20 @@ private:
     std::atomic<bool> m_started{false};
     std::atomic<qint64> m_sent{0};
 };
+
+// The program's diagnostics are formatted as always but not printed: the test harness's
+// logger is not what is measured here (the program's own goes to standard error).
+QtMessageHandler g_testLogger = nullptr;
+std::atomic<int> g_programLines{0};
+
+void programLinesDiscarded(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (QLatin1String(context.category).startsWith(QLatin1String("kdc."))) {
+        ++g_programLines;
+        return;
+    }
+    g_testLogger(type, context, message);
+}
 
 qint64 residentKiB()
 {
@@ -174,6 +196,7 @@ void TestE2eFlood::initTestCase()
 {
     KDC_REQUIRE_NETNS();
     QVERIFY(m_dir.isValid());
+    g_testLogger = qInstallMessageHandler(programLinesDiscarded);
     setRunMode(2);
     timings().enableActionsMs = 10;
     timings().cameraCloseLogoutWaitMs = 1;
@@ -182,6 +205,8 @@ void TestE2eFlood::initTestCase()
 
 void TestE2eFlood::cleanupTestCase()
 {
+    if (g_testLogger)
+        qInstallMessageHandler(g_testLogger);
     m_window.reset();
     m_site.reset();
 }
@@ -268,7 +293,7 @@ void TestE2eFlood::devicesStayListedUnderFlood()
     }
     flood.stop();
     const qint64 sent = flood.sent();
-    qInfo() << "flood: datagrams sent" << sent << "longest stall ms" << m_longestStallMs << "RSS KiB before"
+    qInfo() << "flood: datagrams sent" << sent << "program log lines" << g_programLines.load() << "longest stall ms" << m_longestStallMs << "RSS KiB before"
             << rssBefore << "largest" << m_largestRssKiB;
     QVERIFY2(sent > 60000, "the flood did not run at its rate");
 
