@@ -237,7 +237,7 @@ int main(int argc, char *argv[])
         // Every camera answers both: the search answers alone would end the wait too soon.
         const Bench::RawReceiver::Result rawResult = raw.receive(cameras + 1, 300, 5000);
 
-        const bool all = probeSenders.size() == cameras && searchSenders.size() == cameras;
+
         QSet<QString> both = probeSenders;
         both.intersect(searchSenders);
         QSet<QString> listed = probeSenders;
@@ -262,7 +262,9 @@ int main(int argc, char *argv[])
                 .arg(rawResult.senders)
                 .arg(rawResult.lastMs, 0, 'f', 1)
                 .arg(rawResult.xmlSenders));
-        if (!all)
+        // Answers lost by one mechanism are a finding, shown above; a camera missing from
+        // the list (neither mechanism brought it) fails the benchmark.
+        if (listed.size() != cameras)
             status = 2;
     }
     return status;
