@@ -7,7 +7,6 @@
 
 #include <QHostAddress>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -148,7 +147,7 @@ std::optional<ListedDevice> DeviceLister::fromProbeMatch(const QHash<QString, QS
     d.mechanism = ListedDevice::Mechanism::WsDiscovery;
     // The first service address's host, as the searcher checked it against the sender.
     const QString xaddrs = field(record, "device_service_address");
-    d.address = QUrl(xaddrs.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty), QUrl::TolerantMode).host();
+    d.address = ONVIF::CameraSearch::serviceUrl(xaddrs).host();
     d.mac = ONVIF::CameraSearch::macFromEndpoint(field(record, "ep_address"));
     return d;
 }

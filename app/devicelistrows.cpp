@@ -1,5 +1,6 @@
 #include "app/devicelistrows.h"
 
+#include "app/devicelister.h"
 #include "app/devicelistroles.h"
 #include "intercom/ukdcpframes.h"
 
@@ -10,19 +11,17 @@ namespace DeviceListRows {
 
 ListedDevice listedDevice(const QModelIndex &row, const QDateTime &searchTime)
 {
-    ListedDevice d;
+    // An intercom row holds its whole record; a camera row only what the list shows.
     const QVariant record = row.data(DeviceListRole::Record);
-    d.mode = record.isValid() ? ListedDevice::Mode::Intercom : ListedDevice::Mode::Camera;
-    d.mechanism = ListedDevice::Mechanism(row.data(DeviceListRole::Mechanism).toInt());
-    d.address = row.data(Qt::DisplayRole).toString();
-    d.mac = row.data(DeviceListRole::Mac).toString();
-    d.model = row.data(DeviceListRole::Model).toString();
+    ListedDevice d;
     if (record.isValid()) {
-        const auto r = record.value<Ukdcp::DeviceRecord>();
-        d.mask = Ukdcp::recordText(r, Ukdcp::RecordKey::Netmask);
-        d.gateway = Ukdcp::recordText(r, Ukdcp::RecordKey::Gateway);
-        d.serial = Ukdcp::recordText(r, Ukdcp::RecordKey::Serial);
-        d.firmware = Ukdcp::recordText(r, Ukdcp::RecordKey::Firmware);
+        d = DeviceLister::fromIntercom(record.value<Ukdcp::DeviceRecord>());
+    } else {
+        d.mode = ListedDevice::Mode::Camera;
+        d.mechanism = ListedDevice::Mechanism(row.data(DeviceListRole::Mechanism).toInt());
+        d.address = row.data(Qt::DisplayRole).toString();
+        d.mac = row.data(DeviceListRole::Mac).toString();
+        d.model = row.data(DeviceListRole::Model).toString();
     }
     d.conflictMacs = row.data(DeviceListRole::Conflicts).toStringList();
     d.searchTime = searchTime;

@@ -513,7 +513,7 @@ void MainConfigWindow::addDataFromSearchDevice(QHash<QString, QString> data)
     } else {
         probeRecords.append(data);
         const int number = probeRecords.size() + 1;
-        const QUrl url(data.value(key("device_service_address")), QUrl::TolerantMode);
+        const QUrl url = ONVIF::CameraSearch::serviceUrl(data.value(key("device_service_address")));
         const QString host = url.host();
         const QString scopes = data.value(key("device_ip"));
         if (scopes.contains(QStringLiteral("onvif"))) {

@@ -78,8 +78,8 @@ QByteArray encodeAnswer(AnswerKind form, const QList<Field> &fields, int ret)
     if (form == AnswerKind::FormB) {
         text = FormBStart + pairs.join(QStringLiteral(", ")) + FormBTail;
     } else {
-        text = FormAStart + pairs.join(QStringLiteral(", "))
-               + QStringLiteral(" }, \"Ret\" : %1, \"SessionID\" : \"0x00000000\" }\n").arg(ret);
+        text = FormAStart + pairs.join(QStringLiteral(", ")) +
+               QStringLiteral(" }, \"Ret\" : %1, \"SessionID\" : \"0x00000000\" }\n").arg(ret);
     }
     QByteArray body = text.toUtf8();
     body.append('\0');
@@ -94,7 +94,8 @@ QByteArray encodeAnswer(AnswerKind form, const QList<Field> &fields, int ret)
 
 QString ipv4ToCameraHex(const QHostAddress &address)
 {
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(qbswap(address.toIPv4Address()), 8, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("0x") +
+           QStringLiteral("%1").arg(qbswap(address.toIPv4Address()), 8, 16, QLatin1Char('0')).toUpper();
 }
 
 QHostAddress cameraHexToIpv4(const QString &text)
@@ -109,6 +110,11 @@ QHostAddress cameraHexToIpv4(const QString &text)
     bool ok = false;
     const quint32 word = text.midRef(2).toUInt(&ok, 16);
     return ok ? QHostAddress(qbswap(word)) : QHostAddress();
+}
+
+QUrl serviceUrl(const QString &xaddrs)
+{
+    return QUrl(xaddrs.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty), QUrl::TolerantMode);
 }
 
 QString macFromEndpoint(const QString &epAddress)

@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 // The cameras' own search protocol as values: the 20-byte search datagram and the text
 // answers that carry the "NetWork.NetCommon" block. Pure functions, no sockets; the
@@ -14,8 +15,8 @@ namespace ONVIF::CameraSearch {
 constexpr quint16 SearchPort = 34569;
 constexpr quint16 ProbePort = 3702;
 constexpr int HeaderSize = 20;
-constexpr quint16 SearchCommand = 0x05FA;  // 1530
-constexpr quint16 AnswerCommand = 0x05FB;  // what cameras put in their answer header
+constexpr quint16 SearchCommand = 0x05FA; // 1530
+constexpr quint16 AnswerCommand = 0x05FB; // what cameras put in their answer header
 
 // The two shapes of the text a camera answers with (after the header).
 inline const QString FormAStart = QStringLiteral("{ \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { ");
@@ -32,7 +33,7 @@ enum class AnswerKind {
     Dropped, // 20 bytes or fewer: a bare header, e.g. our own search looped back
     FormA,
     FormB,
-    Soap,    // anything else; the WS-Discovery parser decides what it is worth
+    Soap, // anything else; the WS-Discovery parser decides what it is worth
 };
 
 // Text of the datagram from its 21st byte up to its first zero byte (UTF-8).
@@ -64,6 +65,10 @@ QByteArray encodeAnswer(AnswerKind form, const QList<Field> &fields, int ret = 1
 QString ipv4ToCameraHex(const QHostAddress &address);
 // The reverse; a null address when the text is not such a word.
 QHostAddress cameraHexToIpv4(const QString &text);
+
+// The first of a ProbeMatch's service addresses (XAddrs: space-separated URLs), the one
+// the list shows and a session connects to.
+QUrl serviceUrl(const QString &xaddrs);
 
 // The MAC as the device list shows it ("-" between bytes): from a ProbeMatch's endpoint
 // address (its last "-"-separated part, with ":" or without separators) and from the MAC

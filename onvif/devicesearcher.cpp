@@ -146,8 +146,7 @@ bool DeviceSearcher::acceptProbeMatch(const QHash<QString, QString> &record, con
     }
     // The list shows the host of the service address, so that is the one to compare.
     const QString xaddrs = record.value(QStringLiteral("device_service_address"));
-    const QString host =
-        QUrl(xaddrs.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty), QUrl::TolerantMode).host();
+    const QString host = CameraSearch::serviceUrl(xaddrs).host();
     if (QHostAddress(host) != sender) {
         if (m_logRate.allow())
             qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - ProbeMatch od:" << sender.toString()
