@@ -16,6 +16,9 @@
 
 namespace {
 
+// What one discard may throw away: more than a full buffer of small answers.
+constexpr int MaxDiscarded = 8192;
+
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -133,8 +136,10 @@ void DatagramReader::discardPending()
 {
     if (m_fd < 0)
         return;
+    // Bounded: under a flood the socket never runs dry, and what arrives from here on is
+    // the reader thread's business anyway.
     char byte;
-    while (::recv(m_fd, &byte, 1, MSG_DONTWAIT | MSG_TRUNC) >= 0) {
+    for (int i = 0; i < MaxDiscarded && ::recv(m_fd, &byte, 1, MSG_DONTWAIT | MSG_TRUNC) >= 0; ++i) {
     }
 }
 

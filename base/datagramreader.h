@@ -45,7 +45,8 @@ public:
     // Sends from the socket's port; -1 on failure.
     qint64 send(const QByteArray &data, const QHostAddress &to, quint16 port);
 
-    // Throws away what the system holds for the socket now, without waiting.
+    // Throws away what the system holds for the socket now (a few thousand datagrams at
+    // most), without waiting.
     void discardPending();
 
     // Reads what the system holds now, unless the reader thread is at it. The owner calls
