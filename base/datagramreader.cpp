@@ -9,6 +9,8 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -182,6 +184,13 @@ void DatagramReader::readIfIdle()
 
 void DatagramReader::run()
 {
+    // Woken by every datagram, this thread would take the core from the thread that
+    // handles the answers as each one arrives: a burst would cost a pair of switches a
+    // datagram. As a batch thread it runs at once only on a free core, otherwise at the
+    // next tick, while the busy handler reads the socket itself (readIfIdle). The policy
+    // needs no privilege.
+    const sched_param batch{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     pollfd waits[2] = {{m_fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
     for (;;) {
         if (::poll(waits, 2, -1) < 0 && errno != EINTR)
