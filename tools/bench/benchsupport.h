@@ -123,6 +123,23 @@ private:
     qint64 m_longestNs = 0;
 };
 
+// Time the hypervisor gave this machine's processors to others ("steal" in /proc/stat),
+// in milliseconds since boot, over all processors; 0 on bare metal. A virtual machine
+// that loses its processors for milliseconds during a burst loses datagrams whatever
+// the receiver does, so the benchmarks report it beside their losses.
+inline double stolenMs()
+{
+    FILE *f = std::fopen("/proc/stat", "r");
+    if (!f)
+        return 0;
+    unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+    const int fields = std::fscanf(f, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &user, &nice, &system, &idle,
+                                   &iowait, &irq, &softirq, &steal);
+    std::fclose(f);
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    return fields == 8 && ticksPerSecond > 0 ? double(steal) * 1000.0 / double(ticksPerSecond) : 0;
+}
+
 // The kernel's own default for net.core.rmem_max: what an ordinary user's socket gets
 // (twice this) on a machine nobody tuned.
 constexpr int StockRmemMax = 212992;
@@ -138,7 +155,8 @@ public:
         int senders = 0;    // distinct source addresses
         int xmlSenders = 0; // of datagrams that start as XML does ("<"): ProbeMatches
         int datagrams = 0;  // all of them
-        double lastMs = 0;  // from the first send to the last datagram
+        double firstMs = 0; // from the first send to the first datagram
+        double lastMs = 0;  // and to the last one
     };
 
     // rcvbuf: SO_RCVBUF request (0: the system's default); as the searchers do, beyond
@@ -207,6 +225,8 @@ public:
             if (count <= 0)
                 continue;
             result.lastMs = double(m_clock.nsecsElapsed()) / 1e6;
+            if (result.datagrams == 0)
+                result.firstMs = result.lastMs;
             result.datagrams += count;
             for (int i = 0; i < count; ++i) {
                 heard.insert(ntohl(from[i].sin_addr.s_addr));

@@ -96,7 +96,11 @@ struct Run
     int records = 0;
     int unique = 0;
     double lastMs = 0;
+    double firstMs = 0;
+    double whoMs = 0;
     double stallMs = 0;
+    double stolenMs = 0;    // during the searcher's run
+    double rawStolenMs = 0; // during the raw receiver's
     qint64 rcvbufErrors = 0;
     int sent = -1;
     Bench::RawReceiver::Result raw;
@@ -144,6 +148,7 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
         QSet<QString> macs;
         int records = 0;
         qint64 lastNs = 0;
+        qint64 firstNs = 0;
         QElapsedTimer clock;
         QEventLoop loop;
         QTimer idle;
@@ -157,6 +162,8 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
         Bench::StallMeter stalls;
         QObject::connect(&searcher, &DeviceSearcherUKDCP::receivedData, [&](const Ukdcp::DeviceRecord &r) {
             lastNs = clock.nsecsElapsed();
+            if (records == 0)
+                firstNs = lastNs;
             ++records;
             macs.insert(Ukdcp::recordText(r, Ukdcp::RecordKey::Mac));
             if (macs.size() == count)
@@ -169,9 +176,12 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
             macs.clear();
             records = 0;
             lastNs = 0;
+            firstNs = 0;
             const auto before = appCounters();
+            const double stolenBefore = Bench::stolenMs();
             clock.start();
             searcher.sendWhoBroadcast(Ukdcp::AllDeviceTypes);
+            const qint64 whoNs = clock.nsecsElapsed();
             stalls.start();
             idle.start();
             limit.start();
@@ -184,7 +194,10 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
             run.records = records;
             run.unique = macs.size();
             run.lastMs = lastNs / 1e6;
+            run.firstMs = firstNs / 1e6;
+            run.whoMs = whoNs / 1e6;
             run.stallMs = stalls.longestMs();
+            run.stolenMs = Bench::stolenMs() - stolenBefore;
             const auto after = appCounters();
             run.rcvbufErrors =
                 after.value(QStringLiteral("RcvbufErrors")) - before.value(QStringLiteral("RcvbufErrors"));
@@ -196,24 +209,35 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
             // The same burst into a socket that only counts, with the searcher's buffer.
             {
                 Bench::RawReceiver raw(socket->receiveBufferSize() / 2);
+                const double rawStolenBefore = Bench::stolenMs();
                 const QByteArray who = Ukdcp::encodeWho(Ukdcp::AllDeviceTypes);
                 for (const QHostAddress &target : searcher.whoTargets())
                     raw.send(who, target, Ukdcp::Port);
                 run.raw = raw.receive(count);
+                run.rawStolenMs = Bench::stolenMs() - rawStolenBefore;
                 site.waitForEvent(QStringLiteral("who"), {}, 2000);
             }
-            out(QStringLiteral("N=%1 run=%2 sent=%3 records=%4 unique=%5 last_record_ms=%6 stall_ms=%7 "
-                               "rcvbuf_errors=%8 | raw receiver: senders=%9 last_datagram_ms=%10")
+            // The WHO call's own time (interfaces listed, queue flushed) is inside the first
+            // and the last record's times; the raw receiver's clock starts at its send.
+            out(QStringLiteral(
+                    "N=%1 run=%2 sent=%3 records=%4 unique=%5 who_call_ms=%6 first_record_ms=%7 "
+                    "last_record_ms=%8 stall_ms=%9 rcvbuf_errors=%10 stolen_ms=%11 | raw receiver: senders=%12 "
+                    "first_datagram_ms=%13 last_datagram_ms=%14 stolen_ms=%15")
                     .arg(count)
                     .arg(i)
                     .arg(run.sent)
                     .arg(run.records)
                     .arg(run.unique)
+                    .arg(run.whoMs, 0, 'f', 2)
+                    .arg(run.firstMs, 0, 'f', 1)
                     .arg(run.lastMs, 0, 'f', 1)
                     .arg(run.stallMs, 0, 'f', 1)
                     .arg(run.rcvbufErrors)
+                    .arg(run.stolenMs, 0, 'f', 0)
                     .arg(run.raw.senders)
-                    .arg(run.raw.lastMs, 0, 'f', 1));
+                    .arg(run.raw.firstMs, 0, 'f', 1)
+                    .arg(run.raw.lastMs, 0, 'f', 1)
+                    .arg(run.rawStolenMs, 0, 'f', 0));
             results->append(run);
         }
     }
@@ -288,7 +312,7 @@ int main(int argc, char *argv[])
             allRan = allRan && results.size() == runs;
             QList<int> unique;
             QList<double> times, stalls, rawTimes;
-            int full = 0, asManyAsRaw = 0;
+            int full = 0, asManyAsRaw = 0, withinTwiceRaw = 0;
             for (const Run &r : qAsConst(results)) {
                 unique << r.unique;
                 times << r.lastMs;
@@ -296,6 +320,7 @@ int main(int argc, char *argv[])
                 rawTimes << r.raw.lastMs;
                 full += r.unique == count ? 1 : 0;
                 asManyAsRaw += r.unique >= r.raw.senders ? 1 : 0;
+                withinTwiceRaw += r.lastMs <= 2 * r.raw.lastMs ? 1 : 0;
             }
             if (results.isEmpty()) {
                 summary << QStringLiteral("%1, N=%2: no result").arg(configuration.first).arg(count);
@@ -304,7 +329,8 @@ int main(int argc, char *argv[])
             summary << QStringLiteral("%1%13, N=%2: complete in %3 of %4 runs; records min %5 median %6 max %7; "
                                       "WHO to last record min %8 ms median %9 ms max %10 ms; longest stall %11 ms; "
                                       "raw receiver's last datagram median %12 ms; as many as the raw receiver in "
-                                      "%14 of %4 runs")
+                                      "%14 of %4 runs; last record within twice the raw receiver's last datagram "
+                                      "in %15 of %4 runs")
                            .arg(configuration.first)
                            .arg(count)
                            .arg(full)
@@ -321,7 +347,8 @@ int main(int argc, char *argv[])
                                 (parser.value(wireRateOpt) != QLatin1String("0")
                                      ? QStringLiteral(", paced at ") + parser.value(wireRateOpt)
                                      : QStringLiteral(", unpaced")))
-                           .arg(asManyAsRaw);
+                           .arg(asManyAsRaw)
+                           .arg(withinTwiceRaw);
         }
     }
     for (const QString &s : qAsConst(summary))
