@@ -15,6 +15,9 @@ QString plain(const QModelIndex &index, int role)
 {
     return index.data(role).toString().toHtmlEscaped();
 }
+
+// Far more than the rows of a site at two widths; past it the heights are measured anew.
+constexpr int MaxKnownHeights = 16384;
 } // namespace
 
 ListViewDelegate::ListViewDelegate(QObject *parent)
@@ -71,10 +74,18 @@ QSize ListViewDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     QRect area = opt.widget ? opt.widget->rect() : opt.rect;
     area.setRight(area.right() - 20);
 
-    QTextDocument doc;
-    doc.setDefaultFont(opt.font);
-    doc.setTextWidth(area.width());
-    doc.setHtml(QStringLiteral("<b></b><br><b>") + plain(index, Qt::DisplayRole) + QStringLiteral("</b><br>MAC: ") +
-                plain(index, DeviceListRole::Mac));
-    return QSize(area.width(), int(doc.size().height()));
+    const QString html = QStringLiteral("<b></b><br><b>") + plain(index, Qt::DisplayRole) +
+                         QStringLiteral("</b><br>MAC: ") + plain(index, DeviceListRole::Mac);
+    const QString key = opt.font.key() + QLatin1Char('\n') + QString::number(area.width()) + QLatin1Char('\n') + html;
+    auto known = m_heights.constFind(key);
+    if (known == m_heights.constEnd()) {
+        QTextDocument doc;
+        doc.setDefaultFont(opt.font);
+        doc.setTextWidth(area.width());
+        doc.setHtml(html);
+        if (m_heights.size() >= MaxKnownHeights)
+            m_heights.clear();
+        known = m_heights.insert(key, int(doc.size().height()));
+    }
+    return QSize(area.width(), *known);
 }

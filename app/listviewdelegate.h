@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QStyledItemDelegate>
 
 // Draws a device row as three lines of rich text: model (or "Kamera"), address, MAC; a row
@@ -12,4 +13,9 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    // Heights of laid-out rows by font, width and text: the filter lays the whole list out
+    // again at every keystroke, and laying out rich text is most of that.
+    mutable QHash<QString, int> m_heights;
 };

@@ -96,6 +96,7 @@ private slots:
     void background();
     void longModelWraps();
     void sizeHintFollowsListWidth();
+    void sizeHintFollowsTextAndFont();
     void conflictBadge_data();
     void conflictBadge();
 
@@ -238,6 +239,32 @@ void TestListViewDelegate::sizeHintFollowsListWidth()
     // So narrow that the bold address no longer fits on one line: the row grows.
     view.resize(60, 400);
     QVERIFY(delegate.sizeHint(option, model.index(1, 0)).height() > wide.height());
+}
+
+// Heights are remembered between layouts: a row whose text changes, or a list whose font
+// changes, is measured anew.
+void TestListViewDelegate::sizeHintFollowsTextAndFont()
+{
+    view.resize(160, 400);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.widget = &view;
+    const QModelIndex index = model.index(1, 0);
+    const int short_ = delegate.sizeHint(option, index).height();
+    QCOMPARE(delegate.sizeHint(option, index).height(), short_);
+
+    // An address that no longer fits on one line at this width.
+    model.item(1)->setData(QStringLiteral("192.0.2.10 192.0.2.10 192.0.2.10 192.0.2.10"), Qt::DisplayRole);
+    const int wrapped = delegate.sizeHint(option, index).height();
+    QVERIFY2(wrapped > short_, qPrintable(QStringLiteral("%1 vs %2").arg(wrapped).arg(short_)));
+
+    model.item(1)->setData(QStringLiteral("192.0.2.10"), Qt::DisplayRole);
+    QCOMPARE(delegate.sizeHint(option, index).height(), short_);
+
+    QFont large = option.font;
+    large.setPointSizeF(large.pointSizeF() * 2);
+    option.font = large;
+    QVERIFY(delegate.sizeHint(option, index).height() > short_);
 }
 
 void TestListViewDelegate::conflictBadge_data()
