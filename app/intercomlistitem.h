@@ -13,4 +13,9 @@ public:
     explicit IntercomListItem(const Ukdcp::DeviceRecord &record);
 
     QVariant data(int role = Qt::UserRole + 1) const override;
+
+private:
+    // Read at every keystroke of the filter and every layout of the list: made once.
+    const QString m_mac;
+    const QString m_model;
 };
