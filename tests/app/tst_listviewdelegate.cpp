@@ -250,21 +250,21 @@ void TestListViewDelegate::sizeHintFollowsTextAndFont()
     option.initFrom(&view);
     option.widget = &view;
     const QModelIndex index = model.index(1, 0);
-    const int short_ = delegate.sizeHint(option, index).height();
-    QCOMPARE(delegate.sizeHint(option, index).height(), short_);
+    const int oneLine = delegate.sizeHint(option, index).height();
+    QCOMPARE(delegate.sizeHint(option, index).height(), oneLine);
 
     // An address that no longer fits on one line at this width.
     model.item(1)->setData(QStringLiteral("192.0.2.10 192.0.2.10 192.0.2.10 192.0.2.10"), Qt::DisplayRole);
     const int wrapped = delegate.sizeHint(option, index).height();
-    QVERIFY2(wrapped > short_, qPrintable(QStringLiteral("%1 vs %2").arg(wrapped).arg(short_)));
+    QVERIFY2(wrapped > oneLine, qPrintable(QStringLiteral("%1 vs %2").arg(wrapped).arg(oneLine)));
 
     model.item(1)->setData(QStringLiteral("192.0.2.10"), Qt::DisplayRole);
-    QCOMPARE(delegate.sizeHint(option, index).height(), short_);
+    QCOMPARE(delegate.sizeHint(option, index).height(), oneLine);
 
     QFont large = option.font;
     large.setPointSizeF(large.pointSizeF() * 2);
     option.font = large;
-    QVERIFY(delegate.sizeHint(option, index).height() > short_);
+    QVERIFY(delegate.sizeHint(option, index).height() > oneLine);
 }
 
 void TestListViewDelegate::conflictBadge_data()
