@@ -68,9 +68,7 @@ bool DeviceLister::open(bool intercoms, bool cameras)
 void DeviceLister::start(int waitMs)
 {
     m_answers.clear();
-    const QDateTime now = QDateTime::currentDateTime();
-    // With its offset, so that a listing read elsewhere names the moment unambiguously.
-    m_searchTime = now.toOffsetFromUtc(now.offsetFromUtc());
+    m_searchTime = QDateTime::currentDateTime();
     if (m_intercomSearcher)
         m_intercomSearcher->sendWhoBroadcast(Ukdcp::AllDeviceTypes);
     if (m_cameraSearcher) {

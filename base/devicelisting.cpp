@@ -25,8 +25,15 @@ const Column Columns[] = {
     {"serial", [](const ListedDevice &d) { return d.serial; }},
     {"firmware", [](const ListedDevice &d) { return d.firmware; }},
     {"conflict", [](const ListedDevice &d) { return d.conflictMacs.join(QLatin1Char(' ')); }},
+    // With its offset from UTC, so that a listing read elsewhere names the moment
+    // unambiguously (a local time alone prints without one).
     {"searchTime",
-     [](const ListedDevice &d) { return d.searchTime.isValid() ? d.searchTime.toString(Qt::ISODate) : QString(); }},
+     [](const ListedDevice &d) {
+         QDateTime t = d.searchTime;
+         if (t.timeSpec() == Qt::LocalTime)
+             t = t.toOffsetFromUtc(t.offsetFromUtc());
+         return t.isValid() ? t.toString(Qt::ISODate) : QString();
+     }},
 };
 
 QString csvField(const QString &text)
@@ -42,8 +49,8 @@ QString csvField(const QString &text)
 // Fills what `row` lacks from `answer` of the same device.
 void fillFrom(ListedDevice &row, const ListedDevice &answer)
 {
-    QString ListedDevice::*const fields[] = {&ListedDevice::model,  &ListedDevice::mask,   &ListedDevice::gateway,
-                                             &ListedDevice::mac,    &ListedDevice::serial, &ListedDevice::firmware};
+    QString ListedDevice::*const fields[] = {&ListedDevice::model, &ListedDevice::mask,   &ListedDevice::gateway,
+                                             &ListedDevice::mac,   &ListedDevice::serial, &ListedDevice::firmware};
     for (QString ListedDevice::*field : fields) {
         if ((row.*field).isEmpty())
             row.*field = answer.*field;

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
 
 using Mode = ListedDevice::Mode;
@@ -45,15 +46,24 @@ void TestDeviceListing::canonicalMac_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("mac");
-    QTest::newRow("colons") << "00:12:41:AB:cd:09" << "00:12:41:ab:cd:09";
-    QTest::newRow("dashes") << "00-1A-2B-00-00-01" << "00:1a:2b:00:00:01";
-    QTest::newRow("bare hex") << "001241abcd09" << "00:12:41:ab:cd:09";
-    QTest::newRow("blanks around") << " 00:12:41:00:00:01 " << "00:12:41:00:00:01";
-    QTest::newRow("endpoint address") << "urn:uuid:2419d68a-2dd2-21b2-a205" << "";
-    QTest::newRow("five bytes") << "00:12:41:00:00" << "";
-    QTest::newRow("mixed separators are a MAC") << "00:12-41:00-00:01" << "00:12:41:00:00:01";
-    QTest::newRow("not hex") << "00:12:41:00:00:0g" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("colons") << "00:12:41:AB:cd:09"
+                            << "00:12:41:ab:cd:09";
+    QTest::newRow("dashes") << "00-1A-2B-00-00-01"
+                            << "00:1a:2b:00:00:01";
+    QTest::newRow("bare hex") << "001241abcd09"
+                              << "00:12:41:ab:cd:09";
+    QTest::newRow("blanks around") << " 00:12:41:00:00:01 "
+                                   << "00:12:41:00:00:01";
+    QTest::newRow("endpoint address") << "urn:uuid:2419d68a-2dd2-21b2-a205"
+                                      << "";
+    QTest::newRow("five bytes") << "00:12:41:00:00"
+                                << "";
+    QTest::newRow("mixed separators are a MAC") << "00:12-41:00-00:01"
+                                                << "00:12:41:00:00:01";
+    QTest::newRow("not hex") << "00:12:41:00:00:0g"
+                             << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestDeviceListing::canonicalMac()
@@ -124,11 +134,24 @@ void TestDeviceListing::csvForASpreadsheet()
     d.conflictMacs = QStringList{QStringLiteral("00:1a:2b:00:00:02"), QStringLiteral("00:1a:2b:00:00:03")};
     d.searchTime = QDateTime(QDate(2026, 12, 13), QTime(7, 30, 0), Qt::UTC);
     const QByteArray csv = DeviceListing::toCsv({d});
-    QVERIFY(csv.startsWith("\xEF\xBB\xBF" "mode;model;address;mask;gateway;mac;serial;firmware;conflict;searchTime\r\n"));
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF"
+                           "mode;model;address;mask;gateway;mac;serial;firmware;conflict;searchTime\r\n"));
     const QString line = QString::fromUtf8(csv.mid(3)).split(QStringLiteral("\r\n")).at(1);
     QCOMPARE(line, QString::fromUtf8("intercom;\"VKA.IP; \"\"wejście\"\" główne\";192.0.2.10;;;00:1a:2b:00:00:01;R1;;"
                                      "00:1a:2b:00:00:02 00:1a:2b:00:00:03;2026-12-13T07:30:00Z"));
     QVERIFY(csv.endsWith("\r\n"));
+
+    // The window and the listing take the time of the search as local time: it is written
+    // with its offset, so that the file names the moment wherever it is read.
+    d.searchTime = QDateTime(QDate(2026, 12, 13), QTime(8, 30, 0), Qt::LocalTime);
+    const QString written = QString::fromUtf8(DeviceListing::toCsv({d}).mid(3))
+                                .split(QStringLiteral("\r\n"))
+                                .at(1)
+                                .section(QLatin1Char(';'), -1);
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^2026-12-13T\\d\\d:30:00([+-]\\d\\d:\\d\\d|Z)$")).match(written).hasMatch(),
+        qPrintable(written));
+    QCOMPARE(QDateTime::fromString(written, Qt::ISODate), d.searchTime);
 }
 
 void TestDeviceListing::jsonCarriesEveryField()
