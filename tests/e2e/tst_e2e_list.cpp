@@ -41,13 +41,30 @@ QProcessEnvironment withoutDisplay()
     return env;
 }
 
-Run runProgram(const QStringList &arguments, const QString &siteName = QString())
+// A network namespace of its own without any interface, for a run that must reach nobody
+// even if the program searched after all: unshare as root, else in a user namespace.
+// Empty when neither is possible here.
+QStringList isolatedLauncher()
+{
+    for (const QString &flags : {QStringLiteral("-n"), QStringLiteral("-rn")}) {
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"), {flags, QStringLiteral("true")});
+        if (probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return {QStringLiteral("unshare"), flags};
+    }
+    return {};
+}
+
+// Without a site, the program runs in a namespace of its own (isolated must then be a
+// launcher from isolatedLauncher()).
+Run runProgram(const QStringList &arguments, const QString &siteName = QString(),
+               const QStringList &isolated = QStringList())
 {
     QProcess p;
     p.setProcessEnvironment(withoutDisplay());
     const QString program = NetnsSite::binary(QStringLiteral("kvarel-device-config"));
     if (siteName.isEmpty())
-        p.start(program, arguments);
+        p.start(isolated.first(), isolated.mid(1) + QStringList{program} + arguments);
     else
         p.start(NetnsSite::script(), QStringList{QStringLiteral("exec-app"), siteName, program} + arguments);
     Run run;
@@ -246,7 +263,10 @@ void TestE2eList::refusedLineNeedsNoNetwork()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, named);
-    const Run run = runProgram(arguments << QStringLiteral("-l=en"));
+    const QStringList isolated = isolatedLauncher();
+    if (isolated.isEmpty())
+        QSKIP("no network namespace available (needs root or user namespaces): the program is not started");
+    const Run run = runProgram(arguments << QStringLiteral("-l=en"), QString(), isolated);
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.out.isEmpty());
     const QString err = QString::fromLocal8Bit(run.err);
