@@ -88,11 +88,12 @@ int main(int argc, char *argv[])
         return 1;
     }
     NetnsSite site({QStringLiteral("198.18.0.0/15")});
-    if (!site.up() || !site.startSimulator({QStringLiteral("--intercoms"), QString::number(intercoms),
-                                            QStringLiteral("--intercom-base"), QStringLiteral("198.18.1.0"),
-                                            QStringLiteral("--cameras"), QString::number(cameras),
-                                            QStringLiteral("--camera-base"), QStringLiteral("198.18.8.1")},
-                                           120000)) {
+    if (!site.up() ||
+        !site.startSimulator({QStringLiteral("--intercoms"), QString::number(intercoms),
+                              QStringLiteral("--intercom-base"), QStringLiteral("198.18.1.0"),
+                              QStringLiteral("--cameras"), QString::number(cameras), QStringLiteral("--camera-base"),
+                              QStringLiteral("198.18.8.1"), QStringLiteral("--wire-rate"), parser.value(wireRateOpt)},
+                             120000)) {
         out(QStringLiteral("kvarel-bench-list: ") + site.error());
         return 1;
     }
