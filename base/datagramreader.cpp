@@ -20,6 +20,8 @@ namespace {
 
 // What one discard may throw away: more than a full buffer of small answers.
 constexpr int MaxDiscarded = 8192;
+// System calls the reader thread makes before it tells the owner what came.
+constexpr int ReaderBatches = 4;
 
 QString systemError()
 {
@@ -134,6 +136,13 @@ qint64 DatagramReader::send(const QByteArray &data, const QHostAddress &to, quin
     return sent;
 }
 
+void DatagramReader::flush()
+{
+    std::lock_guard<std::mutex> lock(m_readMutex);
+    m_queue.flush();
+    discardPending();
+}
+
 void DatagramReader::discardPending()
 {
     if (m_fd < 0)
@@ -145,11 +154,12 @@ void DatagramReader::discardPending()
     }
 }
 
-bool DatagramReader::readPending()
+bool DatagramReader::readPending(int maxBatches)
 {
-    // Read the generation before the batch: a flush while it is read makes it a stale one.
+    // A flush waits for this read (both hold m_readMutex), so every batch is put with the
+    // queue's current generation.
     bool queued = false;
-    for (;;) {
+    for (int round = 0; round < maxBatches; ++round) {
         const quint64 generation = m_queue.generation();
         const size_t batch = m_buffers.size();
         for (size_t i = 0; i < batch; ++i) {
@@ -173,13 +183,14 @@ bool DatagramReader::readPending()
         if (size_t(count) < batch)
             return queued;
     }
+    return queued; // more is pending: the next poll returns at once
 }
 
 void DatagramReader::readIfIdle()
 {
     std::unique_lock<std::mutex> lock(m_readMutex, std::try_to_lock);
     if (lock.owns_lock() && m_fd >= 0)
-        readPending();
+        readPending(1);
 }
 
 void DatagramReader::run()
@@ -202,7 +213,7 @@ void DatagramReader::run()
         bool queued;
         {
             std::lock_guard<std::mutex> lock(m_readMutex);
-            queued = readPending();
+            queued = readPending(ReaderBatches);
         }
         if (queued && m_arrived)
             m_arrived();

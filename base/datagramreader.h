@@ -45,9 +45,10 @@ public:
     // Sends from the socket's port; -1 on failure.
     qint64 send(const QByteArray &data, const QHostAddress &to, quint16 port);
 
-    // Throws away what the system holds for the socket now (a few thousand datagrams at
-    // most), without waiting.
-    void discardPending();
+    // Throws away what the queue and the system hold now (of the latter, a few thousand
+    // datagrams at most). Waits for a read under way, so that nothing read before lands in
+    // the queue afterwards, and nothing read afterwards is taken for an earlier answer.
+    void flush();
 
     // Reads what the system holds now, unless the reader thread is at it. The owner calls
     // it while it is busy handling: on a machine whose cores are all taken (by the owner's
@@ -57,9 +58,12 @@ public:
 
 private:
     void run();
-    // Moves every pending datagram into the queue; true when one was queued. Called with
-    // m_readMutex held: one reader at a time keeps each sender's datagrams in order.
-    bool readPending();
+    // Moves pending datagrams into the queue, at most maxBatches system calls' worth, so
+    // that under a flood the owner hears of them and a busy owner is not held; true when
+    // one was queued. Called with m_readMutex held: one reader at a time keeps each
+    // sender's datagrams in order.
+    bool readPending(int maxBatches);
+    void discardPending();
 
     DatagramQueue &m_queue;
     const qint64 m_maxDatagramBytes;

@@ -83,9 +83,9 @@ void DiscoverySocket::drainNow()
 
 void DiscoverySocket::flush()
 {
-    m_sliceTimer->stop();
-    m_queue->flush();
-    m_reader->discardPending();
+    // A wake-up on its way, or a slice already due, stays: it finds the queue empty, or the
+    // answers to the new search.
+    m_reader->flush();
 }
 
 void DiscoverySocket::handleSlice()

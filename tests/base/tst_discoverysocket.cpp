@@ -49,6 +49,7 @@ private slots:
     void burstWhileTheOwnerIsBusy();
     void timersRunBetweenSlices();
     void flushThrowsAwayWhatArrivedBefore();
+    void flushWhileASliceIsDue();
     void dropsAreSummedUpOnceASecond();
     void portInUseIsReported();
 };
@@ -117,6 +118,23 @@ void TestDiscoverySocket::flushThrowsAwayWhatArrivedBefore()
     QCOMPARE(received.size(), 3);
     for (const QByteArray &d : qAsConst(received))
         QCOMPARE(d.size(), 50);
+}
+
+// A new search starts while the answers of the last one are about to be handled (their
+// slice is due): later answers are still handled.
+void TestDiscoverySocket::flushWhileASliceIsDue()
+{
+    DiscoverySocket socket(0, DiscoverySocket::Limits{2048}, lcSocketTest(), QStringLiteral("test"));
+    QList<QByteArray> received;
+    socket.setHandler([&](const QNetworkDatagram &d) { received << d.data(); });
+    sendBurst(socket.localPort(), 1, 100, 0);
+    QThread::msleep(100);                           // read, its wake-up posted
+    QCoreApplication::sendPostedEvents(nullptr, 0); // the slice is due, not run
+    socket.flush();
+    QVERIFY(received.isEmpty());
+    sendBurst(socket.localPort(), 2, 50, 0);
+    QTRY_COMPARE(received.size(), 2);
+    QVERIFY(received.first().startsWith("0."));
 }
 
 void TestDiscoverySocket::dropsAreSummedUpOnceASecond()
