@@ -120,13 +120,18 @@ QUrl serviceUrl(const QString &xaddrs)
 QString macFromEndpoint(const QString &epAddress)
 {
     QString mac = epAddress.split(QLatin1Char('-')).constLast();
-    if (mac.contains(QLatin1Char(':'))) {
-        mac.replace(QLatin1Char(':'), QLatin1Char('-'));
-    } else {
-        for (int pos = 2; pos < mac.size(); pos += 3)
-            mac.insert(pos, QLatin1Char('-'));
+    if (mac.contains(QLatin1Char(':')))
+        return mac.replace(QLatin1Char(':'), QLatin1Char('-'));
+    // A "-" after every pair, built in one pass: the text comes from the network and may
+    // be long.
+    QString paired;
+    paired.reserve(mac.size() + mac.size() / 2);
+    for (int i = 0; i < mac.size(); ++i) {
+        if (i > 0 && i % 2 == 0)
+            paired += QLatin1Char('-');
+        paired += mac.at(i);
     }
-    return mac;
+    return paired;
 }
 
 QString macFromSearchAnswer(const QString &mac)
