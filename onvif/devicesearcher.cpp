@@ -81,9 +81,8 @@ QList<QHostAddress> DeviceSearcher::searchTargets() const
 
 void DeviceSearcher::sendProbe()
 {
-    // The search answers that came in since the search went out (the caller pauses
-    // between the two sends) are taken out of the system's buffer first, so the burst of
-    // ProbeMatches finds it empty.
+    // The search answers already read (the caller pauses between the two sends) are
+    // handed over before the burst of ProbeMatches comes in behind them.
     m_socket->drainNow();
     const QString messageId = QStringLiteral("uuid:") + Message::newUuid();
     m_recentProbeIds << messageId;
