@@ -8,7 +8,9 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -22,10 +24,11 @@ void listModeMessage(QtMsgType type, const QMessageLogContext &context, const QS
     std::fflush(stderr);
 }
 
-void write(FILE *stream, const QByteArray &bytes)
+// False when the bytes did not all reach the stream (closed, full, a broken pipe).
+bool write(FILE *stream, const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    return std::fflush(stream) == 0 && written == size_t(bytes.size()) && !std::ferror(stream);
 }
 
 QByteArray listing(const QList<ListedDevice> &devices, ListOptions::Format format)
@@ -76,6 +79,12 @@ int runDeviceListing(const ListOptions &options)
     // An empty listing is printed as well (a header, an empty array): a script reads the
     // same shape either way and learns from the exit code that nothing answered.
     const QList<ListedDevice> devices = lister.devices();
-    write(stdout, listing(devices, options.format));
+    if (!write(stdout, listing(devices, options.format))) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        write(stderr,
+              (QCoreApplication::translate("ListMode", "Nie można zapisać listy: %1").arg(reason) + QLatin1Char('\n'))
+                  .toLocal8Bit());
+        return ListMode::CannotWrite;
+    }
     return devices.isEmpty() ? ListMode::NothingFound : ListMode::Found;
 }

@@ -92,7 +92,7 @@ QString usage(const QString &program, int defaultWaitMs)
                "  -l=pl, -l=en     język komunikatów\n"
                "  --help           ten opis\n"
                "Kod wyjścia: 0 znaleziono urządzenia, 1 nic nie znaleziono, 2 błędne argumenty,\n"
-               "3 nie można otworzyć portu wyszukiwania.\n")
+               "3 nie można otworzyć portu wyszukiwania, 4 nie można zapisać listy.\n")
         .arg(program)
         .arg(defaultWaitMs)
         .arg(MaxWaitMs);

@@ -40,6 +40,7 @@ enum ExitCode : int {
     NothingFound = 1,
     BadArguments = 2,
     CannotSearch = 3, // a search socket could not be opened
+    CannotWrite = 4,  // the listing could not be written (standard output closed or full)
 };
 
 constexpr int MaxWaitMs = 600000;

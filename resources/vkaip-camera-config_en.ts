@@ -120,7 +120,7 @@
 <context>
     <name>DeviceListRows</name>
     <message>
-        <location filename="../app/devicelistrows.cpp" line="+62"/>
+        <location filename="../app/devicelistrows.cpp" line="+61"/>
         <source>Ten sam adres IP mają też urządzenia: %1</source>
         <translation>The same IP address is also used by: %1</translation>
     </message>
@@ -128,7 +128,7 @@
 <context>
     <name>DeviceLister</name>
     <message>
-        <location filename="../app/devicelister.cpp" line="+47"/>
+        <location filename="../app/devicelister.cpp" line="+45"/>
         <source>Nie można otworzyć portu UDP %1 wyszukiwania domofonów.</source>
         <translation>Cannot open UDP port %1 for the intercom search.</translation>
     </message>
@@ -203,7 +203,7 @@ Wyszukuje urządzenia we wszystkich podsieciach, wypisuje je i kończy pracę.
   -l=pl, -l=en     język komunikatów
   --help           ten opis
 Kod wyjścia: 0 znaleziono urządzenia, 1 nic nie znaleziono, 2 błędne argumenty,
-3 nie można otworzyć portu wyszukiwania.
+3 nie można otworzyć portu wyszukiwania, 4 nie można zapisać listy.
 </source>
         <translation>Usage: %1 --list [--intercoms|--cameras] [--format=table|csv|json] [--wait=ms] [--verbose]
 Searches for devices on every subnet, prints them and exits.
@@ -215,7 +215,7 @@ Searches for devices on every subnet, prints them and exits.
   -l=pl, -l=en     language of the messages
   --help           this text
 Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
-3 a search port could not be opened.
+3 a search port could not be opened, 4 the listing could not be written.
 </translation>
     </message>
     <message>
@@ -238,11 +238,16 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <source>Nieprawidłowy czas oczekiwania: %1</source>
         <translation>Invalid wait: %1</translation>
     </message>
+    <message>
+        <location filename="../app/listmode.cpp" line="+85"/>
+        <source>Nie można zapisać listy: %1</source>
+        <translation>Cannot write the listing: %1</translation>
+    </message>
 </context>
 <context>
     <name>ListViewDelegate</name>
     <message>
-        <location filename="../app/listviewdelegate.cpp" line="+45"/>
+        <location filename="../app/listviewdelegate.cpp" line="+48"/>
         <source>Kamera</source>
         <translation>Camera</translation>
     </message>
@@ -297,7 +302,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
     </message>
     <message>
         <location line="+119"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+787"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+780"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -344,7 +349,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-540"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-532"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
@@ -429,7 +434,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Devices with the IP address %1 in the list: %2 (also %3).&lt;br&gt;The connection may reach any of them. Connect anyway?</translation>
     </message>
     <message>
-        <location line="+160"/>
+        <location line="+152"/>
         <source>Urządzenie %1 podaje adres %2, a odpowiedziało z adresu %3.</source>
         <translation>Device %1 reports the address %2 but answered from %3.</translation>
     </message>
@@ -503,15 +508,15 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Could not connect to the camera with MAC address %1&lt;br&gt;Search for the camera again and connect to it?</translation>
     </message>
     <message>
-        <location line="-441"/>
-        <location line="+444"/>
+        <location line="-433"/>
+        <location line="+436"/>
         <location line="+67"/>
         <location line="+16"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="-782"/>
+        <location line="-774"/>
         <source>Filtr: adres, MAC, model</source>
         <translation>Filter: address, MAC, model</translation>
     </message>
@@ -533,7 +538,7 @@ This is not necessarily an error if the device was configured for a different ne
     </message>
     <message>
         <location line="+246"/>
-        <location line="+444"/>
+        <location line="+436"/>
         <location line="+67"/>
         <location line="+16"/>
         <source>Nie</source>

@@ -172,7 +172,7 @@ void TestListOptions::usageNamesEveryOptionAndTheExitCodes()
 {
     const QString text = ListMode::usage(QStringLiteral("kvarel-device-config"), 1234);
     for (const char *part : {"kvarel-device-config --list", "--intercoms", "--cameras", "--format=", "table", "csv",
-                             "json", "--wait=", "1234", "600000", "--verbose", "0 ", "1 ", "2 ", "3 "})
+                             "json", "--wait=", "1234", "600000", "--verbose", "0 ", "1 ", "2 ", "3 ", "4 "})
         QVERIFY2(text.contains(QLatin1String(part)), part);
 }
 

@@ -6,6 +6,7 @@
 #include "intercom/ukdcpframes.h"
 #include "support/netnssite.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -209,6 +210,7 @@ private slots:
     void emptySite();
     void intercomsSharingAnAddress();
     void searchPortTaken();
+    void unwritableOutput();
 
 private:
     bool startSite(const QJsonArray &intercoms, const QJsonArray &cameras);
@@ -415,6 +417,30 @@ void TestE2eList::searchPortTaken()
     QCOMPARE(run.exitCode, 3);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.contains(QByteArray::number(Ukdcp::Port)), run.err.constData());
+}
+
+// Standard output that takes nothing (a full disk): the listing says so and ends with its
+// own code, never as if it had been printed.
+void TestE2eList::unwritableOutput()
+{
+    const QStringList isolated = isolatedLauncher();
+    if (isolated.isEmpty())
+        QSKIP("no network namespace available (needs root or user namespaces): the program is not started");
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full on this system");
+    QProcess p;
+    p.setProcessEnvironment(withoutDisplay());
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    // Beside the English translation, as ./kdc run starts the program.
+    p.setWorkingDirectory(QFileInfo(NetnsSite::binary(QStringLiteral("kvarel-device-config"))).absolutePath());
+    p.start(isolated.first(), isolated.mid(1) + QStringList{NetnsSite::binary(QStringLiteral("kvarel-device-config")),
+                                                            QStringLiteral("--list"), QStringLiteral("--wait=50"),
+                                                            QStringLiteral("-l=en")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 4); // the listing could not be written
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(err.contains(QLatin1String("Cannot write the listing: ")), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestE2eList)
