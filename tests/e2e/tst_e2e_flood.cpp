@@ -7,6 +7,7 @@
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"
 #include "base/timings.h"
+#include "support/intercomwindowwaits.h"
 #include "support/netnssite.h"
 
 #include <QAbstractItemModel>
@@ -198,9 +199,7 @@ void TestE2eFlood::initTestCase()
     QVERIFY(m_dir.isValid());
     g_testLogger = qInstallMessageHandler(programLinesDiscarded);
     setRunMode(2);
-    timings().enableActionsMs = 10;
-    timings().cameraCloseLogoutWaitMs = 1;
-    timings().cameraCloseCleanupWaitMs = 1;
+    shortenIntercomWindowWaits();
 }
 
 void TestE2eFlood::cleanupTestCase()
@@ -232,7 +231,7 @@ void TestE2eFlood::watch(int ms)
         if (gap >= 20)
             m_longStalls << QStringLiteral("%1 ms at %2 ms").arg(gap).arg(m_clock.elapsed());
         m_longestStallMs = qMax(m_longestStallMs, gap);
-        if (sinceTick.isValid() && QRandomGenerator::global()->bounded(50) == 0)
+        if (QRandomGenerator::global()->bounded(50) == 0)
             m_largestRssKiB = qMax(m_largestRssKiB, residentKiB());
     });
     sinceTick.start();
@@ -293,8 +292,8 @@ void TestE2eFlood::devicesStayListedUnderFlood()
     }
     flood.stop();
     const qint64 sent = flood.sent();
-    qInfo() << "flood: datagrams sent" << sent << "program log lines" << g_programLines.load() << "longest stall ms" << m_longestStallMs << "RSS KiB before"
-            << rssBefore << "largest" << m_largestRssKiB;
+    qInfo() << "flood: datagrams sent" << sent << "program log lines" << g_programLines.load() << "longest stall ms"
+            << m_longestStallMs << "RSS KiB before" << rssBefore << "largest" << m_largestRssKiB;
     QVERIFY2(sent > 60000, "the flood did not run at its rate");
 
     // The flood is over: the next search lists every camera, nothing forged among them.
@@ -302,6 +301,7 @@ void TestE2eFlood::devicesStayListedUnderFlood()
     QTRY_COMPARE_WITH_TIMEOUT(rows(), cameraAddresses(), 5000);
     QVERIFY2(m_longestStallMs < 50,
              qPrintable(QStringLiteral("stalls of 20 ms or more: ") + m_longStalls.join(u(", "))));
+    QVERIFY2(rssBefore > 0 && m_largestRssKiB > 0, "the resident size could not be read");
     QVERIFY2(m_largestRssKiB < 100 * 1024, qPrintable(QStringLiteral("largest RSS %1 KiB").arg(m_largestRssKiB)));
 }
 
