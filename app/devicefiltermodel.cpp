@@ -2,8 +2,6 @@
 
 #include "app/devicelistroles.h"
 
-#include <QRegularExpression>
-
 DeviceFilterModel::DeviceFilterModel(QObject *parent)
     : QSortFilterProxyModel(parent)
 {
@@ -17,10 +15,6 @@ void DeviceFilterModel::setFilterText(const QString &text)
     m_filter = trimmed;
     m_macFilter = trimmed;
     m_macFilter.replace(QLatin1Char(':'), QLatin1Char('-'));
-    static const QRegularExpression addressText(QStringLiteral("^[0-9.]*$"));
-    static const QRegularExpression macText(QStringLiteral("^[0-9A-Fa-f-]*$"));
-    m_mayBeAddress = addressText.match(trimmed).hasMatch();
-    m_mayBeMac = macText.match(m_macFilter).hasMatch();
     // One layout change for the whole list rather than a removal or insertion for every run
     // of rows the filter hides or shows: a filter that hides every other row of a long,
     // laid-out list would have the view rework its layout once per run.
@@ -32,7 +26,7 @@ bool DeviceFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourc
     if (m_filter.isEmpty())
         return true;
     const QModelIndex row = sourceModel()->index(sourceRow, 0, sourceParent);
-    return (m_mayBeAddress && row.data(Qt::DisplayRole).toString().contains(m_filter, Qt::CaseInsensitive)) ||
-           (m_mayBeMac && row.data(DeviceListRole::Mac).toString().contains(m_macFilter, Qt::CaseInsensitive)) ||
+    return row.data(Qt::DisplayRole).toString().contains(m_filter, Qt::CaseInsensitive) ||
+           row.data(DeviceListRole::Mac).toString().contains(m_macFilter, Qt::CaseInsensitive) ||
            row.data(DeviceListRole::Model).toString().contains(m_filter, Qt::CaseInsensitive);
 }

@@ -21,8 +21,4 @@ protected:
 private:
     QString m_filter;
     QString m_macFilter; // the filter with ":" read as "-"
-    // Whether the filter can be part of an address or a MAC at all: a row's MAC is then
-    // not even looked at when it cannot (it is unpacked from the intercom's record).
-    bool m_mayBeAddress = true;
-    bool m_mayBeMac = true;
 };
