@@ -35,8 +35,8 @@ InstanceWrapForVLC::InstanceWrapForVLC(QObject *parent, VideoSurface *videoOutpu
 InstanceWrapForVLC::~InstanceWrapForVLC()
 {
     // The timers and the engine are children of the wrapper, the player a child of the
-    // engine: they go with it; the media is the wrapper's own. The timers stop first, so
-    // no late timeout reaches a wrapper on its way out.
+    // engine: they go with it. The timers stop first, so no late timeout reaches a wrapper
+    // on its way out.
     openTimer->stop();
     restartTimer->stop();
 }
@@ -75,10 +75,9 @@ void InstanceWrapForVLC::openUrl(QString url)
         return;
     currentUrl = url;
     player->stop();
-    media.reset();
     openTimer->start(timings().playerOpenLimitMs);
-    media = std::make_unique<MediaSource>(url, instance);
-    player->open(media.get());
+    MediaSource media(url, instance); // read by the player as it opens, not kept
+    player->open(&media);
 }
 
 void InstanceWrapForVLC::setPlayerOpening()
@@ -96,7 +95,6 @@ void InstanceWrapForVLC::setPlayerError()
     openTimer->stop();
     restartTimer->stop();
     player->stop();
-    media.reset();
     emit playerStoped();
 }
 
@@ -118,7 +116,6 @@ void InstanceWrapForVLC::closeTransmission()
 {
     if (player)
         player->stop();
-    media.reset();
     openTimer->stop();
     restartTimer->stop();
     emit playerStoped();

@@ -4,11 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
 class MediaEngine;
 class MediaPlayer;
-class MediaSource;
 class QTimer;
 class VideoSurface;
 
@@ -20,7 +17,7 @@ class InstanceWrapForVLC : public QObject
     Q_OBJECT
 public:
     InstanceWrapForVLC(QObject *parent, VideoSurface *videoOutput);
-    ~InstanceWrapForVLC() override; // out of line: MediaSource is only declared here
+    ~InstanceWrapForVLC() override;
 
     // The engine's option list, in the order it is handed over.
     static QStringList engineOptions();
@@ -48,7 +45,6 @@ private slots:
 
 private:
     MediaEngine *instance;
-    std::unique_ptr<MediaSource> media; // of the URL being played; null when nothing is open
     MediaPlayer *player;
     VideoSurface *videoOutput;
     QTimer *openTimer;
