@@ -14,7 +14,6 @@ struct StartOptions
     // Every "-l=" option met, in order: "pl_PL" or "en_US".
     QStringList localeActions;
 
-    bool languageChosen() const { return !localeActions.isEmpty(); }
     bool operator==(const StartOptions &o) const
     {
         return runMode == o.runMode && videoEnabled == o.videoEnabled && localeActions == o.localeActions;
