@@ -27,11 +27,7 @@ using Record = QHash<QString, QString>;
 
 namespace {
 
-void out(const QString &line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
+using Bench::out;
 
 // A ProbeMatch as the simulated cameras send it.
 QByteArray sampleProbeMatch()

@@ -48,11 +48,7 @@ void messageHandler(QtMsgType, const QMessageLogContext &, const QString &text)
         fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-void out(const QString &line)
-{
-    printf("%s\n", line.toUtf8().constData());
-    fflush(stdout);
-}
+using Bench::out;
 
 QString readTrimmed(const QString &path)
 {
