@@ -225,10 +225,10 @@ QByteArray IntercomSimulator::whoResp(const Device &d) const
     info.pbxState = d.pbxState;
     info.writeUnlock = d.writeUnlock ? 1 : 0;
     info.dhcp = d.dhcp ? 1 : 0;
-    info.ip = Ukdcp::ipv4TextToBytes(d.ip.toString());
-    info.netmask = Ukdcp::ipv4TextToBytes(d.mask.toString());
-    info.gateway = Ukdcp::ipv4TextToBytes(d.gateway.toString());
-    info.dns = Ukdcp::ipv4TextToBytes(d.dns.toString());
+    info.ip = Ukdcp::ipv4Bytes(d.ip);
+    info.netmask = Ukdcp::ipv4Bytes(d.mask);
+    info.gateway = Ukdcp::ipv4Bytes(d.gateway);
+    info.dns = Ukdcp::ipv4Bytes(d.dns);
     info.usrp = d.pbxAutoSearch ? 1 : 0;
     info.server = d.server;
     return Ukdcp::encodeWhoResp(info);
