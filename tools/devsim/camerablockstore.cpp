@@ -165,6 +165,19 @@ CameraBlockStore::ReadResult CameraBlockStore::read(int command, int channel) co
     return {ErrorUnknownCommand, {}};
 }
 
+CameraBlockStore::ReadResult CameraBlockStore::readPendingOrCurrent(int command, int channel) const
+{
+    if (command == CmdNetCommon && m_pendingNet)
+        return {1, CameraBlock::toBytes(*m_pendingNet)};
+    if (command == CmdDns && m_pendingDns)
+        return {1, CameraBlock::toBytes(*m_pendingDns)};
+    if (command == CmdDhcp && m_pendingDhcp)
+        return {1, CameraBlock::toBytes(*m_pendingDhcp)};
+    if (command == CmdDisplay && m_pendingDisplayB)
+        return {1, *m_pendingDisplayB};
+    return read(command, channel);
+}
+
 qint32 CameraBlockStore::write(int command, int channel, const QByteArray &data, QString *sessionUser)
 {
     const int size = blockSize(command);
@@ -229,7 +242,9 @@ qint32 CameraBlockStore::writeAccount(const QByteArray &data)
         return ErrorAccountExists;
     if (records.size() >= CameraAccounts::MaxRecords)
         return ErrorAccountsFull;
-    // A new account arrives with its password as typed; the camera keeps only its digest.
+    // A new account arrives with its password as typed; the camera stores its digest (and
+    // keeps the clear text for ONVIF's digests).
+    m_camera->rememberPassword(QString::fromUtf8(name), QString::fromUtf8(r->password()));
     r->setPassword(CameraBlock::passwordDigest(r->password()));
     records << record;
     m_camera->setAccountRecords(records);

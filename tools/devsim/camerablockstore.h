@@ -39,6 +39,9 @@ public:
     };
 
     ReadResult read(int command, int channel) const;
+    // The block as the next restart will make it: the one written since the last restart,
+    // else the current one (for a client that changes one field of it at a time).
+    ReadResult readPendingOrCurrent(int command, int channel) const;
     // Writes a block. sessionUser is the session's account, renamed along with it.
     qint32 write(int command, int channel, const QByteArray &data, QString *sessionUser);
 

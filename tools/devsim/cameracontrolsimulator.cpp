@@ -238,8 +238,7 @@ void CameraControlSimulator::handleLogin(Connection *c, const Frame &request)
         result = CameraSdk::ErrorLoginPassword;
     else
         result = 1;
-    SimLog::event(QStringLiteral("camera-login"),
-                  {macOf(camera), userField(user), QStringLiteral("result=%1").arg(result)});
+    logLogin(camera, user, result, QStringLiteral("maker"));
     LoginAnswerBody a;
     a.result = result;
     if (result > 0) {
@@ -285,26 +284,47 @@ void CameraControlSimulator::handleWrite(Connection *c, const Frame &request)
     const auto body = bodyOf(c, request, decodeWriteRequest);
     if (!body)
         return;
-    SimCamera *camera = c->camera;
-    const Faults &faults = m_faults[camera];
-    qint32 result = 0;
-    if (appliesTo(faults.writeResult, body->command))
-        result = faults.writeResult.value(body->command, faults.writeResult.value(-1));
-    else if (movesElsewhere(*body, camera))
-        result = CameraSdk::ErrorInvalidArgument;
-    else
-        result = m_stores.value(camera)->write(body->command, body->channel, body->data, &c->user);
-    SimLog::event(QStringLiteral("camera-write"),
-                  {macOf(camera), QStringLiteral("cmd=%1").arg(body->command),
-                   QStringLiteral("ch=%1").arg(body->channel), QStringLiteral("result=%1").arg(result)});
+    const qint32 result =
+        writeBlock(c->camera, body->command, body->channel, body->data, &c->user, QStringLiteral("maker"));
     answer(c, WriteAnswer, request.sequence, encodeResult(result));
 }
 
-bool CameraControlSimulator::movesElsewhere(const WriteRequestBody &write, SimCamera *camera) const
+void CameraControlSimulator::logLogin(SimCamera *camera, const QString &user, qint32 result, const QString &proto)
 {
-    if (write.command != CameraSdk::CmdNetCommon || write.data.size() != SDK_CONFIG_NET_COMMON::Size)
+    SimLog::event(QStringLiteral("camera-login"), {macOf(camera), userField(user), QStringLiteral("result=%1").arg(result),
+                                                   QStringLiteral("proto=") + proto});
+}
+
+qint32 CameraControlSimulator::writeBlock(SimCamera *camera, int command, int channel, const QByteArray &data,
+                                          QString *user, const QString &proto, const QStringList &extra)
+{
+    const Faults &faults = m_faults[camera];
+    qint32 result = 0;
+    if (appliesTo(faults.writeResult, command))
+        result = faults.writeResult.value(command, faults.writeResult.value(-1));
+    else if (movesElsewhere(command, data, camera))
+        result = CameraSdk::ErrorInvalidArgument;
+    else
+        result = m_stores.value(camera)->write(command, channel, data, user);
+    logWrite(camera, command, channel, result, proto, extra);
+    return result;
+}
+
+void CameraControlSimulator::logWrite(SimCamera *camera, int command, int channel, qint32 result,
+                                      const QString &proto, const QStringList &extra)
+{
+    SimLog::event(QStringLiteral("camera-write"),
+                  QStringList{macOf(camera), QStringLiteral("cmd=%1").arg(command),
+                              QStringLiteral("ch=%1").arg(channel), QStringLiteral("result=%1").arg(result),
+                              QStringLiteral("proto=") + proto} +
+                      extra);
+}
+
+bool CameraControlSimulator::movesElsewhere(int command, const QByteArray &data, SimCamera *camera) const
+{
+    if (command != CameraSdk::CmdNetCommon || data.size() != SDK_CONFIG_NET_COMMON::Size)
         return false;
-    const auto *block = reinterpret_cast<const unsigned char *>(write.data.constData());
+    const auto *block = reinterpret_cast<const unsigned char *>(data.constData());
     return !addressAllowed(CameraBlock::octetsToAddress(block + SDK_CONFIG_NET_COMMON::HostIpOffset), camera);
 }
 
@@ -315,18 +335,29 @@ void CameraControlSimulator::handleControl(Connection *c, const Frame &request)
         return;
     SimCamera *camera = c->camera;
     qint32 result = 0;
-    if (body->action != CameraSdk::ControlRestart)
+    if (body->action != CameraSdk::ControlRestart) {
         result = CameraSdk::ErrorInvalidArgument;
-    else
-        result = m_faults.value(camera).restartRefused ? 0 : 1;
-    SimLog::event(QStringLiteral("camera-control"), {macOf(camera), QStringLiteral("action=%1").arg(body->action),
-                                                     QStringLiteral("result=%1").arg(result)});
+        SimLog::event(QStringLiteral("camera-control"),
+                      {macOf(camera), QStringLiteral("action=%1").arg(body->action),
+                       QStringLiteral("result=%1").arg(result), QStringLiteral("proto=maker")});
+    } else {
+        result = requestRestart(camera, QStringLiteral("maker"));
+    }
     answer(c, ControlAnswer, request.sequence, encodeResult(result));
+}
+
+qint32 CameraControlSimulator::requestRestart(SimCamera *camera, const QString &proto)
+{
+    const qint32 result = m_faults.value(camera).restartRefused ? 0 : 1;
+    SimLog::event(QStringLiteral("camera-control"),
+                  {macOf(camera), QStringLiteral("action=%1").arg(CameraSdk::ControlRestart),
+                   QStringLiteral("result=%1").arg(result), QStringLiteral("proto=") + proto});
     if (result == 1) {
         // A camera answers the request and finishes the requests already on their way
         // before it goes down, as the cameras do.
         QTimer::singleShot(m_restartDelayMs, this, [this, camera] { restartCamera(camera); });
     }
+    return result;
 }
 
 bool CameraControlSimulator::addressAllowed(const QHostAddress &address, SimCamera *camera) const

@@ -38,7 +38,8 @@ class SimCamera;
 //
 // Events: camera-login, camera-logout, camera-read, camera-write, camera-control,
 // camera-session-closed, camera-bad-frame (each with mac=...; restart and return are
-// SimCamera's camera-restart / camera-back).
+// SimCamera's camera-restart / camera-back). camera-login, camera-write and camera-control
+// end with proto=maker or proto=onvif: the protocol that reached the camera.
 class CameraControlSimulator : public QObject
 {
     Q_OBJECT
@@ -50,6 +51,22 @@ public:
     bool listen();
     quint16 port() const { return m_port; }
     CameraBlockStore *store(SimCamera *camera) const { return m_stores.value(camera); }
+
+    // The same camera reached by another protocol (ONVIF): its logins, block writes and
+    // restarts go through here, so that the faults, the address checks, the restart and
+    // the event lines are the same whichever protocol asked. proto names the protocol in
+    // the event lines ("proto=maker" for the camera control protocol).
+    void logLogin(SimCamera *camera, const QString &user, qint32 result, const QString &proto);
+    // extra: fields added at the end of the camera-write line.
+    qint32 writeBlock(SimCamera *camera, int command, int channel, const QByteArray &data, QString *user,
+                      const QString &proto, const QStringList &extra = {});
+    // The event line of a write that changes the camera without one of its blocks.
+    void logWrite(SimCamera *camera, int command, int channel, qint32 result, const QString &proto,
+                  const QStringList &extra = {});
+    int restartMs(SimCamera *camera) const { return m_restartMs.value(camera); }
+    // Answers the restart request: 1 when the camera restarts (after restartDelayMs), 0 when
+    // the cameraRestartRefused fault refuses it.
+    qint32 requestRestart(SimCamera *camera, const QString &proto);
 
 private:
     struct Faults
@@ -85,7 +102,7 @@ private:
     template <typename Decode> auto bodyOf(Connection *c, const CameraProtocol::Frame &request, Decode decode);
     // A network block write that would take the camera off the site or onto an address
     // that is taken.
-    bool movesElsewhere(const CameraProtocol::WriteRequestBody &write, SimCamera *camera) const;
+    bool movesElsewhere(int command, const QByteArray &data, SimCamera *camera) const;
     void answer(Connection *c, quint8 type, quint32 sequence, const QByteArray &payload);
     void closeSessions(SimCamera *camera);
     void releaseHeld(SimCamera *camera);

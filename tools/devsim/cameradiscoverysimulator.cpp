@@ -1,5 +1,6 @@
 #include "cameradiscoverysimulator.h"
 #include "faultoverlay.h"
+#include "onvifsimulator.h"
 #include "reception.h"
 #include "sendfrom.h"
 #include "simcamera.h"
@@ -11,6 +12,7 @@
 
 #include <QDomDocument>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QUdpSocket>
 #include <QUuid>
 
@@ -28,6 +30,7 @@ const QString Wsd2005 = QStringLiteral("http://schemas.xmlsoap.org/ws/2005/04/di
 const QString Wsa2004 = QStringLiteral("http://schemas.xmlsoap.org/ws/2004/08/addressing");
 const QString Wsd2009 = QStringLiteral("http://docs.oasis-open.org/ws-dd/ns/discovery/2009/01");
 const QString Wsa2005 = QStringLiteral("http://www.w3.org/2005/08/addressing");
+const QString MulticastGroup = QStringLiteral("239.255.255.250");
 
 QString noBlanks(QString text)
 {
@@ -52,6 +55,11 @@ CameraDiscoverySimulator::CameraDiscoverySimulator(const QList<SimCamera *> &cam
         m_faults.insert(camera, faultOverlay(siteFaults, camera->spec().json));
 }
 
+void CameraDiscoverySimulator::setSiteInterface(const QString &name)
+{
+    m_interface = name;
+}
+
 bool CameraDiscoverySimulator::start()
 {
     m_searchSocket = new QUdpSocket(this);
@@ -66,6 +74,20 @@ bool CameraDiscoverySimulator::start()
     // A site of hundreds of cameras answers one broadcast with hundreds of datagrams.
     for (QUdpSocket *s : {m_searchSocket, m_probeSocket})
         s->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4 * 1024 * 1024);
+    if (!m_interface.isEmpty()) {
+        // Only on the site's own interface (a namespace of the test network): the group's
+        // probes come in there, and Hello and Bye go out there.
+        const QNetworkInterface iface = QNetworkInterface::interfaceFromName(m_interface);
+        if (!m_probeSocket->joinMulticastGroup(QHostAddress(MulticastGroup), iface))
+            SimLog::info(QStringLiteral("kvarel-devsim: cannot join the WS-Discovery group on ") + m_interface);
+        m_probeSocket->setMulticastInterface(iface);
+        for (SimCamera *camera : qAsConst(m_cameras)) {
+            if (!fault(camera, QStringLiteral("helloBye")).toBool() || !answers(camera, QStringLiteral("onvif")))
+                continue;
+            connect(camera, &SimCamera::wentOffline, this, [this, camera] { announce(camera, false); });
+            connect(camera, &SimCamera::cameBack, this, [this, camera] { announce(camera, true); });
+        }
+    }
     connect(m_searchSocket, &QUdpSocket::readyRead, this, &CameraDiscoverySimulator::readSearches);
     connect(m_probeSocket, &QUdpSocket::readyRead, this, &CameraDiscoverySimulator::readProbes);
     return true;
@@ -127,7 +149,7 @@ void CameraDiscoverySimulator::sendFaultExtras(QUdpSocket *socket, const SimCame
             c = char(x >> 24);
         }
         answer(socket, junk, camera, request);
-        const QByteArray match = probeMatch(camera, QStringLiteral("uuid:garbage"));
+        const QByteArray match = probeMatch(camera, QStringLiteral("uuid:garbage"), true);
         answer(socket, match.left(match.size() / 2), camera, request);
     }
 }
@@ -160,16 +182,36 @@ QByteArray CameraDiscoverySimulator::searchAnswer(const SimCamera *camera) const
     return encodeAnswer(formB ? AnswerKind::FormB : AnswerKind::FormA, fields, ret.isDouble() ? ret.toInt() : 100);
 }
 
-QByteArray CameraDiscoverySimulator::probeMatch(const SimCamera *camera, const QString &relatesTo) const
+QString CameraDiscoverySimulator::endpointOf(const SimCamera *camera)
+{
+    const QString macHex = QString::fromLatin1(camera->mac().toHex());
+    const bool colon = camera->spec().json.value(QStringLiteral("endpointForm")).toString() == QLatin1String("colon");
+    return QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-") + (colon ? Ukdcp::macBytesToText(camera->mac()) : macHex);
+}
+
+QString CameraDiscoverySimulator::xaddrsOf(const SimCamera *camera) const
+{
+    const QString path = QStringLiteral("/onvif/device_service");
+    const QString own = OnvifSimulator::serviceRoot(camera->ip(), m_onvifPort) + path;
+    if (!fault(camera, QStringLiteral("probeXAddrsLinkLocalFirst")).toBool())
+        return own;
+    // Addresses the tool cannot reach first, as cameras with IPv6 or a zeroconf address
+    // announce them.
+    const QByteArray mac = camera->mac();
+    const QString ipv6 = QStringLiteral("http://[fe80::%1:%2ff:fe%3:%4]%5")
+                             .arg(QString::fromLatin1(mac.mid(0, 2).toHex()), QString::fromLatin1(mac.mid(2, 1).toHex()),
+                                  QString::fromLatin1(mac.mid(3, 1).toHex()), QString::fromLatin1(mac.mid(4, 2).toHex()), path);
+    const QString linkLocal = QStringLiteral("http://169.254.%1.%2%3").arg(quint8(mac.at(4))).arg(quint8(mac.at(5))).arg(path);
+    return ipv6 + QLatin1Char(' ') + linkLocal + QLatin1Char(' ') + own;
+}
+
+QByteArray CameraDiscoverySimulator::probeMatch(const SimCamera *camera, const QString &relatesTo,
+                                                bool withXAddrs) const
 {
     const bool wsd2009 = fault(camera, QStringLiteral("probeWsd2009")).toBool();
     const QString discoveryNs = wsd2009 ? Wsd2009 : Wsd2005;
     const QString addressingNs = wsd2009 ? Wsa2005 : Wsa2004;
-    const QString ip = camera->ip().toString();
-    const QString macHex = QString::fromLatin1(camera->mac().toHex());
-    const bool colon = camera->spec().json.value(QStringLiteral("endpointForm")).toString() == QLatin1String("colon");
-    const QString endpoint =
-        QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-") + (colon ? Ukdcp::macBytesToText(camera->mac()) : macHex);
+    const QString endpoint = endpointOf(camera);
 
     QString scopes;
     if (!fault(camera, QStringLiteral("probeNoScopes")).toBool()) {
@@ -196,13 +238,53 @@ QByteArray CameraDiscoverySimulator::probeMatch(const SimCamera *camera, const Q
                        "<wsa:EndpointReference><wsa:Address>%6</wsa:Address></wsa:EndpointReference>"
                        "<d:Types>dn:NetworkVideoTransmitter</d:Types>"
                        "%7"
-                       "<d:XAddrs>http://%8/onvif/device_service</d:XAddrs>"
+                       "<d:XAddrs>%8</d:XAddrs>"
                        "<d:MetadataVersion>1</d:MetadataVersion>"
                        "</d:ProbeMatch></d:ProbeMatches></SOAP-ENV:Body>"
                        "</SOAP-ENV:Envelope>\n")
             .arg(addressingNs, discoveryNs, QUuid::createUuid().toString(QUuid::WithoutBraces), relatesTo.toHtmlEscaped(),
-                 QString::number(m_messageNumber), endpoint, scopes, ip);
+                 QString::number(m_messageNumber), endpoint, scopes, withXAddrs ? xaddrsOf(camera) : QString());
     return xml.toUtf8();
+}
+
+QByteArray CameraDiscoverySimulator::helloOrBye(const SimCamera *camera, bool hello)
+{
+    const QString kind = hello ? QStringLiteral("Hello") : QStringLiteral("Bye");
+    const QString details = hello ? QStringLiteral("<d:Types>dn:NetworkVideoTransmitter</d:Types>"
+                                                   "<d:Scopes>onvif://www.onvif.org/type/video_encoder "
+                                                   "onvif://www.onvif.org/hardware/IPC onvif://www.onvif.org/name/IPC</d:Scopes>"
+                                                   "<d:XAddrs>") +
+                                        xaddrsOf(camera) + QStringLiteral("</d:XAddrs><d:MetadataVersion>1</d:MetadataVersion>")
+                                  : QString();
+    const QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:wsa=\"%1\" "
+                       "xmlns:d=\"%2\" xmlns:dn=\"http://www.onvif.org/ver10/network/wsdl\">"
+                       "<SOAP-ENV:Header>"
+                       "<wsa:MessageID>uuid:%3</wsa:MessageID>"
+                       "<wsa:To SOAP-ENV:mustUnderstand=\"true\">urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
+                       "<wsa:Action SOAP-ENV:mustUnderstand=\"true\">%2/%4</wsa:Action>"
+                       "<d:AppSequence InstanceId=\"%5\" MessageNumber=\"%6\"/>"
+                       "</SOAP-ENV:Header>"
+                       "<SOAP-ENV:Body><d:%4><wsa:EndpointReference><wsa:Address>%7</wsa:Address></wsa:EndpointReference>"
+                       "%8</d:%4></SOAP-ENV:Body></SOAP-ENV:Envelope>\n")
+            .arg(Wsa2004, Wsd2005, QUuid::createUuid().toString(QUuid::WithoutBraces), kind)
+            .arg(m_instance.value(camera, 1))
+            .arg(++m_messageNumber)
+            .arg(endpointOf(camera), details);
+    return xml.toUtf8();
+}
+
+void CameraDiscoverySimulator::announce(const SimCamera *camera, bool hello)
+{
+    if (hello)
+        m_instance[camera] = m_instance.value(camera, 1) + 1; // a new instance after each restart
+    const int error = sendDatagramFrom(int(m_probeSocket->socketDescriptor()), helloOrBye(camera, hello), camera->ip(),
+                                       QHostAddress(MulticastGroup), ProbePort);
+    SimLog::event(hello ? QStringLiteral("hello") : QStringLiteral("bye"),
+                  {QStringLiteral("mac=") + Ukdcp::macBytesToText(camera->mac()),
+                   QStringLiteral("ip=") + camera->ip().toString(), QStringLiteral("endpoint=") + endpointOf(camera),
+                   QStringLiteral("sent=%1").arg(error == 0 ? 1 : 0)});
 }
 
 void CameraDiscoverySimulator::readSearches()
@@ -250,12 +332,16 @@ void CameraDiscoverySimulator::readProbes()
             continue;
         ++m_messageNumber;
         int sent = 0;
+        // Every camera of the site's one link is in the WS-Discovery group.
+        const bool toGroup = request.destinationAddress() == QHostAddress(MulticastGroup);
         for (SimCamera *camera : qAsConst(m_cameras)) {
             if (!camera->online() || !answers(camera, QStringLiteral("onvif")) ||
-                !hearsDatagramTo(request.destinationAddress(), camera->ip(), camera->mask()))
+                (!toGroup && !hearsDatagramTo(request.destinationAddress(), camera->ip(), camera->mask())))
                 continue;
             sendFaultExtras(m_probeSocket, camera, request);
-            if (answer(m_probeSocket, probeMatch(camera, messageId), camera, request))
+            if (fault(camera, QStringLiteral("probeTwoMatches")).toBool())
+                answer(m_probeSocket, probeMatch(camera, messageId, false), camera, request);
+            if (answer(m_probeSocket, probeMatch(camera, messageId, true), camera, request))
                 ++sent;
         }
         SimLog::event(QStringLiteral("probe-matches"), {QStringLiteral("sent=%1").arg(sent)});

@@ -33,9 +33,21 @@ class WirePacer;
 //   searchRet=<n>           form A answers carry Ret <n> instead of 100
 //   discoveryGarbage=true   before each answer, junk bytes and a ProbeMatch cut in half
 //   discoveryShort=true     before each answer, datagrams of 20 bytes and of 3 bytes
+// and quirks of real ONVIF cameras:
+//   probeTwoMatches=true    two ProbeMatches to each probe, the first with empty XAddrs
+//   probeXAddrsLinkLocalFirst=true  XAddrs list an IPv6 link-local and a 169.254.x.y URL
+//                           before the camera's own
+//   helloBye=true           a Bye to 239.255.255.250:3702 when the camera goes down for a
+//                           restart and a Hello (its new XAddrs, the same endpoint) when it
+//                           is back; only with a site interface (--iface), so only inside
+//                           the test network's namespace
+//
+// With a site interface the probe socket joins the WS-Discovery group 239.255.255.250
+// there, so a probe sent to the group reaches every camera.
 //
 // Events: "probe from= port= to= msgid=", "probe-matches sent=",
-//         "netcommon-search from= port= to= bytes=<hex>", "netcommon-answers sent=".
+//         "netcommon-search from= port= to= bytes=<hex>", "netcommon-answers sent=",
+//         "hello mac= ip= endpoint= sent=", "bye mac= ip= endpoint= sent=".
 class CameraDiscoverySimulator : public QObject
 {
     Q_OBJECT
@@ -44,8 +56,15 @@ public:
     CameraDiscoverySimulator(const QList<SimCamera *> &cameras, const QJsonObject &siteFaults, WirePacer *pacer,
                              QObject *parent = nullptr);
 
+    // The interface of the site (--iface); call before start.
+    void setSiteInterface(const QString &name);
+    // The port of the cameras' ONVIF services, for the XAddrs (default 80).
+    void setOnvifPort(quint16 port) { m_onvifPort = port; }
     // Binds both sockets; false (with a message on standard error) when one cannot bind.
     bool start();
+
+    // The WS-Discovery endpoint reference of a camera: the same across its restarts.
+    static QString endpointOf(const SimCamera *camera);
 
 private:
     void readSearches();
@@ -53,7 +72,10 @@ private:
     QJsonValue fault(const SimCamera *camera, const QString &key) const;
     bool answers(const SimCamera *camera, const QString &mechanism) const;
     QByteArray searchAnswer(const SimCamera *camera) const;
-    QByteArray probeMatch(const SimCamera *camera, const QString &relatesTo) const;
+    QByteArray probeMatch(const SimCamera *camera, const QString &relatesTo, bool withXAddrs) const;
+    QString xaddrsOf(const SimCamera *camera) const;
+    QByteArray helloOrBye(const SimCamera *camera, bool hello);
+    void announce(const SimCamera *camera, bool hello);
     void sendFaultExtras(QUdpSocket *socket, const SimCamera *camera, const QNetworkDatagram &request);
     // Sends from the socket's port and the camera's address to the requester.
     bool send(QUdpSocket *socket, const QByteArray &bytes, const SimCamera *camera, const QNetworkDatagram &request);
@@ -66,4 +88,7 @@ private:
     QUdpSocket *m_searchSocket = nullptr;
     QUdpSocket *m_probeSocket = nullptr;
     quint32 m_messageNumber = 0;
+    QString m_interface;
+    quint16 m_onvifPort = 80;
+    QHash<const SimCamera *, int> m_instance; // WS-Discovery InstanceId, one up at each restart
 };

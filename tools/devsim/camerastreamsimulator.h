@@ -28,6 +28,8 @@ bool cameraAcceptsStreamLogin(const SimCamera &camera, const QString &user, cons
 // The server goes away while the camera restarts and comes back on its new address.
 //
 // Fault options, from the camera's "faults" object, else the site-wide one (--fault):
+//   "noStreamServer": true   the camera serves no stream at all (nothing listens on its
+//                            RTSP port, though ONVIF still hands out the link)
 //   "streamEndSeconds": N    every session is closed by the camera N s after PLAY
 //   "streamHangSeconds": N   every session stops getting frames N s after PLAY; the
 //                            connection stays open (a hung camera)

@@ -8,7 +8,9 @@
 #include "camerastreamsimulator.h"
 #endif
 #include "cameradiscoverysimulator.h"
+#include "faultoverlay.h"
 #include "intercomsimulator.h"
+#include "onvifsimulator.h"
 #include "simcamera.h"
 #include "simlog.h"
 #include "sitespec.h"
@@ -143,14 +145,21 @@ int main(int argc, char *argv[])
     for (const DeviceSpec &d : qAsConst(site.cameras))
         cameras << new SimCamera(d, &app);
     auto *cameraDiscovery = new CameraDiscoverySimulator(cameras, faults, pacer, &app);
+    cameraDiscovery->setSiteInterface(parser.value(ifaceOpt));
+    cameraDiscovery->setOnvifPort(quint16(site.json.value(QStringLiteral("onvifPort")).toInt(80)));
     if (!cameraDiscovery->start())
         return 3;
     auto *cameraControl = new CameraControlSimulator(site, cameras, &addresses, &app);
     if (!cameras.isEmpty() && !cameraControl->listen())
         return 5;
+    auto *onvif = new OnvifSimulator(site, cameras, cameraControl, &app);
+    if (!onvif->listen())
+        return 6;
 #ifdef KDC_DEVSIM_RTSP
-    for (SimCamera *camera : qAsConst(cameras))
-        new CameraStreamSimulator(camera, faults, camera);
+    for (SimCamera *camera : qAsConst(cameras)) {
+        if (!faultOverlay(faults, camera->spec().json).value(QStringLiteral("noStreamServer")).toBool())
+            new CameraStreamSimulator(camera, faults, camera);
+    }
 #endif
 
     SimLog::event(QStringLiteral("ready"), {QStringLiteral("intercoms=%1").arg(site.intercoms.size()),

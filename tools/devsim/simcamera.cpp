@@ -24,7 +24,7 @@ QByteArray accountRecord(const QByteArray &name, const QByteArray &digest, const
     return QByteArray(reinterpret_cast<const char *>(r.bytes), CameraAccountRecord::Size);
 }
 
-QList<QByteArray> initialAccounts(const QJsonObject &json)
+QList<QByteArray> initialAccounts(const QJsonObject &json, QHash<QString, QString> *plain)
 {
     static const QList<QByteArray> adminRights{QByteArrayLiteral("ShutDown"), QByteArrayLiteral("NetConfig"),
                                                QByteArrayLiteral("Account"), QByteArrayLiteral("Monitor_01")};
@@ -35,6 +35,8 @@ QList<QByteArray> initialAccounts(const QJsonObject &json)
         for (const QJsonValue &v : list) {
             const QJsonObject a = v.toObject();
             const QByteArray name = a.value(QStringLiteral("name")).toString().toUtf8();
+            if (!a.contains(QStringLiteral("digest")))
+                plain->insert(QString::fromUtf8(name), a.value(QStringLiteral("password")).toString());
             const QByteArray digest =
                 a.contains(QStringLiteral("digest"))
                     ? a.value(QStringLiteral("digest")).toString().toUtf8()
@@ -45,6 +47,8 @@ QList<QByteArray> initialAccounts(const QJsonObject &json)
         return records;
     }
     const CameraCredentials &tool = CameraCredentials::current();
+    plain->insert(QStringLiteral("admin"), QString());
+    plain->insert(tool.account, tool.defaultPassword);
     records << accountRecord(QByteArrayLiteral("admin"), CameraBlock::passwordDigest(QByteArray()), adminRights);
     records << accountRecord(tool.account.toUtf8(), CameraBlock::passwordDigest(tool.defaultPassword.toUtf8()),
                              adminRights);
@@ -67,15 +71,47 @@ SimCamera::SimCamera(const DeviceSpec &spec, QObject *parent)
     , m_pendingIp(spec.ip)
     , m_pendingMask(spec.mask)
     , m_pendingGateway(spec.gateway)
-    , m_accounts(initialAccounts(spec.json))
     , m_dhcp(spec.dhcp)
 {
+    m_accounts = initialAccounts(spec.json, &m_plain);
 }
 
 void SimCamera::setAccountRecords(const QList<QByteArray> &records)
 {
+    // A record keeps the clear password whose stored form it holds, found under its own
+    // name or under a name that is gone (a rename).
+    QStringList names;
+    for (const QByteArray &r : records)
+        names << QString::fromUtf8(asRecord(r)->name());
+    QHash<QString, QString> plain;
+    for (int i = 0; i < records.size(); ++i) {
+        const QByteArray stored = asRecord(records.at(i))->password();
+        const auto matches = [&stored](const QString &password) {
+            return CameraBlock::passwordDigest(password.toUtf8()) == stored;
+        };
+        if (m_plain.contains(names.at(i)) && matches(m_plain.value(names.at(i)))) {
+            plain.insert(names.at(i), m_plain.value(names.at(i)));
+            continue;
+        }
+        for (auto it = m_plain.cbegin(); it != m_plain.cend(); ++it) {
+            if (!names.contains(it.key()) && matches(it.value())) {
+                plain.insert(names.at(i), it.value());
+                break;
+            }
+        }
+    }
+    m_plain = plain;
     m_accounts = records;
     emit accountsChanged();
+}
+
+std::optional<QString> SimCamera::plainPassword(const QString &user) const
+{
+    // Only while the stored form is the clear password's (a refused change leaves the old).
+    const auto it = m_plain.constFind(user);
+    if (it == m_plain.cend() || accountDigest(user) != CameraBlock::passwordDigest(it.value().toUtf8()))
+        return std::nullopt;
+    return it.value();
 }
 
 QStringList SimCamera::accountNames() const

@@ -2,10 +2,13 @@
 
 #include "sitespec.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QStringList>
+
+#include <optional>
 
 class AddressManager;
 
@@ -51,6 +54,14 @@ public:
     // True when the account exists and passwordOrDigest is its password, or its stored
     // form (a client that never sends the password itself, such as the RTSP link).
     bool checkCredentials(const QString &user, const QString &passwordOrDigest) const;
+    // ONVIF's digests need the password in clear: the camera keeps it beside the stored
+    // form wherever it was given one (the site file's "password", an account added, a
+    // password set over ONVIF). Only a clear password whose stored form is the account's
+    // counts, so a password changed through the camera control protocol (which carries
+    // only the stored form) leaves the account without one until it is set in clear again.
+    std::optional<QString> plainPassword(const QString &user) const;
+    // Called before the records that hold the password's stored form are set.
+    void rememberPassword(const QString &user, const QString &password) { m_plain.insert(user, password); }
 
 signals:
     void wentOffline();
@@ -63,6 +74,7 @@ private:
     QHostAddress m_pendingIp, m_pendingMask, m_pendingGateway;
     bool m_online = true;
     QList<QByteArray> m_accounts;
+    QHash<QString, QString> m_plain; // account -> its password in clear
     QByteArray m_hostName;
     bool m_dhcp = false;
 };
