@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
@@ -196,6 +197,8 @@ private slots:
     void cleanupTestCase();
     void requestsAndRefusals_data();
     void requestsAndRefusals();
+    void hostileHttpIsClosed_data();
+    void hostileHttpIsClosed();
     void clockHoursOff();
     void httpDigestOnly();
     void discoveryQuirks();
@@ -319,6 +322,48 @@ void TestOnvifSimulatorE2e::requestsAndRefusals()
     QVERIFY2(QString::fromUtf8(r.body).contains(expected), r.body.constData());
     if (camera == 4)
         QVERIFY2(!r.body.contains("imaging_service"), r.body.constData());
+}
+
+void TestOnvifSimulatorE2e::hostileHttpIsClosed_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("answered");
+    const QByteArray body = envelope(QString(), u("<tds:GetSystemDateAndTime/>"));
+    const QByteArray head = "POST /onvif/device_service HTTP/1.1\r\nHost: 192.0.2.101\r\n";
+    QTest::newRow("a well-formed request") << head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body
+                                           << true;
+    // The start of a TLS hello, as a client that tries https on port 80 sends it.
+    QTest::newRow("garbage") << QByteArray::fromHex("160301020001000001fc0303") << false;
+    QTest::newRow("a broken request line") << QByteArray("POST\r\n\r\n") << false;
+    QTest::newRow("a header section over 16 KiB") << head + "X-Fill: " + QByteArray(17 * 1024, 'a') << false;
+    QByteArray many = head;
+    for (int i = 0; i < 70; ++i)
+        many += "X-" + QByteArray::number(i) + ": 1\r\n";
+    QTest::newRow("70 headers") << many + "\r\n" << false;
+    QTest::newRow("a body of 10 MB announced") << head + "Content-Length: 10000000\r\n\r\n<" << false;
+    QTest::newRow("a chunked body") << head + "Transfer-Encoding: chunked\r\n\r\n5\r\n<a/>\r\n" << false;
+    QTest::newRow("a negative length") << head + "Content-Length: -5\r\n\r\n" << false;
+}
+
+void TestOnvifSimulatorE2e::hostileHttpIsClosed()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(bool, answered);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(ipOf(1)), 80);
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(request);
+    QByteArray received;
+    QDeadlineTimer deadline(5000);
+    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        socket.waitForReadyRead(100);
+        received += socket.readAll();
+    }
+    received += socket.readAll();
+    QVERIFY2(socket.state() != QAbstractSocket::ConnectedState, "the camera kept the connection open");
+    QCOMPARE(received.startsWith("HTTP/1.1 200 OK\r\n"), answered);
+    if (!answered)
+        QVERIFY2(received.isEmpty(), received.constData());
 }
 
 void TestOnvifSimulatorE2e::clockHoursOff()

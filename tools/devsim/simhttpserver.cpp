@@ -119,12 +119,35 @@ bool SimHttpServer::parseHead(Connection *c, int headEnd)
     return ok && c->bodyLength >= 0 && c->bodyLength <= MaxBodyBytes;
 }
 
+bool SimHttpServer::plausibleStart(const QByteArray &buffer)
+{
+    // A method of capital letters, a space, and (once the line is complete) a whole
+    // request line.
+    const int space = buffer.indexOf(' ');
+    const int methodEnd = space < 0 ? buffer.size() : space;
+    if (methodEnd > 16 || space == 0)
+        return false;
+    for (int i = 0; i < methodEnd; ++i) {
+        if (buffer.at(i) < 'A' || buffer.at(i) > 'Z')
+            return false;
+    }
+    const int lineEnd = buffer.indexOf('\n');
+    if (lineEnd < 0)
+        return buffer.size() <= MaxHeaderBytes;
+    const QList<QByteArray> parts = buffer.left(lineEnd).trimmed().split(' ');
+    return parts.size() == 3 && parts.at(1).startsWith('/') && parts.at(2).startsWith("HTTP/1.");
+}
+
 void SimHttpServer::readFrom(Connection *c)
 {
     const QByteArray incoming = c->socket->readAll();
     if (c->held || c->answered)
         return; // a camera that is away reads and never answers
     c->buffer += incoming;
+    if (c->bodyLength < 0 && !plausibleStart(c->buffer)) {
+        c->socket->abort(); // not HTTP: no need to wait for the rest of it
+        return;
+    }
     if (c->bodyLength < 0) {
         int headEnd = c->buffer.indexOf("\r\n\r\n");
         int separator = 4;

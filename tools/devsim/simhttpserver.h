@@ -70,6 +70,8 @@ private:
     void readFrom(Connection *c);
     // Parses the header section; false closes the connection.
     bool parseHead(Connection *c, int headEnd);
+    // False as soon as the start of a request cannot be HTTP.
+    static bool plausibleStart(const QByteArray &buffer);
     void answer(Connection *c, const HttpResponse &response);
 
     quint16 m_port;
