@@ -202,6 +202,7 @@ private slots:
     void clockHoursOff();
     void httpDigestOnly();
     void discoveryQuirks();
+    void streamLinkWithoutAServer();
     void oneAccountListForEveryProtocol();
     void rebootMovesTheCameraAndKeepsItsEndpoint();
     void onvifUtilViewsSetsAddressSwitchesDhcpAndReboots();
@@ -225,7 +226,8 @@ void TestOnvifSimulatorE2e::initTestCase()
         camera(4, {{u("onvifAuthFailStatus"), 500},
                    {u("onvifDeviceInfoNoAuth"), true},
                    {u("onvifMissing"), QJsonArray{u("SetOSD")}},
-                   {u("onvifNoImaging"), true}}),
+                   {u("onvifNoImaging"), true},
+                   {u("noStreamServer"), true}}),
         camera(5, {{u("onvifAuthFailStatus"), 401}}),
         camera(6, {{u("probeTwoMatches"), true}, {u("probeXAddrsLinkLocalFirst"), true}}),
         camera(7, {{u("helloBye"), true}, {u("onvifHttpLateSeconds"), 3}}),
@@ -435,6 +437,28 @@ void TestOnvifSimulatorE2e::discoveryQuirks()
     const QList<QByteArray> plain = probe(ipOf(1));
     QCOMPARE(plain.size(), 1);
     QCOMPARE(textOf(plain.at(0), u("XAddrs")), u("http://192.0.2.101/onvif/device_service"));
+}
+
+void TestOnvifSimulatorE2e::streamLinkWithoutAServer()
+{
+    const QString uriRequest = u("<trt:GetStreamUri><trt:StreamSetup><tt:Stream>RTP-Unicast</tt:Stream><tt:Transport>"
+                                 "<tt:Protocol>RTSP</tt:Protocol></tt:Transport></trt:StreamSetup>"
+                                 "<trt:ProfileToken>Profile_1</trt:ProfileToken></trt:GetStreamUri>");
+    const auto reachable = [](int camera) {
+        QTcpSocket rtsp;
+        rtsp.connectToHost(QHostAddress(ipOf(camera)), 554);
+        return rtsp.waitForConnected(2000);
+    };
+    for (int camera : {1, 4}) {
+        const Reply uri = post(m_nam.get(), camera, Media, envelope(securityHeader(Auth::Digest), uriRequest));
+        QCOMPARE(uri.status, 200);
+        QVERIFY2(textOf(uri.body, u("Uri")).startsWith(u("rtsp://") + ipOf(camera) + u(":554/user=admin_password=")),
+                 uri.body.constData());
+    }
+    if (m_site->events().filter(u("rtsp-listen ip=192.0.2.101")).isEmpty())
+        QSKIP("the simulator was built without its RTSP server, skipped");
+    QVERIFY(reachable(1));
+    QVERIFY(!reachable(4));
 }
 
 void TestOnvifSimulatorE2e::oneAccountListForEveryProtocol()
