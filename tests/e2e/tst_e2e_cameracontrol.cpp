@@ -107,10 +107,7 @@ void TestCameraControlE2e::initTestCase()
                      {QStringLiteral("dhcpPool"), QStringLiteral("192.0.2.200")}};
     QVERIFY(m_dir.isValid());
     const QString path = m_dir.filePath(QStringLiteral("site.json"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(site).toJson());
-    f.close();
+    QVERIFY(NetnsSite::writeSiteDescription(path, site));
 
     m_site = std::make_unique<NetnsSite>();
     QVERIFY2(m_site->up(), qPrintable(m_site->error()));

@@ -163,12 +163,16 @@ QString NetnsSite::waitForEvent(const QString &kind, const QStringList &contains
 
 bool NetnsSite::writeSiteFile(const QString &path, const QJsonArray &intercoms, const QJsonArray &cameras)
 {
+    return writeSiteDescription(path, {{QStringLiteral("network"), QStringLiteral("192.0.2.0/24")},
+                                       {QStringLiteral("intercoms"), intercoms},
+                                       {QStringLiteral("cameras"), cameras}});
+}
+
+bool NetnsSite::writeSiteDescription(const QString &path, const QJsonObject &site)
+{
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    const QJsonObject site{{QStringLiteral("network"), QStringLiteral("192.0.2.0/24")},
-                           {QStringLiteral("intercoms"), intercoms},
-                           {QStringLiteral("cameras"), cameras}};
     return f.write(QJsonDocument(site).toJson()) > 0;
 }
 

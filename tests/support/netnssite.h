@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,8 @@ public:
     // Writes a site description for --site: the devices on 192.0.2.0/24. False when the
     // file cannot be written.
     static bool writeSiteFile(const QString &path, const QJsonArray &intercoms, const QJsonArray &cameras);
+    // Writes a whole site description (site-wide keys too). False when it cannot be written.
+    static bool writeSiteDescription(const QString &path, const QJsonObject &site);
     // Starts kvarel-devsim in the site namespace with --iface site0 --network <first network>
     // and the given arguments, and waits for its "ready" event.
     bool startSimulator(const QStringList &args, int readyTimeoutMs = 30000);

@@ -188,8 +188,12 @@ std::optional<HttpResponse> OnvifSimulator::refusal(SimCamera *camera, CameraSta
                                         now - n.second <= DigestNonceSeconds);
         if (fields.isEmpty())
             return digestChallenge(state, notAuthorized); // the usual first round: no login tried
-        outcome = knownNonce ? OnvifAuth::checkHttpDigest(fields, request.method, Realm, passwordOf)
-                             : OnvifAuth::Outcome::StaleCreated;
+        if (!knownNonce)
+            outcome = OnvifAuth::Outcome::StaleCreated;
+        else if (fields.value(QStringLiteral("uri")).toUtf8() != request.target)
+            outcome = OnvifAuth::Outcome::NoCredentials; // an answer computed for another request
+        else
+            outcome = OnvifAuth::checkHttpDigest(fields, request.method, Realm, passwordOf);
         if (outcome != OnvifAuth::Outcome::Ok) {
             logLogin(camera, state, request, *user,
                      outcome == OnvifAuth::Outcome::UnknownUser ? CameraSdk::ErrorLoginUser
@@ -217,8 +221,8 @@ std::optional<HttpResponse> OnvifSimulator::refusal(SimCamera *camera, CameraSta
 std::optional<HttpResponse> OnvifSimulator::handle(const HttpRequest &request)
 {
     SimCamera *camera = cameraAt(request.local);
-    if (!camera)
-        return std::nullopt;
+    if (!camera || !camera->online())
+        return std::nullopt; // went down while the request came in: never answered
     CameraState &state = m_states[camera];
     const QString path = QString::fromUtf8(request.target).section(QLatin1Char('?'), 0, 0);
     QString serviceNs;
