@@ -202,7 +202,7 @@ private slots:
     void clockHoursOff();
     void httpDigestOnly();
     void discoveryQuirks();
-    void streamLinkWithoutAServer();
+    void streamLinks();
     void oneAccountListForEveryProtocol();
     void rebootMovesTheCameraAndKeepsItsEndpoint();
     void onvifUtilViewsSetsAddressSwitchesDhcpAndReboots();
@@ -228,7 +228,7 @@ void TestOnvifSimulatorE2e::initTestCase()
                    {u("onvifMissing"), QJsonArray{u("SetOSD")}},
                    {u("onvifNoImaging"), true},
                    {u("noStreamServer"), true}}),
-        camera(5, {{u("onvifAuthFailStatus"), 401}}),
+        camera(5, {{u("onvifAuthFailStatus"), 401}, {u("onvifStreamUriAmpersand"), true}}),
         camera(6, {{u("probeTwoMatches"), true}, {u("probeXAddrsLinkLocalFirst"), true}}),
         camera(7, {{u("helloBye"), true}, {u("onvifHttpLateSeconds"), 3}}),
     };
@@ -436,7 +436,21 @@ void TestOnvifSimulatorE2e::discoveryQuirks()
     QCOMPARE(textOf(plain.at(0), u("XAddrs")), u("http://192.0.2.101/onvif/device_service"));
 }
 
-void TestOnvifSimulatorE2e::streamLinkWithoutAServer()
+// The status line of the camera's answer to an RTSP DESCRIBE of the link.
+QByteArray describe(const QString &uri)
+{
+    QTcpSocket rtsp;
+    rtsp.connectToHost(QUrl(uri).host(), 554);
+    if (!rtsp.waitForConnected(2000))
+        return QByteArray();
+    rtsp.write("DESCRIBE " + uri.toUtf8() + " RTSP/1.0\r\nCSeq: 1\r\nAccept: application/sdp\r\n\r\n");
+    QByteArray answer;
+    while (!answer.contains("\r\n") && rtsp.waitForReadyRead(5000))
+        answer += rtsp.readAll();
+    return answer.left(answer.indexOf("\r\n"));
+}
+
+void TestOnvifSimulatorE2e::streamLinks()
 {
     const QString uriRequest = u("<trt:GetStreamUri><trt:StreamSetup><tt:Stream>RTP-Unicast</tt:Stream><tt:Transport>"
                                  "<tt:Protocol>RTSP</tt:Protocol></tt:Transport></trt:StreamSetup>"
@@ -446,14 +460,23 @@ void TestOnvifSimulatorE2e::streamLinkWithoutAServer()
         rtsp.connectToHost(QHostAddress(ipOf(camera)), 554);
         return rtsp.waitForConnected(2000);
     };
-    for (int camera : {1, 4}) {
+    QStringList links;
+    for (int camera : {1, 4, 5}) {
         const Reply uri = post(m_nam.get(), camera, Media, envelope(securityHeader(Auth::Digest), uriRequest));
         QCOMPARE(uri.status, 200);
-        QVERIFY2(textOf(uri.body, u("Uri")).startsWith(u("rtsp://") + ipOf(camera) + u(":554/user=admin_password=")),
-                 uri.body.constData());
+        links << textOf(uri.body, u("Uri")).replace(u("&amp;"), u("&"));
     }
+    QVERIFY2(links.at(0).startsWith(u("rtsp://192.0.2.101:554/user=admin_password=")) &&
+                 links.at(0).endsWith(u("_channel=1_stream=0.sdp?real_stream")),
+             qPrintable(links.at(0)));
+    QVERIFY2(links.at(2).startsWith(u("rtsp://192.0.2.105:554/user=admin&password=")) &&
+                 links.at(2).endsWith(u("&channel=1&stream=0.sdp")),
+             qPrintable(links.at(2)));
     if (m_site->events().filter(u("rtsp-listen ip=192.0.2.101")).isEmpty())
         QSKIP("the simulator was built without its RTSP server, skipped");
+    // Each link is the stream the camera serves, in either form.
+    QCOMPARE(describe(links.at(0)), QByteArray("RTSP/1.0 200 OK"));
+    QCOMPARE(describe(links.at(2)), QByteArray("RTSP/1.0 200 OK"));
     QVERIFY(reachable(1));
     QVERIFY(!reachable(4));
 }

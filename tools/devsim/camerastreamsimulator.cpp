@@ -204,10 +204,18 @@ int CameraStreamSimulator::describeStatus(GstRTSPContext *ctx)
         QStringLiteral("^/user=(.*?)_password=(.*)_channel=(\\d+)_stream=(\\d+)\\.sdp$"));
     const QString path = QString::fromUtf8(ctx->uri->abspath);
     const QString query = QString::fromUtf8(ctx->uri->query);
-    const QRegularExpressionMatch m = pathForm.match(path);
+    // The form some cameras hand out over ONVIF: the same parts joined by "&", no query.
+    static const QRegularExpression ampersandForm(
+        QStringLiteral("^/user=(.*?)&password=(.*)&channel=(\\d+)&stream=(\\d+)\\.sdp$"));
+    QRegularExpressionMatch m = pathForm.match(path);
+    bool formOk = m.hasMatch() && query == QLatin1String("real_stream");
+    if (!formOk) {
+        m = ampersandForm.match(path);
+        formOk = m.hasMatch() && query.isEmpty();
+    }
     int status = GST_RTSP_STS_NOT_FOUND;
     QString user;
-    if (m.hasMatch() && query == QLatin1String("real_stream") && m.captured(3) == QLatin1String("1") &&
+    if (formOk && m.captured(3) == QLatin1String("1") &&
         (m.captured(4) == QLatin1String("0") || m.captured(4) == QLatin1String("1"))) {
         // The link's parts arrive percent-encoded where a URL cannot carry them literally.
         user = QUrl::fromPercentEncoding(m.captured(1).toUtf8());

@@ -22,6 +22,8 @@ bool cameraAcceptsStreamLogin(const SimCamera &camera, const QString &user, cons
 // camera's address and a running clock, served on the camera's address, port 554 (or the
 // camera's "rtspPort"), at the path of the tool's access link:
 //   rtsp://<ip>:554/user=<account>_password=<digest or password>_channel=1_stream=0.sdp?real_stream
+// or, as some cameras hand it out over ONVIF, with "&" between the parts and no query:
+//   rtsp://<ip>:554/user=<account>&password=<digest or password>&channel=1&stream=0.sdp
 // A wrong account, password, channel or query does not play (401 or 404 to DESCRIBE).
 // The picture is 640x360 at 15 frames/s unless the camera's JSON sets "streamWidth",
 // "streamHeight" and "streamFps"; "rtspPort" replaces 554 (for cameras on loopback).

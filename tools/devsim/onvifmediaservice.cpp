@@ -86,8 +86,10 @@ OnvifReply getStreamUri(const OnvifCall &call)
     // as the stream server takes it.
     const QString user = QString::fromLatin1(QUrl::toPercentEncoding(call.user));
     const QString password = QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(call.camera->accountDigest(call.user))));
-    const QString uri = QStringLiteral("rtsp://%1:%2/user=%3_password=%4_channel=1_stream=0.sdp?real_stream")
-                            .arg(call.camera->ip().toString())
+    const QString form = call.quirks->streamUriAmpersand
+                             ? QStringLiteral("rtsp://%1:%2/user=%3&password=%4&channel=1&stream=0.sdp")
+                             : QStringLiteral("rtsp://%1:%2/user=%3_password=%4_channel=1_stream=0.sdp?real_stream");
+    const QString uri = form.arg(call.camera->ip().toString())
                             .arg(call.rtspPort)
                             .arg(user, password);
     return OnvifReply::ok(QStringLiteral("<trt:GetStreamUriResponse><trt:MediaUri>") + el(QStringLiteral("tt:Uri"), uri) +

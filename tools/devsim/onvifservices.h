@@ -22,6 +22,7 @@ struct OnvifQuirks
     bool noImaging = false;
     double httpLateSeconds = 0; // after a restart, HTTP stays closed this long
     bool lenientNamespaces = false; // an operation's arguments also taken in the schema namespace
+    bool streamUriAmpersand = false;  // the stream link's parts joined by "&", without "?"
 };
 
 // Settings only ONVIF shows, kept per camera beside its blocks.

@@ -108,6 +108,7 @@ OnvifQuirks OnvifSimulator::readQuirks(const QJsonObject &faults)
         q.missing.insert(missing.toString());
     q.noImaging = faults.value(QStringLiteral("onvifNoImaging")).toBool(false);
     q.lenientNamespaces = faults.value(QStringLiteral("onvifLenient")).toBool(false);
+    q.streamUriAmpersand = faults.value(QStringLiteral("onvifStreamUriAmpersand")).toBool(false);
     q.httpLateSeconds = qBound(0.0, faults.value(QStringLiteral("onvifHttpLateSeconds")).toDouble(0), 600.0);
     return q;
 }

@@ -37,6 +37,8 @@ class SimCamera;
 //   "onvifNoImaging": true         no imaging service (not announced, its address 404)
 //   "onvifHttpLateSeconds": N      after a restart HTTP refuses connections N s longer
 //                                  than the camera's other services
+//   "onvifStreamUriAmpersand": true  the stream link's parts joined by "&" with no "?"
+//                                  (rtsp://<ip>:554/user=admin&password=...&channel=1&stream=0.sdp)
 //   "onvifLenient": true           an operation's own arguments are also taken in the
 //                                  schema namespace (tt:InterfaceToken for
 //                                  tds:InterfaceToken), as many cameras take them; by

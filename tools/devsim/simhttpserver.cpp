@@ -60,7 +60,7 @@ void SimHttpServer::accept()
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         const QHostAddress local(socket->localAddress().toIPv4Address());
         const Admission admission = m_admit(local);
-        if (admission == Admission::Refuse) {
+        if (admission == Admission::Refuse || m_connections.size() >= MaxConnections) {
             socket->abort();
             socket->deleteLater();
             continue;

@@ -35,7 +35,7 @@ struct HttpResponse
 // answer says "Connection: close"). A request line or header section that cannot be read,
 // more than MaxHeaders headers or MaxHeaderBytes of them, a body over MaxBodyBytes, or a
 // chunked body closes the connection without an answer. A connection that sends nothing
-// complete within IdleMs is closed.
+// complete within IdleMs is closed, and so is every connection beyond MaxConnections.
 class SimHttpServer : public QObject
 {
     Q_OBJECT
@@ -45,6 +45,7 @@ public:
     static constexpr int MaxBodyBytes = 256 * 1024;
     static constexpr int IdleMs = 15000;
     static constexpr int HeldMs = 120000;
+    static constexpr int MaxConnections = 512; // more are closed at once
 
     enum class Admission { Serve, Hold, Refuse };
     // Decides what becomes of a new connection to an address: served, held (read and never
