@@ -5,6 +5,8 @@
 // namespace, the clients in the app namespace.
 
 #include "base/cameracredentials.h"
+#include "camera/camerablocks.h"
+#include "camera/cameraprotocol.h"
 #include "camera/camerasdk.h"
 #include "onvif/camerasearchcodec.h"
 #include "support/netnssite.h"
@@ -204,6 +206,7 @@ private slots:
     void discoveryQuirks();
     void streamLinks();
     void oneAccountListForEveryProtocol();
+    void displayAndImageAreTheCameraBlocks();
     void rebootMovesTheCameraAndKeepsItsEndpoint();
     void onvifUtilViewsSetsAddressSwitchesDhcpAndReboots();
 
@@ -533,6 +536,54 @@ void TestOnvifSimulatorE2e::oneAccountListForEveryProtocol()
     QCOMPARE(lastAdmin.status, 400);
     QVERIFY(makerLogin("admin", "secret"));
     H264_DVR_Cleanup();
+}
+
+void TestOnvifSimulatorE2e::displayAndImageAreTheCameraBlocks()
+{
+    const QString auth = securityHeader(Auth::Digest);
+    const Reply title = post(m_nam.get(), 1, Media,
+                             envelope(auth, u("<trt:SetOSD><trt:OSD token=\"OSD_Title\"><tt:VideoSourceConfigurationToken>"
+                                              "VideoSourceConfig_1</tt:VideoSourceConfigurationToken><tt:Type>Text</tt:Type>"
+                                              "<tt:Position><tt:Type>LowerLeft</tt:Type></tt:Position><tt:TextString>"
+                                              "<tt:Type>Plain</tt:Type><tt:PlainText>GATE-2</tt:PlainText></tt:TextString>"
+                                              "</trt:OSD></trt:SetOSD>")));
+    QCOMPARE(title.status, 200);
+    const Reply clockOff = post(m_nam.get(), 1, Media,
+                                envelope(auth, u("<trt:DeleteOSD><trt:OSDToken>OSD_DateTime</trt:OSDToken></trt:DeleteOSD>")));
+    QCOMPARE(clockOff.status, 200);
+    const Reply osds = post(m_nam.get(), 1, Media, envelope(auth, u("<trt:GetOSDs/>")));
+    QVERIFY2(osds.body.contains("<tt:PlainText>GATE-2</tt:PlainText>") && !osds.body.contains("OSD_DateTime"),
+             osds.body.constData());
+    const Reply ircut = post(m_nam.get(), 1, Imaging,
+                             envelope(auth, u("<timg:SetImagingSettings><timg:VideoSourceToken>VideoSource_1"
+                                              "</timg:VideoSourceToken><timg:ImagingSettings><tt:IrCutFilter>AUTO"
+                                              "</tt:IrCutFilter></timg:ImagingSettings></timg:SetImagingSettings>")));
+    QCOMPARE(ircut.status, 200);
+
+    // The camera control protocol reads the same blocks.
+    QCOMPARE(H264_DVR_Init(nullptr, 0), 1L);
+    H264_DVR_SetConnectionTime(2000, 1);
+    H264_DVR_DEVICEINFO info;
+    int error = CameraSdk::LoginErrorPreset;
+    const long id = H264_DVR_Login("192.0.2.101", CameraSdk::DefaultPort, "admin", "secret", &info, &error, 0);
+    QVERIFY2(id > 0, qPrintable(QString::number(error)));
+    QByteArray display(CameraDisplay::SizeB, '\0');
+    unsigned long returned = 0;
+    QVERIFY(H264_DVR_ReadDevConfig(id, CameraSdk::CmdDisplay, -1, display.data(), ulong(display.size()), &returned,
+                                   10000) > 0);
+    QCOMPARE(int(returned), CameraDisplay::SizeB);
+    QCOMPARE(CameraBlock::textField(reinterpret_cast<const unsigned char *>(display.constData()) + CameraDisplay::TitleOffset,
+                                    CameraDisplay::TitleSize),
+             QByteArray("GATE-2"));
+    QCOMPARE(int(display.at(CameraDisplay::ShowTitleOffset)), 1);
+    QCOMPARE(int(display.at(CameraDisplay::ShowTimeOffset)), 0);
+    vCameraParamAll params;
+    QVERIFY(H264_DVR_ReadDevConfig(id, CameraSdk::CmdCameraParams, 0, reinterpret_cast<char *>(params.bytes),
+                                   sizeof(params.bytes), &returned, 10000) > 0);
+    QCOMPARE(params.ircut_mode(), 1); // AUTO: the mode the default reset writes
+    H264_DVR_Logout(id);
+    H264_DVR_Cleanup();
+    QVERIFY(!m_site->waitForEvent(u("camera-write"), {u("mac=") + macOf(1), u("cmd=94 "), u("proto=onvif")}).isEmpty());
 }
 
 void TestOnvifSimulatorE2e::rebootMovesTheCameraAndKeepsItsEndpoint()

@@ -55,16 +55,14 @@ OnvifSimulator::OnvifSimulator(const SiteSpec &site, const QList<SimCamera *> &c
         CameraState state;
         state.quirks = readQuirks(faultOverlay(siteFaults, camera->spec().json));
         m_states.insert(camera, state);
-        auto *before = new QHostAddress; // the address the camera leaves at its restart
-        connect(camera, &QObject::destroyed, this, [before] { delete before; });
-        connect(camera, &SimCamera::wentOffline, this, [camera, before] { *before = camera->ip(); });
-        connect(camera, &SimCamera::cameBack, this, [this, camera, before] {
+        connect(camera, &SimCamera::wentOffline, this, [this, camera] { m_states[camera].addressLeft = camera->ip(); });
+        connect(camera, &SimCamera::cameBack, this, [this, camera] {
             CameraState &s = m_states[camera];
             s.loggedIn.clear();
             s.httpBackAt = QDateTime::currentDateTimeUtc().addMSecs(qint64(s.quirks.httpLateSeconds * 1000));
             // Requests held while it was away get a closed connection, as from a camera
             // that lost them.
-            m_server.abortConnectionsTo(*before);
+            m_server.abortConnectionsTo(s.addressLeft);
             m_server.abortConnectionsTo(camera->ip());
         });
     }

@@ -70,6 +70,7 @@ private:
         OnvifQuirks quirks;
         OnvifExtraSettings extra;
         QDateTime httpBackAt; // HTTP refuses connections until then (a restart's late server)
+        QHostAddress addressLeft; // where the camera was before its restart
         QSet<QString> loggedIn; // "peer user" seen since the last restart
         QList<QPair<QByteArray, qint64>> digestNonces; // handed out, with when
     };
