@@ -201,10 +201,10 @@ std::optional<HttpResponse> OnvifSimulator::refusal(SimCamera *camera, CameraSta
             return digestChallenge(state, notAuthorized);
         }
     } else {
-        if (soap.token) {
-            *user = soap.token->username;
-            outcome = OnvifAuth::checkToken(*soap.token, cameraNow(state), ClockToleranceSeconds, passwordOf);
-        }
+        if (!soap.token) // no login tried: refused, but nothing to log as a login
+            return soapResponse(state.quirks.authFailStatus, notAuthorized);
+        *user = soap.token->username;
+        outcome = OnvifAuth::checkToken(*soap.token, cameraNow(state), ClockToleranceSeconds, passwordOf);
         if (outcome != OnvifAuth::Outcome::Ok) {
             logLogin(camera, state, request, *user,
                      outcome == OnvifAuth::Outcome::UnknownUser ? CameraSdk::ErrorLoginUser
