@@ -298,6 +298,17 @@ void TestOnvifSimulatorE2e::requestsAndRefusals_data()
         400, u("ter:InvalidArgVal"));
     // A DTD with an internal entity, otherwise a well-formed request that needs no login.
     row("a DTD", 1, Device, Auth::None, u("<!DOCTYPE s:Envelope [<!ENTITY a \"b\">]>"), 400, u("ter:WellFormed"));
+    row("nested 20 deep", 1, Device, Auth::None,
+        u("<tds:GetSystemDateAndTime>") + u("<tds:x>").repeated(20) + u("</tds:x>").repeated(20) +
+            u("</tds:GetSystemDateAndTime>"),
+        200, u("UTCDateTime"));
+    row("nested 100 deep", 1, Device, Auth::None,
+        u("<tds:GetSystemDateAndTime>") + u("<tds:x>").repeated(100) + u("</tds:x>").repeated(100) +
+            u("</tds:GetSystemDateAndTime>"),
+        400, u("ter:WellFormed"));
+    row("3000 elements", 1, Device, Auth::None,
+        u("<tds:GetSystemDateAndTime>") + u("<tds:x/>").repeated(3000) + u("</tds:GetSystemDateAndTime>"), 400,
+        u("ter:WellFormed"));
     row("device information open", 4, Device, Auth::None, info, 200, u("<tds:Model>"));
     row("wrong password as 500", 4, Media, Auth::WrongPassword, u("<trt:GetProfiles/>"), 500, notAuthorized);
     row("wrong password as 401", 5, Device, Auth::WrongPassword, info, 401, notAuthorized);
