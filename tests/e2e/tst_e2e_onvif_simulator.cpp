@@ -106,9 +106,12 @@ QString securityHeader(Auth auth, qint64 clockOffsetSeconds = 0)
 // prolog: what comes between the XML declaration and the envelope.
 QByteArray envelope(const QString &header, const QString &body, const QString &prolog = QString())
 {
-    return (u("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + prolog + u("<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
-              "xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\" xmlns:trt=\"http://www.onvif.org/ver10/media/wsdl\" "
-              "xmlns:timg=\"http://www.onvif.org/ver20/imaging/wsdl\" xmlns:tt=\"http://www.onvif.org/ver10/schema\">") +
+    return (u("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + prolog +
+            u("<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+              "xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\" "
+              "xmlns:trt=\"http://www.onvif.org/ver10/media/wsdl\" "
+              "xmlns:timg=\"http://www.onvif.org/ver20/imaging/wsdl\" "
+              "xmlns:tt=\"http://www.onvif.org/ver10/schema\">") +
             header + u("<s:Body>") + body + u("</s:Body></s:Envelope>"))
         .toUtf8();
 }
@@ -222,10 +225,10 @@ void TestOnvifSimulatorE2e::initTestCase()
 {
     KDC_REQUIRE_NETNS();
     const QJsonArray cameras{
-        camera(0, {{u("onvifLenient"), true}}),                           // onvif-util
-        camera(1),                                                        // the defaults
-        camera(2, {{u("clockOffsetSeconds"), 3 * 3600}}),                 // a clock 3 hours ahead
-        camera(3, {{u("onvifHttpDigestOnly"), true}}),                    // HTTP Digest only
+        camera(0, {{u("onvifLenient"), true}}),           // onvif-util
+        camera(1),                                        // the defaults
+        camera(2, {{u("clockOffsetSeconds"), 3 * 3600}}), // a clock 3 hours ahead
+        camera(3, {{u("onvifHttpDigestOnly"), true}}),    // HTTP Digest only
         camera(4, {{u("onvifAuthFailStatus"), 500},
                    {u("onvifDeviceInfoNoAuth"), true},
                    {u("onvifMissing"), QJsonArray{u("SetOSD")}},
@@ -235,9 +238,8 @@ void TestOnvifSimulatorE2e::initTestCase()
         camera(6, {{u("probeTwoMatches"), true}, {u("probeXAddrsLinkLocalFirst"), true}}),
         camera(7, {{u("helloBye"), true}, {u("onvifHttpLateSeconds"), 3}}),
     };
-    const QJsonObject site{{u("cameras"), cameras},
-                           {u("restartSeconds"), RestartMs / 1000.0},
-                           {u("dhcpPool"), u("192.0.2.200")}};
+    const QJsonObject site{
+        {u("cameras"), cameras}, {u("restartSeconds"), RestartMs / 1000.0}, {u("dhcpPool"), u("192.0.2.200")}};
     QVERIFY(m_dir.isValid());
     const QString path = m_dir.filePath(u("site.json"));
     QVERIFY(NetnsSite::writeSiteDescription(path, site));
@@ -247,7 +249,8 @@ void TestOnvifSimulatorE2e::initTestCase()
     // onvif-util finds a camera by a probe to the WS-Discovery group: the app side needs a
     // route for it (inside the test's own namespace only).
     QProcess ip;
-    ip.start(u("ip"), {u("-n"), m_site->name() + u("-app"), u("route"), u("add"), u("224.0.0.0/4"), u("dev"), u("app0")});
+    ip.start(u("ip"),
+             {u("-n"), m_site->name() + u("-app"), u("route"), u("add"), u("224.0.0.0/4"), u("dev"), u("app0")});
     QVERIFY(ip.waitForFinished(10000) && ip.exitCode() == 0);
     QVERIFY2(m_site->startSimulator({u("--site"), path}), qPrintable(m_site->error()));
     QVERIFY2(m_site->enterApp(), qPrintable(m_site->error()));
@@ -290,7 +293,8 @@ void TestOnvifSimulatorE2e::requestsAndRefusals_data()
     row("media action at the device address", 1, Device, Auth::Digest, u("<trt:GetProfiles/>"), 500, notSupported);
     row("profiles", 1, Media, Auth::Digest, u("<trt:GetProfiles/>"), 200, u("token=\"Profile_1\""));
     row("imaging", 1, Imaging, Auth::Digest,
-        u("<timg:GetImagingSettings><timg:VideoSourceToken>VideoSource_1</timg:VideoSourceToken></timg:GetImagingSettings>"),
+        u("<timg:GetImagingSettings><timg:VideoSourceToken>VideoSource_1</timg:VideoSourceToken></"
+          "timg:GetImagingSettings>"),
         200, u("<tt:IrCutFilter>ON</tt:IrCutFilter>"));
     row("arguments in the wrong namespace", 1, Device, Auth::Digest,
         u("<tds:SetNetworkInterfaces><tt:InterfaceToken>eth0</tt:InterfaceToken><tt:NetworkInterface><tt:IPv4>"
@@ -343,8 +347,8 @@ void TestOnvifSimulatorE2e::hostileHttpIsClosed_data()
     QTest::addColumn<bool>("answered");
     const QByteArray body = envelope(QString(), u("<tds:GetSystemDateAndTime/>"));
     const QByteArray head = "POST /onvif/device_service HTTP/1.1\r\nHost: 192.0.2.101\r\n";
-    QTest::newRow("a well-formed request") << head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body
-                                           << true;
+    QTest::newRow("a well-formed request")
+        << head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body << true;
     // The start of a TLS hello, as a client that tries https on port 80 sends it.
     QTest::newRow("garbage") << QByteArray::fromHex("160301020001000001fc0303") << false;
     QTest::newRow("a broken request line") << QByteArray("POST\r\n\r\n") << false;
@@ -400,8 +404,9 @@ void TestOnvifSimulatorE2e::httpDigestOnly()
     QCOMPARE(challenge.status, 401);
     QVERIFY2(challenge.challenge.startsWith("Digest ") && challenge.challenge.contains("nonce="), challenge.challenge);
     // A UsernameToken does not replace HTTP Digest on this camera.
-    QCOMPARE(post(m_nam.get(), 3, Device, envelope(securityHeader(Auth::Digest), u("<tds:GetDeviceInformation/>"))).status,
-             401);
+    QCOMPARE(
+        post(m_nam.get(), 3, Device, envelope(securityHeader(Auth::Digest), u("<tds:GetDeviceInformation/>"))).status,
+        401);
     // The clock stays open, as the client needs it before any login.
     QCOMPARE(post(m_nam.get(), 3, Device, envelope(QString(), u("<tds:GetSystemDateAndTime/>"))).status, 200);
 
@@ -428,9 +433,10 @@ void TestOnvifSimulatorE2e::httpDigestOnly()
     const Reply ok = post(&fresh, 3, Device, info);
     QCOMPARE(ok.status, 200);
     QVERIFY2(ok.body.contains("<tds:SerialNumber>"), ok.body.constData());
-    QVERIFY(!m_site->waitForEvent(u("camera-login"), {u("mac=") + macOf(3), u("user=admin"), u("result=1"),
-                                                      u("proto=onvif")})
-                 .isEmpty());
+    QVERIFY(
+        !m_site
+             ->waitForEvent(u("camera-login"), {u("mac=") + macOf(3), u("user=admin"), u("result=1"), u("proto=onvif")})
+             .isEmpty());
 }
 
 void TestOnvifSimulatorE2e::discoveryQuirks()
@@ -503,7 +509,8 @@ void TestOnvifSimulatorE2e::oneAccountListForEveryProtocol()
         const QByteArray nonce = QByteArray::fromHex("0123456789abcdef0011223344556677");
         const QString created = textOf(header.toUtf8(), u("Created"));
         const QString digest = QString::fromLatin1(
-            QCryptographicHash::hash(nonce + created.toUtf8() + password.toUtf8(), QCryptographicHash::Sha1).toBase64());
+            QCryptographicHash::hash(nonce + created.toUtf8() + password.toUtf8(), QCryptographicHash::Sha1)
+                .toBase64());
         header.replace(QRegularExpression(u("<wsse:Username>[^<]*<")), u("<wsse:Username>") + user + u("<"));
         header.replace(QRegularExpression(u("(#PasswordDigest\">)[^<]*<")), u("\\1") + digest + u("<"));
         return post(m_nam.get(), 1, Device, envelope(header, u("<tds:GetDeviceInformation/>"))).status;
@@ -519,13 +526,15 @@ void TestOnvifSimulatorE2e::oneAccountListForEveryProtocol()
         return id > 0;
     };
     // An account made over ONVIF logs in over the camera control protocol.
-    const Reply created = post(m_nam.get(), 1, Device,
-                               envelope(securityHeader(Auth::Digest),
-                                        u("<tds:CreateUsers><tds:User><tt:Username>jan</tt:Username><tt:Password>pw1"
-                                          "</tt:Password><tt:UserLevel>User</tt:UserLevel></tds:User></tds:CreateUsers>")));
+    const Reply created =
+        post(m_nam.get(), 1, Device,
+             envelope(securityHeader(Auth::Digest),
+                      u("<tds:CreateUsers><tds:User><tt:Username>jan</tt:Username><tt:Password>pw1"
+                        "</tt:Password><tt:UserLevel>User</tt:UserLevel></tds:User></tds:CreateUsers>")));
     QCOMPARE(created.status, 200);
-    QVERIFY(!m_site->waitForEvent(u("camera-write"), {u("mac=") + macOf(1), u("cmd=2 "), u("result=1"), u("proto=onvif")})
-                 .isEmpty());
+    QVERIFY(
+        !m_site->waitForEvent(u("camera-write"), {u("mac=") + macOf(1), u("cmd=2 "), u("result=1"), u("proto=onvif")})
+             .isEmpty());
     QVERIFY(makerLogin("jan", "pw1"));
     QCOMPARE(digestLogin(u("jan"), u("pw1")), 200);
     // A password changed over ONVIF is the camera's password for every protocol.
@@ -552,15 +561,17 @@ void TestOnvifSimulatorE2e::oneAccountListForEveryProtocol()
 void TestOnvifSimulatorE2e::displayAndImageAreTheCameraBlocks()
 {
     const QString auth = securityHeader(Auth::Digest);
-    const Reply title = post(m_nam.get(), 1, Media,
-                             envelope(auth, u("<trt:SetOSD><trt:OSD token=\"OSD_Title\"><tt:VideoSourceConfigurationToken>"
-                                              "VideoSourceConfig_1</tt:VideoSourceConfigurationToken><tt:Type>Text</tt:Type>"
-                                              "<tt:Position><tt:Type>LowerLeft</tt:Type></tt:Position><tt:TextString>"
-                                              "<tt:Type>Plain</tt:Type><tt:PlainText>GATE-2</tt:PlainText></tt:TextString>"
-                                              "</trt:OSD></trt:SetOSD>")));
+    const Reply title =
+        post(m_nam.get(), 1, Media,
+             envelope(auth, u("<trt:SetOSD><trt:OSD token=\"OSD_Title\"><tt:VideoSourceConfigurationToken>"
+                              "VideoSourceConfig_1</tt:VideoSourceConfigurationToken><tt:Type>Text</tt:Type>"
+                              "<tt:Position><tt:Type>LowerLeft</tt:Type></tt:Position><tt:TextString>"
+                              "<tt:Type>Plain</tt:Type><tt:PlainText>GATE-2</tt:PlainText></tt:TextString>"
+                              "</trt:OSD></trt:SetOSD>")));
     QCOMPARE(title.status, 200);
-    const Reply clockOff = post(m_nam.get(), 1, Media,
-                                envelope(auth, u("<trt:DeleteOSD><trt:OSDToken>OSD_DateTime</trt:OSDToken></trt:DeleteOSD>")));
+    const Reply clockOff =
+        post(m_nam.get(), 1, Media,
+             envelope(auth, u("<trt:DeleteOSD><trt:OSDToken>OSD_DateTime</trt:OSDToken></trt:DeleteOSD>")));
     QCOMPARE(clockOff.status, 200);
     const Reply osds = post(m_nam.get(), 1, Media, envelope(auth, u("<trt:GetOSDs/>")));
     QVERIFY2(osds.body.contains("<tt:PlainText>GATE-2</tt:PlainText>") && !osds.body.contains("OSD_DateTime"),
@@ -583,7 +594,8 @@ void TestOnvifSimulatorE2e::displayAndImageAreTheCameraBlocks()
     QVERIFY(H264_DVR_ReadDevConfig(id, CameraSdk::CmdDisplay, -1, display.data(), ulong(display.size()), &returned,
                                    10000) > 0);
     QCOMPARE(int(returned), CameraDisplay::SizeB);
-    QCOMPARE(CameraBlock::textField(reinterpret_cast<const unsigned char *>(display.constData()) + CameraDisplay::TitleOffset,
+    QCOMPARE(CameraBlock::textField(reinterpret_cast<const unsigned char *>(display.constData()) +
+                                        CameraDisplay::TitleOffset,
                                     CameraDisplay::TitleSize),
              QByteArray("GATE-2"));
     QCOMPARE(int(display.at(CameraDisplay::ShowTitleOffset)), 1);
@@ -610,11 +622,12 @@ void TestOnvifSimulatorE2e::rebootMovesTheCameraAndKeepsItsEndpoint()
                                             "</tds:SetNetworkInterfaces>")));
     QCOMPARE(set.status, 200);
     QCOMPARE(textOf(set.body, u("RebootNeeded")), u("true"));
-    QCOMPARE(post(m_nam.get(), 7, Device,
-                  envelope(auth, u("<tds:SetDNS><tds:FromDHCP>false</tds:FromDHCP><tds:DNSManual><tt:Type>IPv4</tt:Type>"
-                                   "<tt:IPv4Address>192.0.2.53</tt:IPv4Address></tds:DNSManual></tds:SetDNS>")))
-                 .status,
-             200);
+    QCOMPARE(
+        post(m_nam.get(), 7, Device,
+             envelope(auth, u("<tds:SetDNS><tds:FromDHCP>false</tds:FromDHCP><tds:DNSManual><tt:Type>IPv4</tt:Type>"
+                              "<tt:IPv4Address>192.0.2.53</tt:IPv4Address></tds:DNSManual></tds:SetDNS>")))
+            .status,
+        200);
     // Nothing moves before the restart.
     QCOMPARE(searchAnswer(ipOf(7)).value(u("HostIP")), CS::ipv4ToCameraHex(QHostAddress(ipOf(7))));
     QCOMPARE(post(m_nam.get(), 7, Device, envelope(auth, u("<tds:SystemReboot/>"))).status, 200);
@@ -632,7 +645,8 @@ void TestOnvifSimulatorE2e::rebootMovesTheCameraAndKeepsItsEndpoint()
     QTest::qWait(3100);
     QCOMPARE(post(m_nam.get(), 57, Device, clock).status, 200);
     // One state: ONVIF, the search answer and the ProbeMatch all show the new address.
-    const Reply iface = post(m_nam.get(), 57, Device, envelope(securityHeader(Auth::Digest), u("<tds:GetNetworkInterfaces/>")));
+    const Reply iface =
+        post(m_nam.get(), 57, Device, envelope(securityHeader(Auth::Digest), u("<tds:GetNetworkInterfaces/>")));
     QCOMPARE(textOf(iface.body, u("Address")), u("192.0.2.157"));
     QCOMPARE(textOf(iface.body, u("HwAddress")), macOf(7));
     QCOMPARE(textOf(iface.body, u("DHCP")), u("false"));
@@ -681,7 +695,8 @@ void TestOnvifSimulatorE2e::onvifUtilViewsSetsAddressSwitchesDhcpAndReboots()
     QVERIFY2(view.contains(QRegularExpression(u("IP Address:\\s+192\\.0\\.2\\.100"))), qPrintable(view));
     QVERIFY2(view.contains(QRegularExpression(u("DHCP:\\s+NO"))), qPrintable(view));
     QVERIFY2(view.contains(u("rtsp://192.0.2.100:554/user=admin_password=")), qPrintable(view));
-    QVERIFY(!m_site->waitForEvent(u("camera-login"), {mac, u("user=admin"), u("result=1"), u("proto=onvif")}).isEmpty());
+    QVERIFY(
+        !m_site->waitForEvent(u("camera-login"), {mac, u("user=admin"), u("result=1"), u("proto=onvif")}).isEmpty());
 
     // Set the address: onvif-util reboots the camera itself when it says a reboot is needed.
     const QString set = runOnvifUtil(ipOf(0), u("set ip_address 192.0.2.150\nquit\n"));

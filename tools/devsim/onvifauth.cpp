@@ -6,8 +6,7 @@ namespace OnvifAuth {
 
 QByteArray tokenDigest(const QByteArray &nonce, const QString &created, const QString &password)
 {
-    return QCryptographicHash::hash(nonce + created.toUtf8() + password.toUtf8(), QCryptographicHash::Sha1)
-        .toBase64();
+    return QCryptographicHash::hash(nonce + created.toUtf8() + password.toUtf8(), QCryptographicHash::Sha1).toBase64();
 }
 
 QString outcomeName(Outcome outcome)

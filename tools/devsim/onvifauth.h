@@ -14,8 +14,8 @@
 // PasswordDigest, and HTTP Digest (RFC 7616, MD5) for the cameras that take only that.
 namespace OnvifAuth {
 
-const QString PasswordDigestType = QStringLiteral(
-    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordDigest");
+const QString PasswordDigestType =
+    QStringLiteral("http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordDigest");
 
 // Base64(SHA-1(nonce + created + password)).
 QByteArray tokenDigest(const QByteArray &nonce, const QString &created, const QString &password);

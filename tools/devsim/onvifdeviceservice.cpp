@@ -129,28 +129,33 @@ OnvifReply getSystemDateAndTime(const OnvifCall &call)
 OnvifReply getDeviceInformation(const OnvifCall &call)
 {
     const QJsonObject &json = call.camera->spec().json;
-    const QString serial = json.value(QStringLiteral("serial"))
-                               .toString(QStringLiteral("KVC") + QString::fromLatin1(call.camera->mac().toHex().toUpper()));
+    const QString serial =
+        json.value(QStringLiteral("serial"))
+            .toString(QStringLiteral("KVC") + QString::fromLatin1(call.camera->mac().toHex().toUpper()));
     return OnvifReply::ok(
         QStringLiteral("<tds:GetDeviceInformationResponse>") +
-        el(QStringLiteral("tds:Manufacturer"), json.value(QStringLiteral("manufacturer")).toString(QStringLiteral("Kvarel"))) +
+        el(QStringLiteral("tds:Manufacturer"),
+           json.value(QStringLiteral("manufacturer")).toString(QStringLiteral("Kvarel"))) +
         el(QStringLiteral("tds:Model"), json.value(QStringLiteral("model")).toString(QStringLiteral("IPC"))) +
         el(QStringLiteral("tds:FirmwareVersion"),
            json.value(QStringLiteral("firmware")).toString(QStringLiteral("V4.03.R11.KDCSIM"))) +
-        el(QStringLiteral("tds:SerialNumber"), serial) + el(QStringLiteral("tds:HardwareId"), QStringLiteral("KDCSIM-1")) +
+        el(QStringLiteral("tds:SerialNumber"), serial) +
+        el(QStringLiteral("tds:HardwareId"), QStringLiteral("KDCSIM-1")) +
         QStringLiteral("</tds:GetDeviceInformationResponse>"));
 }
 
 QString deviceCapabilities(const OnvifCall &call)
 {
-    return QStringLiteral("<tt:Device>") + el(QStringLiteral("tt:XAddr"), call.serviceRoot + QStringLiteral("/onvif/device_service")) +
-           QStringLiteral("<tt:Network><tt:IPFilter>false</tt:IPFilter><tt:ZeroConfiguration>false</tt:ZeroConfiguration>"
-                          "<tt:IPVersion6>false</tt:IPVersion6><tt:DynDNS>false</tt:DynDNS></tt:Network>"
-                          "<tt:System><tt:DiscoveryResolve>false</tt:DiscoveryResolve><tt:DiscoveryBye>true</tt:DiscoveryBye>"
-                          "<tt:RemoteDiscovery>false</tt:RemoteDiscovery><tt:SystemBackup>false</tt:SystemBackup>"
-                          "<tt:SystemLogging>false</tt:SystemLogging><tt:FirmwareUpgrade>false</tt:FirmwareUpgrade>"
-                          "<tt:SupportedVersions><tt:Major>2</tt:Major><tt:Minor>40</tt:Minor></tt:SupportedVersions>"
-                          "</tt:System></tt:Device>");
+    return QStringLiteral("<tt:Device>") +
+           el(QStringLiteral("tt:XAddr"), call.serviceRoot + QStringLiteral("/onvif/device_service")) +
+           QStringLiteral(
+               "<tt:Network><tt:IPFilter>false</tt:IPFilter><tt:ZeroConfiguration>false</tt:ZeroConfiguration>"
+               "<tt:IPVersion6>false</tt:IPVersion6><tt:DynDNS>false</tt:DynDNS></tt:Network>"
+               "<tt:System><tt:DiscoveryResolve>false</tt:DiscoveryResolve><tt:DiscoveryBye>true</tt:DiscoveryBye>"
+               "<tt:RemoteDiscovery>false</tt:RemoteDiscovery><tt:SystemBackup>false</tt:SystemBackup>"
+               "<tt:SystemLogging>false</tt:SystemLogging><tt:FirmwareUpgrade>false</tt:FirmwareUpgrade>"
+               "<tt:SupportedVersions><tt:Major>2</tt:Major><tt:Minor>40</tt:Minor></tt:SupportedVersions>"
+               "</tt:System></tt:Device>");
 }
 
 OnvifReply getCapabilities(const OnvifCall &call)
@@ -177,9 +182,11 @@ OnvifReply getCapabilities(const OnvifCall &call)
                 el(QStringLiteral("tt:XAddr"), call.serviceRoot + QStringLiteral("/onvif/imaging_service")) +
                 QStringLiteral("</tt:Imaging>");
     if (wants("Media"))
-        body += QStringLiteral("<tt:Media>") + el(QStringLiteral("tt:XAddr"), call.serviceRoot + QStringLiteral("/onvif/media_service")) +
-                QStringLiteral("<tt:StreamingCapabilities><tt:RTPMulticast>false</tt:RTPMulticast><tt:RTP_TCP>true</tt:RTP_TCP>"
-                               "<tt:RTP_RTSP_TCP>true</tt:RTP_RTSP_TCP></tt:StreamingCapabilities></tt:Media>");
+        body += QStringLiteral("<tt:Media>") +
+                el(QStringLiteral("tt:XAddr"), call.serviceRoot + QStringLiteral("/onvif/media_service")) +
+                QStringLiteral(
+                    "<tt:StreamingCapabilities><tt:RTPMulticast>false</tt:RTPMulticast><tt:RTP_TCP>true</tt:RTP_TCP>"
+                    "<tt:RTP_RTSP_TCP>true</tt:RTP_RTSP_TCP></tt:StreamingCapabilities></tt:Media>");
     return OnvifReply::ok(body + QStringLiteral("</tds:Capabilities></tds:GetCapabilitiesResponse>"));
 }
 
@@ -197,11 +204,12 @@ OnvifReply getServices(const OnvifCall &call)
         services << Service{Soap::ImagingNs, QStringLiteral("/onvif/imaging_service"), 2, 40};
     QString body = QStringLiteral("<tds:GetServicesResponse>");
     for (const Service &s : services)
-        body += QStringLiteral("<tds:Service>") + el(QStringLiteral("tds:Namespace"), s.ns) +
-                el(QStringLiteral("tds:XAddr"), call.serviceRoot + s.path) +
-                QStringLiteral("<tds:Version><tt:Major>%1</tt:Major><tt:Minor>%2</tt:Minor></tds:Version></tds:Service>")
-                    .arg(s.major)
-                    .arg(s.minor);
+        body +=
+            QStringLiteral("<tds:Service>") + el(QStringLiteral("tds:Namespace"), s.ns) +
+            el(QStringLiteral("tds:XAddr"), call.serviceRoot + s.path) +
+            QStringLiteral("<tds:Version><tt:Major>%1</tt:Major><tt:Minor>%2</tt:Minor></tds:Version></tds:Service>")
+                .arg(s.major)
+                .arg(s.minor);
     return OnvifReply::ok(body + QStringLiteral("</tds:GetServicesResponse>"));
 }
 
@@ -232,11 +240,13 @@ OnvifReply setNetworkInterfaces(const OnvifCall &call)
     const Soap::Element &op = *call.operation;
     const Soap::Element *iface = op.child(Tds, QStringLiteral("NetworkInterface"));
     if (op.childText(Tds, QStringLiteral("InterfaceToken")) != InterfaceToken || !iface)
-        return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"), QStringLiteral("No such network interface"));
+        return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"),
+                                       QStringLiteral("No such network interface"));
     const Soap::Element *ipv4Element = iface->child(Tt, QStringLiteral("IPv4"));
     if (!ipv4Element) // nothing this camera can change
-        return OnvifReply::ok(QStringLiteral("<tds:SetNetworkInterfacesResponse><tds:RebootNeeded>false</tds:RebootNeeded>"
-                                             "</tds:SetNetworkInterfacesResponse>"));
+        return OnvifReply::ok(
+            QStringLiteral("<tds:SetNetworkInterfacesResponse><tds:RebootNeeded>false</tds:RebootNeeded>"
+                           "</tds:SetNetworkInterfacesResponse>"));
     bool dhcp = call.store->dhcpEnabled();
     const Soap::Element *dhcpElement = ipv4Element->child(Tt, QStringLiteral("DHCP"));
     if (dhcpElement && !parseBool(dhcpElement->text, &dhcp))
@@ -250,7 +260,8 @@ OnvifReply setNetworkInterfaces(const OnvifCall &call)
         const int prefix = manual.first()->childText(Tt, QStringLiteral("PrefixLength")).toInt(&ok);
         if (address.isNull() || !ok || prefix < 1 || prefix > 30)
             return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"), QStringLiteral("Invalid IPv4 address"));
-        auto net = CameraBlock::fromBytes<SDK_CONFIG_NET_COMMON>(call.store->readPendingOrCurrent(CmdNetCommon, 0).data);
+        auto net =
+            CameraBlock::fromBytes<SDK_CONFIG_NET_COMMON>(call.store->readPendingOrCurrent(CmdNetCommon, 0).data);
         CameraBlock::addressToOctets(address, net.hostIp());
         CameraBlock::addressToOctets(maskOf(prefix), net.submask());
         const qint32 result = writeBlock(call, CmdNetCommon, 0, CameraBlock::toBytes(net));
@@ -279,7 +290,8 @@ OnvifReply setNetworkDefaultGateway(const OnvifCall &call)
 {
     const QVector<const Soap::Element *> addresses = call.operation->childrenNamed(Tds, QStringLiteral("IPv4Address"));
     if (addresses.size() != 1 || ipv4(addresses.first()->text).isNull())
-        return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"), QStringLiteral("One IPv4 gateway expected"));
+        return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"),
+                                       QStringLiteral("One IPv4 gateway expected"));
     auto net = CameraBlock::fromBytes<SDK_CONFIG_NET_COMMON>(call.store->readPendingOrCurrent(CmdNetCommon, 0).data);
     CameraBlock::addressToOctets(ipv4(addresses.first()->text), net.gateway());
     const qint32 result = writeBlock(call, CmdNetCommon, 0, CameraBlock::toBytes(net));
@@ -292,10 +304,11 @@ OnvifReply getDns(const OnvifCall &call)
 {
     const auto dns = CameraBlock::fromBytes<SDK_NetDNSConfig>(call.store->read(CmdDns, 0).data);
     QString servers;
-    for (const QHostAddress &a : {CameraBlock::octetsToAddress(dns.primary()), CameraBlock::octetsToAddress(dns.secondary())}) {
+    for (const QHostAddress &a :
+         {CameraBlock::octetsToAddress(dns.primary()), CameraBlock::octetsToAddress(dns.secondary())}) {
         if (a.toIPv4Address() != 0)
-            servers += QStringLiteral("<tt:DNSManual><tt:Type>IPv4</tt:Type>") + el(QStringLiteral("tt:IPv4Address"), a.toString()) +
-                       QStringLiteral("</tt:DNSManual>");
+            servers += QStringLiteral("<tt:DNSManual><tt:Type>IPv4</tt:Type>") +
+                       el(QStringLiteral("tt:IPv4Address"), a.toString()) + QStringLiteral("</tt:DNSManual>");
     }
     return OnvifReply::ok(QStringLiteral("<tds:GetDNSResponse><tds:DNSInformation><tt:FromDHCP>false</tt:FromDHCP>") +
                           servers + QStringLiteral("</tds:DNSInformation></tds:GetDNSResponse>"));
@@ -312,7 +325,8 @@ OnvifReply setDns(const OnvifCall &call)
     }
     bool fromDhcp = false;
     if (!parseBool(call.operation->childText(Tds, QStringLiteral("FromDHCP"), QStringLiteral("false")), &fromDhcp))
-        return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"), QStringLiteral("FromDHCP is not a boolean"));
+        return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"),
+                                       QStringLiteral("FromDHCP is not a boolean"));
     if (servers.size() > 2)
         return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"), QStringLiteral("Two DNS servers at most"));
     if (servers.isEmpty()) // the camera's DNS servers are always its own: nothing to change
@@ -342,9 +356,10 @@ OnvifReply getNetworkProtocols(const OnvifCall &call)
 
 OnvifReply getHostname(const OnvifCall &call)
 {
-    return OnvifReply::ok(QStringLiteral("<tds:GetHostnameResponse><tds:HostnameInformation><tt:FromDHCP>false</tt:FromDHCP>") +
-                          el(QStringLiteral("tt:Name"), QString::fromUtf8(call.camera->hostName())) +
-                          QStringLiteral("</tds:HostnameInformation></tds:GetHostnameResponse>"));
+    return OnvifReply::ok(
+        QStringLiteral("<tds:GetHostnameResponse><tds:HostnameInformation><tt:FromDHCP>false</tt:FromDHCP>") +
+        el(QStringLiteral("tt:Name"), QString::fromUtf8(call.camera->hostName())) +
+        QStringLiteral("</tds:HostnameInformation></tds:GetHostnameResponse>"));
 }
 
 OnvifReply systemReboot(const OnvifCall &call)
@@ -360,7 +375,8 @@ OnvifReply getUsers(const OnvifCall &call)
 {
     QString body = QStringLiteral("<tds:GetUsersResponse>");
     for (const QByteArray &r : call.camera->accountRecords())
-        body += QStringLiteral("<tds:User>") + el(QStringLiteral("tt:Username"), QString::fromUtf8(asRecord(r)->name())) +
+        body += QStringLiteral("<tds:User>") +
+                el(QStringLiteral("tt:Username"), QString::fromUtf8(asRecord(r)->name())) +
                 el(QStringLiteral("tt:UserLevel"), userLevel(*asRecord(r))) + QStringLiteral("</tds:User>");
     return OnvifReply::ok(body + QStringLiteral("</tds:GetUsersResponse>"));
 }
@@ -379,7 +395,8 @@ std::optional<UserArgs> readUser(const Soap::Element *user)
     const Soap::Element *password = user->child(Tt, QStringLiteral("Password"));
     u.hasPassword = password != nullptr;
     u.password = password ? password->text : QString();
-    static const QStringList levels{QStringLiteral("Administrator"), QStringLiteral("Operator"), QStringLiteral("User")};
+    static const QStringList levels{QStringLiteral("Administrator"), QStringLiteral("Operator"),
+                                    QStringLiteral("User")};
     if (u.name.isEmpty() || !levels.contains(u.level))
         return std::nullopt;
     return u;
@@ -397,7 +414,8 @@ OnvifReply createUsers(const OnvifCall &call)
             u->password.toUtf8().size() >= CameraBlock::NameFieldSize)
             return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"), QStringLiteral("Invalid user"));
         if (call.camera->accountNames().contains(u->name))
-            return OnvifReply::senderFault(QStringLiteral("ter:OperationProhibited"), QStringLiteral("Username exists"));
+            return OnvifReply::senderFault(QStringLiteral("ter:OperationProhibited"),
+                                           QStringLiteral("Username exists"));
         users << *u;
     }
     if (users.isEmpty())
@@ -410,8 +428,8 @@ OnvifReply createUsers(const OnvifCall &call)
         r.setGroup(admin ? QByteArrayLiteral("admin") : QByteArrayLiteral("user"));
         r.setName(u.name.toUtf8());
         r.setPassword(u.password.toUtf8()); // in clear, as an add carries it; the camera stores its digest
-        const qint32 result =
-            writeBlock(call, CmdAddAccount, 0, QByteArray(reinterpret_cast<const char *>(r.bytes), CameraAccountRecord::Size));
+        const qint32 result = writeBlock(
+            call, CmdAddAccount, 0, QByteArray(reinterpret_cast<const char *>(r.bytes), CameraAccountRecord::Size));
         if (!accepted(result))
             return writeRefused(result);
     }
@@ -428,12 +446,14 @@ OnvifReply setUser(const OnvifCall &call)
         if (!u || u->password.toUtf8().size() >= CameraBlock::NameFieldSize)
             return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"), QStringLiteral("Invalid user"));
         if (!call.camera->accountNames().contains(u->name))
-            return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"), QStringLiteral("Username not recognized"));
+            return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"),
+                                           QStringLiteral("Username not recognized"));
         if (!u->hasPassword)
             continue; // the level stays the account's group: the camera has no other levels
         QByteArray change(CameraPasswordChange::Size, '\0');
         auto *bytes = reinterpret_cast<unsigned char *>(change.data());
-        CameraBlock::setTextField(bytes + CameraPasswordChange::NameOffset, CameraBlock::NameFieldSize, u->name.toUtf8());
+        CameraBlock::setTextField(bytes + CameraPasswordChange::NameOffset, CameraBlock::NameFieldSize,
+                                  u->name.toUtf8());
         CameraBlock::setTextField(bytes + CameraPasswordChange::OldPasswordOffset, CameraBlock::NameFieldSize,
                                   call.camera->accountDigest(u->name));
         CameraBlock::setTextField(bytes + CameraPasswordChange::NewPasswordOffset, CameraBlock::NameFieldSize,
@@ -459,7 +479,8 @@ OnvifReply deleteUsers(const OnvifCall &call)
         for (int i = 0; i < records.size() && index < 0; ++i)
             index = asRecord(records.at(i))->name() == name.toUtf8() ? i : -1;
         if (index < 0)
-            return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"), QStringLiteral("Username not recognized"));
+            return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"),
+                                           QStringLiteral("Username not recognized"));
         records.removeAt(index);
     }
     // A camera never lets itself be left without an administrator.

@@ -58,7 +58,8 @@ OnvifReply setImagingSettings(const OnvifCall &call)
             bool ok = false;
             const double v = e->text.toDouble(&ok);
             if (!ok || v < 0 || v > 100)
-                return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"), QStringLiteral("Settings out of range"));
+                return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"),
+                                               QStringLiteral("Settings out of range"));
             values.insert(level, v);
         }
     }
@@ -66,7 +67,8 @@ OnvifReply setImagingSettings(const OnvifCall &call)
         static const QHash<QString, qint32> modes{
             {QStringLiteral("ON"), 0}, {QStringLiteral("AUTO"), 1}, {QStringLiteral("OFF"), 2}};
         if (!modes.contains(ircut->text))
-            return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"), QStringLiteral("Unknown IR cut filter mode"));
+            return OnvifReply::senderFault(QStringLiteral("ter:InvalidArgVal"),
+                                           QStringLiteral("Unknown IR cut filter mode"));
         auto params = CameraBlock::fromBytes<vCameraParamAll>(call.store->read(CmdCameraParams, 0).data);
         params.setIrcut_mode(modes.value(ircut->text));
         QString user = call.user;
@@ -74,7 +76,8 @@ OnvifReply setImagingSettings(const OnvifCall &call)
             call.control->writeBlock(call.camera, CmdCameraParams, 0, CameraBlock::toBytes(params), &user,
                                      QStringLiteral("onvif"), {QStringLiteral("op=SetImagingSettings")});
         if (result <= 0 && result != RestartNeeded)
-            return OnvifReply::receiverFault(QStringLiteral("ter:Action"), QStringLiteral("The camera refused the change"));
+            return OnvifReply::receiverFault(QStringLiteral("ter:Action"),
+                                             QStringLiteral("The camera refused the change"));
     }
     call.extra->imaging = values;
     return OnvifReply::ok(QStringLiteral("<timg:SetImagingSettingsResponse/>"));

@@ -36,20 +36,21 @@ QString profileXml(const OnvifCall &call, const QString &element)
     const int width = qBound(64, json.value(QStringLiteral("streamWidth")).toInt(640), 3840);
     const int height = qBound(64, json.value(QStringLiteral("streamHeight")).toInt(360), 2160);
     const int fps = qBound(1, json.value(QStringLiteral("streamFps")).toInt(15), 60);
-    return QStringLiteral("<%1 token=\"%2\" fixed=\"true\"><tt:Name>MainStream</tt:Name>"
-                          "<tt:VideoSourceConfiguration token=\"%3\"><tt:Name>VideoSource_1</tt:Name>"
-                          "<tt:UseCount>1</tt:UseCount><tt:SourceToken>VideoSource_1</tt:SourceToken>"
-                          "<tt:Bounds x=\"0\" y=\"0\" width=\"%4\" height=\"%5\"/></tt:VideoSourceConfiguration>"
-                          "<tt:VideoEncoderConfiguration token=\"VideoEncoder_1\"><tt:Name>VideoEncoder_1</tt:Name>"
-                          "<tt:UseCount>1</tt:UseCount><tt:Encoding>H264</tt:Encoding>"
-                          "<tt:Resolution><tt:Width>%4</tt:Width><tt:Height>%5</tt:Height></tt:Resolution>"
-                          "<tt:Quality>4</tt:Quality><tt:RateControl><tt:FrameRateLimit>%6</tt:FrameRateLimit>"
-                          "<tt:EncodingInterval>1</tt:EncodingInterval><tt:BitrateLimit>1024</tt:BitrateLimit>"
-                          "</tt:RateControl><tt:H264><tt:GovLength>%6</tt:GovLength><tt:H264Profile>Main</tt:H264Profile>"
-                          "</tt:H264><tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>0.0.0.0</tt:IPv4Address>"
-                          "</tt:Address><tt:Port>0</tt:Port><tt:TTL>0</tt:TTL><tt:AutoStart>false</tt:AutoStart>"
-                          "</tt:Multicast><tt:SessionTimeout>PT60S</tt:SessionTimeout></tt:VideoEncoderConfiguration>"
-                          "</%1>")
+    return QStringLiteral(
+               "<%1 token=\"%2\" fixed=\"true\"><tt:Name>MainStream</tt:Name>"
+               "<tt:VideoSourceConfiguration token=\"%3\"><tt:Name>VideoSource_1</tt:Name>"
+               "<tt:UseCount>1</tt:UseCount><tt:SourceToken>VideoSource_1</tt:SourceToken>"
+               "<tt:Bounds x=\"0\" y=\"0\" width=\"%4\" height=\"%5\"/></tt:VideoSourceConfiguration>"
+               "<tt:VideoEncoderConfiguration token=\"VideoEncoder_1\"><tt:Name>VideoEncoder_1</tt:Name>"
+               "<tt:UseCount>1</tt:UseCount><tt:Encoding>H264</tt:Encoding>"
+               "<tt:Resolution><tt:Width>%4</tt:Width><tt:Height>%5</tt:Height></tt:Resolution>"
+               "<tt:Quality>4</tt:Quality><tt:RateControl><tt:FrameRateLimit>%6</tt:FrameRateLimit>"
+               "<tt:EncodingInterval>1</tt:EncodingInterval><tt:BitrateLimit>1024</tt:BitrateLimit>"
+               "</tt:RateControl><tt:H264><tt:GovLength>%6</tt:GovLength><tt:H264Profile>Main</tt:H264Profile>"
+               "</tt:H264><tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>0.0.0.0</tt:IPv4Address>"
+               "</tt:Address><tt:Port>0</tt:Port><tt:TTL>0</tt:TTL><tt:AutoStart>false</tt:AutoStart>"
+               "</tt:Multicast><tt:SessionTimeout>PT60S</tt:SessionTimeout></tt:VideoEncoderConfiguration>"
+               "</%1>")
         .arg(element, ProfileToken, SourceConfigToken)
         .arg(width)
         .arg(height)
@@ -58,7 +59,8 @@ QString profileXml(const OnvifCall &call, const QString &element)
 
 OnvifReply getProfiles(const OnvifCall &call)
 {
-    return OnvifReply::ok(QStringLiteral("<trt:GetProfilesResponse>") + profileXml(call, QStringLiteral("trt:Profiles")) +
+    return OnvifReply::ok(QStringLiteral("<trt:GetProfilesResponse>") +
+                          profileXml(call, QStringLiteral("trt:Profiles")) +
                           QStringLiteral("</trt:GetProfilesResponse>"));
 }
 
@@ -85,14 +87,14 @@ OnvifReply getStreamUri(const OnvifCall &call)
     // The camera's own link form, with the asking account and its stored password in it,
     // as the stream server takes it.
     const QString user = QString::fromLatin1(QUrl::toPercentEncoding(call.user));
-    const QString password = QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(call.camera->accountDigest(call.user))));
+    const QString password =
+        QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(call.camera->accountDigest(call.user))));
     const QString form = call.quirks->streamUriAmpersand
                              ? QStringLiteral("rtsp://%1:%2/user=%3&password=%4&channel=1&stream=0.sdp")
                              : QStringLiteral("rtsp://%1:%2/user=%3_password=%4_channel=1_stream=0.sdp?real_stream");
-    const QString uri = form.arg(call.camera->ip().toString())
-                            .arg(call.rtspPort)
-                            .arg(user, password);
-    return OnvifReply::ok(QStringLiteral("<trt:GetStreamUriResponse><trt:MediaUri>") + el(QStringLiteral("tt:Uri"), uri) +
+    const QString uri = form.arg(call.camera->ip().toString()).arg(call.rtspPort).arg(user, password);
+    return OnvifReply::ok(QStringLiteral("<trt:GetStreamUriResponse><trt:MediaUri>") +
+                          el(QStringLiteral("tt:Uri"), uri) +
                           QStringLiteral("<tt:InvalidAfterConnect>false</tt:InvalidAfterConnect>"
                                          "<tt:InvalidAfterReboot>false</tt:InvalidAfterReboot>"
                                          "<tt:Timeout>PT0S</tt:Timeout></trt:MediaUri></trt:GetStreamUriResponse>"));
@@ -105,7 +107,8 @@ struct Display
     bool showTime() const { return block.at(CameraDisplay::ShowTimeOffset) != 0; }
     QByteArray title() const
     {
-        return CameraBlock::textField(reinterpret_cast<const unsigned char *>(block.constData()) + CameraDisplay::TitleOffset,
+        return CameraBlock::textField(reinterpret_cast<const unsigned char *>(block.constData()) +
+                                          CameraDisplay::TitleOffset,
                                       CameraDisplay::TitleSize);
     }
 };
@@ -117,14 +120,16 @@ Display display(const OnvifCall &call)
 
 QString osdXml(const QString &element, const QString &token, bool clock, const QString &title)
 {
-    const QString text = clock ? QStringLiteral("<tt:TextString><tt:Type>DateAndTime</tt:Type>"
-                                                "<tt:DateFormat>yyyy-MM-dd</tt:DateFormat><tt:TimeFormat>HH:mm:ss</tt:TimeFormat>"
-                                                "</tt:TextString>")
-                               : QStringLiteral("<tt:TextString><tt:Type>Plain</tt:Type>") +
-                                     el(QStringLiteral("tt:PlainText"), title) + QStringLiteral("</tt:TextString>");
+    const QString text =
+        clock ? QStringLiteral("<tt:TextString><tt:Type>DateAndTime</tt:Type>"
+                               "<tt:DateFormat>yyyy-MM-dd</tt:DateFormat><tt:TimeFormat>HH:mm:ss</tt:TimeFormat>"
+                               "</tt:TextString>")
+              : QStringLiteral("<tt:TextString><tt:Type>Plain</tt:Type>") + el(QStringLiteral("tt:PlainText"), title) +
+                    QStringLiteral("</tt:TextString>");
     return QStringLiteral("<%1 token=\"%2\"><tt:VideoSourceConfigurationToken>%3</tt:VideoSourceConfigurationToken>"
                           "<tt:Type>Text</tt:Type><tt:Position><tt:Type>%4</tt:Type></tt:Position>")
-               .arg(element, token, SourceConfigToken, clock ? QStringLiteral("UpperRight") : QStringLiteral("LowerLeft")) +
+               .arg(element, token, SourceConfigToken,
+                    clock ? QStringLiteral("UpperRight") : QStringLiteral("LowerLeft")) +
            text + QStringLiteral("</%1>").arg(element);
 }
 
@@ -186,7 +191,8 @@ OnvifReply setOrCreateOsd(const OnvifCall &call)
         const OnvifReply r = writeDisplay(call, d);
         if (r.status != 200)
             return r;
-        return OnvifReply::ok(QStringLiteral("<trt:CreateOSDResponse>") + el(QStringLiteral("trt:OSDToken"), clock ? ClockOsd : TitleOsd) +
+        return OnvifReply::ok(QStringLiteral("<trt:CreateOSDResponse>") +
+                              el(QStringLiteral("trt:OSDToken"), clock ? ClockOsd : TitleOsd) +
                               QStringLiteral("</trt:CreateOSDResponse>"));
     }
     return writeDisplay(call, d);

@@ -20,9 +20,9 @@ struct OnvifQuirks
     bool deviceInfoNoAuth = false;
     QSet<QString> missing; // operations answered with ActionNotSupported
     bool noImaging = false;
-    double httpLateSeconds = 0; // after a restart, HTTP stays closed this long
-    bool lenientNamespaces = false; // an operation's arguments also taken in the schema namespace
-    bool streamUriAmpersand = false;  // the stream link's parts joined by "&", without "?"
+    double httpLateSeconds = 0;      // after a restart, HTTP stays closed this long
+    bool lenientNamespaces = false;  // an operation's arguments also taken in the schema namespace
+    bool streamUriAmpersand = false; // the stream link's parts joined by "&", without "?"
 };
 
 // Settings only ONVIF shows, kept per camera beside its blocks.
@@ -42,8 +42,8 @@ struct OnvifCall
     CameraControlSimulator *control = nullptr;
     const OnvifQuirks *quirks = nullptr;
     OnvifExtraSettings *extra = nullptr;
-    QString user;          // the account that asked (empty where no login is needed)
-    QString serviceRoot;   // "http://192.0.2.100" (with ":port" off port 80)
+    QString user;        // the account that asked (empty where no login is needed)
+    QString serviceRoot; // "http://192.0.2.100" (with ":port" off port 80)
     int rtspPort = 554;
     const Soap::Element *operation = nullptr;
 };
@@ -65,7 +65,8 @@ struct OnvifReply
     }
     static OnvifReply notSupported()
     {
-        return receiverFault(QStringLiteral("ter:ActionNotSupported"), QStringLiteral("Optional Action Not Implemented"));
+        return receiverFault(QStringLiteral("ter:ActionNotSupported"),
+                             QStringLiteral("Optional Action Not Implemented"));
     }
 };
 

@@ -39,13 +39,14 @@ HttpResponse soapResponse(int status, const QByteArray &body)
 
 } // namespace
 
-OnvifSimulator::OnvifSimulator(const SiteSpec &site, const QList<SimCamera *> &cameras,
-                               CameraControlSimulator *control, QObject *parent)
+OnvifSimulator::OnvifSimulator(const SiteSpec &site, const QList<SimCamera *> &cameras, CameraControlSimulator *control,
+                               QObject *parent)
     : QObject(parent)
     , m_control(control)
-    , m_server(quint16(site.json.value(QStringLiteral("onvifPort")).toInt(80)),
-               [this](const QHostAddress &local) { return admit(local); },
-               [this](const HttpRequest &request) { return handle(request); })
+    , m_server(
+          quint16(site.json.value(QStringLiteral("onvifPort")).toInt(80)),
+          [this](const QHostAddress &local) { return admit(local); },
+          [this](const HttpRequest &request) { return handle(request); })
 {
     const QJsonObject siteFaults = site.faults();
     for (SimCamera *camera : cameras) {
@@ -150,10 +151,9 @@ void OnvifSimulator::logLogin(SimCamera *camera, CameraState &state, const HttpR
         m_control->logLogin(camera, user, result, QStringLiteral("onvif"));
         return;
     }
-    SimLog::event(QStringLiteral("camera-login"),
-                  {QStringLiteral("mac=") + Ukdcp::macBytesToText(camera->mac()), userField(user),
-                   QStringLiteral("result=%1").arg(result), QStringLiteral("proto=onvif"),
-                   QStringLiteral("reason=") + reason});
+    SimLog::event(QStringLiteral("camera-login"), {QStringLiteral("mac=") + Ukdcp::macBytesToText(camera->mac()),
+                                                   userField(user), QStringLiteral("result=%1").arg(result),
+                                                   QStringLiteral("proto=onvif"), QStringLiteral("reason=") + reason});
 }
 
 HttpResponse OnvifSimulator::digestChallenge(CameraState &state, const QByteArray &body)
@@ -164,9 +164,9 @@ HttpResponse OnvifSimulator::digestChallenge(CameraState &state, const QByteArra
     while (state.digestNonces.size() > DigestNonces)
         state.digestNonces.removeFirst();
     HttpResponse r = soapResponse(401, body);
-    r.headers << qMakePair(QByteArray("WWW-Authenticate"),
-                           "Digest realm=\"" + Realm.toUtf8() + "\", qop=\"auth\", algorithm=MD5, nonce=\"" + nonce +
-                               "\"");
+    r.headers << qMakePair(QByteArray("WWW-Authenticate"), "Digest realm=\"" + Realm.toUtf8() +
+                                                               "\", qop=\"auth\", algorithm=MD5, nonce=\"" + nonce +
+                                                               "\"");
     return r;
 }
 
@@ -178,7 +178,8 @@ std::optional<HttpResponse> OnvifSimulator::refusal(SimCamera *camera, CameraSta
                                                  QStringLiteral("Sender not Authorized"));
     OnvifAuth::Outcome outcome = OnvifAuth::Outcome::NoCredentials;
     if (state.quirks.httpDigestOnly) {
-        const QHash<QString, QString> fields = OnvifAuth::parseDigestAuthorization(request.headers.value("authorization"));
+        const QHash<QString, QString> fields =
+            OnvifAuth::parseDigestAuthorization(request.headers.value("authorization"));
         *user = fields.value(QStringLiteral("username"));
         bool knownNonce = false;
         const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -234,7 +235,8 @@ std::optional<HttpResponse> OnvifSimulator::handle(const HttpRequest &request)
     const QString mac = QStringLiteral("mac=") + Ukdcp::macBytesToText(camera->mac());
     if (serviceNs.isEmpty() || request.method != "POST") {
         const int status = serviceNs.isEmpty() ? 404 : 405;
-        SimLog::event(QStringLiteral("onvif-request"), {mac, QStringLiteral("op=-"), QStringLiteral("status=%1").arg(status)});
+        SimLog::event(QStringLiteral("onvif-request"),
+                      {mac, QStringLiteral("op=-"), QStringLiteral("status=%1").arg(status)});
         HttpResponse r;
         r.status = status;
         return r;

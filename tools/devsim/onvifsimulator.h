@@ -69,9 +69,9 @@ private:
     {
         OnvifQuirks quirks;
         OnvifExtraSettings extra;
-        QDateTime httpBackAt; // HTTP refuses connections until then (a restart's late server)
-        QHostAddress addressLeft; // where the camera was before its restart
-        QSet<QString> loggedIn; // "peer user" seen since the last restart
+        QDateTime httpBackAt;                          // HTTP refuses connections until then (a restart's late server)
+        QHostAddress addressLeft;                      // where the camera was before its restart
+        QSet<QString> loggedIn;                        // "peer user" seen since the last restart
         QList<QPair<QByteArray, qint64>> digestNonces; // handed out, with when
     };
 
@@ -83,8 +83,8 @@ private:
     std::optional<HttpResponse> refusal(SimCamera *camera, CameraState &state, const HttpRequest &request,
                                         const Soap::Request &soap, QString *user);
     HttpResponse digestChallenge(CameraState &state, const QByteArray &body);
-    void logLogin(SimCamera *camera, CameraState &state, const HttpRequest &request, const QString &user,
-                  qint32 result, const QString &reason);
+    void logLogin(SimCamera *camera, CameraState &state, const HttpRequest &request, const QString &user, qint32 result,
+                  const QString &reason);
     static OnvifQuirks readQuirks(const QJsonObject &faults);
 
     QList<SimCamera *> m_cameras;

@@ -16,7 +16,7 @@ class QTcpSocket;
 struct HttpRequest
 {
     QByteArray method;
-    QByteArray target; // the request target as sent ("/onvif/device_service")
+    QByteArray target;                     // the request target as sent ("/onvif/device_service")
     QHash<QByteArray, QByteArray> headers; // names in lower case; a repeated header keeps its last value
     QByteArray body;
     QHostAddress local; // the address the client connected to: which camera it is for

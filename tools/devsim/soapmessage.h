@@ -31,7 +31,7 @@ struct Element
 {
     QString ns;
     QString name;
-    QString text; // the element's own character data, trimmed
+    QString text;                       // the element's own character data, trimmed
     QHash<QString, QString> attributes; // by local name
     QVector<Element> children;
 
