@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
@@ -613,6 +614,11 @@ void TestOnvifSimulatorE2e::rebootMovesTheCameraAndKeepsItsEndpoint()
 {
     const QString endpoint = textOf(probe(ipOf(7)).value(0), u("Address"));
     QVERIFY(endpoint.startsWith(QLatin1String("urn:uuid:")));
+    // A listener in the WS-Discovery group on the app side hears the Bye and the Hello.
+    QUdpSocket group;
+    QVERIFY(group.bind(QHostAddress(QHostAddress::AnyIPv4), CS::ProbePort, QUdpSocket::ShareAddress));
+    QVERIFY(
+        group.joinMulticastGroup(QHostAddress(u("239.255.255.250")), QNetworkInterface::interfaceFromName(u("app0"))));
     const QString auth = securityHeader(Auth::Digest);
     const Reply set = post(m_nam.get(), 7, Device,
                            envelope(auth, u("<tds:SetNetworkInterfaces><tds:InterfaceToken>eth0</tds:InterfaceToken>"
@@ -637,6 +643,23 @@ void TestOnvifSimulatorE2e::rebootMovesTheCameraAndKeepsItsEndpoint()
     QVERIFY(!m_site->waitForEvent(u("bye"), {mac, u("endpoint=") + endpoint, u("sent=1")}).isEmpty());
     QVERIFY(!m_site->waitForEvent(u("camera-back"), {mac, u("ip=192.0.2.157")}).isEmpty());
     QVERIFY(!m_site->waitForEvent(u("hello"), {mac, u("ip=192.0.2.157"), u("endpoint=") + endpoint}).isEmpty());
+    QStringList heard;
+    QDeadlineTimer hearing(3000);
+    while (heard.size() < 2 && !hearing.hasExpired()) {
+        if (!group.hasPendingDatagrams())
+            group.waitForReadyRead(100);
+        while (group.hasPendingDatagrams()) {
+            const QNetworkDatagram d = group.receiveDatagram();
+            const QString kind = d.data().contains("discovery/Hello") ? u("Hello")
+                                 : d.data().contains("discovery/Bye") ? u("Bye")
+                                                                      : u("?");
+            heard << kind + u(" from ") + d.senderAddress().toString() + u(" ") + textOf(d.data(), u("Address")) +
+                         u(" ") + textOf(d.data(), u("XAddrs"));
+        }
+    }
+    QCOMPARE(heard,
+             QStringList({u("Bye from 192.0.2.107 ") + endpoint + u(" "),
+                          u("Hello from 192.0.2.157 ") + endpoint + u(" http://192.0.2.157/onvif/device_service")}));
     // HTTP comes back later than the rest of the camera.
     QVERIFY(probe(u("192.0.2.157")).size() == 1);
     const QByteArray clock = envelope(QString(), u("<tds:GetSystemDateAndTime/>"));
