@@ -198,9 +198,14 @@ QString CameraDiscoverySimulator::xaddrsOf(const SimCamera *camera) const
     // Addresses the tool cannot reach first, as cameras with IPv6 or a zeroconf address
     // announce them.
     const QByteArray mac = camera->mac();
-    const QString ipv6 = QStringLiteral("http://[fe80::%1:%2ff:fe%3:%4]%5")
-                             .arg(QString::fromLatin1(mac.mid(0, 2).toHex()), QString::fromLatin1(mac.mid(2, 1).toHex()),
-                                  QString::fromLatin1(mac.mid(3, 1).toHex()), QString::fromLatin1(mac.mid(4, 2).toHex()), path);
+    // The interface identifier made from the MAC (EUI-64: the universal/local bit flipped,
+    // ff:fe in the middle).
+    QByteArray eui = mac.left(3) + QByteArray::fromHex("fffe") + mac.mid(3);
+    eui[0] = char(eui.at(0) ^ 0x02);
+    QStringList groups;
+    for (int i = 0; i < 8; i += 2)
+        groups << QString::number(quint8(eui.at(i)) << 8 | quint8(eui.at(i + 1)), 16);
+    const QString ipv6 = QStringLiteral("http://[fe80::") + groups.join(QLatin1Char(':')) + QLatin1Char(']') + path;
     const QString linkLocal = QStringLiteral("http://169.254.%1.%2%3").arg(quint8(mac.at(4))).arg(quint8(mac.at(5))).arg(path);
     return ipv6 + QLatin1Char(' ') + linkLocal + QLatin1Char(' ') + own;
 }

@@ -46,6 +46,7 @@ public:
     // Initially "admin" with the empty password and the tool's default account
     // (CameraCredentials), unless the device's JSON has "accounts":
     //   [ {"name": "admin", "password": ""}, {"name": "jan", "digest": "LkM7s2Ht"} ]
+    // (an account given only by its "digest" has no clear password, so no ONVIF login)
     QList<QByteArray> accountRecords() const { return m_accounts; }
     void setAccountRecords(const QList<QByteArray> &records);
     QStringList accountNames() const;
