@@ -71,13 +71,9 @@ OnvifReply setImagingSettings(const OnvifCall &call)
                                            QStringLiteral("Unknown IR cut filter mode"));
         auto params = CameraBlock::fromBytes<vCameraParamAll>(call.store->read(CmdCameraParams, 0).data);
         params.setIrcut_mode(modes.value(ircut->text));
-        QString user = call.user;
-        const qint32 result =
-            call.control->writeBlock(call.camera, CmdCameraParams, 0, CameraBlock::toBytes(params), &user,
-                                     QStringLiteral("onvif"), {QStringLiteral("op=SetImagingSettings")});
-        if (result <= 0 && result != RestartNeeded)
-            return OnvifReply::receiverFault(QStringLiteral("ter:Action"),
-                                             QStringLiteral("The camera refused the change"));
+        if (const std::optional<OnvifReply> refused =
+                writeCameraBlock(call, CmdCameraParams, 0, CameraBlock::toBytes(params)))
+            return *refused;
     }
     call.extra->imaging = values;
     return OnvifReply::ok(QStringLiteral("<timg:SetImagingSettingsResponse/>"));
@@ -100,13 +96,12 @@ OnvifReply getOptions(const OnvifCall &call)
 
 OnvifReply handle(const OnvifCall &call)
 {
-    using Handler = OnvifReply (*)(const OnvifCall &);
-    static const QHash<QString, Handler> handlers{
+    static const QHash<QString, OnvifHandler> handlers{
         {QStringLiteral("GetImagingSettings"), getImagingSettings},
         {QStringLiteral("SetImagingSettings"), setImagingSettings},
         {QStringLiteral("GetOptions"), getOptions},
     };
-    const Handler h = handlers.value(call.operation->name);
+    const OnvifHandler h = handlers.value(call.operation->name);
     return h ? h(call) : OnvifReply::notSupported();
 }
 

@@ -144,13 +144,10 @@ OnvifReply getOsds(const OnvifCall &call)
     return OnvifReply::ok(body + QStringLiteral("</trt:GetOSDsResponse>"));
 }
 
-OnvifReply writeDisplay(const OnvifCall &call, Display d)
+OnvifReply writeDisplay(const OnvifCall &call, const Display &d)
 {
-    QString user = call.user;
-    const qint32 result = call.control->writeBlock(call.camera, CmdDisplay, -1, d.block, &user, QStringLiteral("onvif"),
-                                                   {QStringLiteral("op=") + call.operation->name});
-    if (result <= 0 && result != RestartNeeded)
-        return OnvifReply::receiverFault(QStringLiteral("ter:Action"), QStringLiteral("The camera refused the change"));
+    if (const std::optional<OnvifReply> refused = writeCameraBlock(call, CmdDisplay, -1, d.block))
+        return *refused;
     return OnvifReply::ok(QStringLiteral("<trt:%1Response/>").arg(call.operation->name));
 }
 
@@ -212,14 +209,13 @@ OnvifReply deleteOsd(const OnvifCall &call)
 
 OnvifReply handle(const OnvifCall &call)
 {
-    using Handler = OnvifReply (*)(const OnvifCall &);
-    static const QHash<QString, Handler> handlers{
+    static const QHash<QString, OnvifHandler> handlers{
         {QStringLiteral("GetProfiles"), getProfiles},   {QStringLiteral("GetProfile"), getProfile},
         {QStringLiteral("GetStreamUri"), getStreamUri}, {QStringLiteral("GetOSDs"), getOsds},
         {QStringLiteral("SetOSD"), setOrCreateOsd},     {QStringLiteral("CreateOSD"), setOrCreateOsd},
         {QStringLiteral("DeleteOSD"), deleteOsd},
     };
-    const Handler h = handlers.value(call.operation->name);
+    const OnvifHandler h = handlers.value(call.operation->name);
     return h ? h(call) : OnvifReply::notSupported();
 }
 

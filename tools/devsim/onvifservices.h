@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 class CameraBlockStore;
 class CameraControlSimulator;
 class SimCamera;
@@ -70,10 +72,24 @@ struct OnvifReply
     }
 };
 
+using OnvifHandler = OnvifReply (*)(const OnvifCall &);
+
+// Writes one of the camera's blocks for the call's operation, through the camera control
+// simulator (its faults, address checks and camera-write line with proto=onvif). Nothing
+// when the camera took it (at once or for its next restart), else the fault to answer.
+std::optional<OnvifReply> writeCameraBlock(const OnvifCall &call, int command, int channel, const QByteArray &data);
+
 // The three services; each answers ActionNotSupported for an operation it lacks.
 namespace OnvifDeviceService {
 OnvifReply handle(const OnvifCall &call);
 } // namespace OnvifDeviceService
+// The device service's network and user operations, by name.
+namespace OnvifDeviceNetwork {
+const QHash<QString, OnvifHandler> &operations();
+} // namespace OnvifDeviceNetwork
+namespace OnvifDeviceUsers {
+const QHash<QString, OnvifHandler> &operations();
+} // namespace OnvifDeviceUsers
 namespace OnvifMediaService {
 OnvifReply handle(const OnvifCall &call);
 } // namespace OnvifMediaService
