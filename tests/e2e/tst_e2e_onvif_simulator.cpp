@@ -14,6 +14,7 @@
 #include <QAuthenticator>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -237,7 +238,7 @@ void TestOnvifSimulatorE2e::initTestCase()
                    {u("noStreamServer"), true}}),
         camera(5, {{u("onvifAuthFailStatus"), 401}, {u("onvifStreamUriAmpersand"), true}}),
         camera(6, {{u("probeTwoMatches"), true}, {u("probeXAddrsLinkLocalFirst"), true}}),
-        camera(7, {{u("helloBye"), true}, {u("onvifHttpLateSeconds"), 3}}),
+        camera(7, {{u("helloBye"), true}, {u("onvifHttpLateSeconds"), 5}}),
     };
     const QJsonObject site{
         {u("cameras"), cameras}, {u("restartSeconds"), RestartMs / 1000.0}, {u("dhcpPool"), u("192.0.2.200")}};
@@ -642,6 +643,8 @@ void TestOnvifSimulatorE2e::rebootMovesTheCameraAndKeepsItsEndpoint()
     QVERIFY(!m_site->waitForEvent(u("camera-restart"), {mac, u("ip=192.0.2.107")}).isEmpty());
     QVERIFY(!m_site->waitForEvent(u("bye"), {mac, u("endpoint=") + endpoint, u("sent=1")}).isEmpty());
     QVERIFY(!m_site->waitForEvent(u("camera-back"), {mac, u("ip=192.0.2.157")}).isEmpty());
+    QElapsedTimer sinceBack;
+    sinceBack.start();
     QVERIFY(!m_site->waitForEvent(u("hello"), {mac, u("ip=192.0.2.157"), u("endpoint=") + endpoint}).isEmpty());
     QStringList heard;
     QDeadlineTimer hearing(3000);
@@ -665,8 +668,16 @@ void TestOnvifSimulatorE2e::rebootMovesTheCameraAndKeepsItsEndpoint()
     const QByteArray clock = envelope(QString(), u("<tds:GetSystemDateAndTime/>"));
     const Reply early = post(m_nam.get(), 57, Device, clock);
     QVERIFY2(early.status == 0 && early.error != QNetworkReply::NoError, early.body.constData());
-    QTest::qWait(3100);
-    QCOMPARE(post(m_nam.get(), 57, Device, clock).status, 200);
+    // Asks again until it answers: not before the late seconds (less what the test took to
+    // see the camera back), and not much after them.
+    int status = 0;
+    while (status != 200 && sinceBack.elapsed() < 15000) {
+        QTest::qWait(200);
+        status = post(m_nam.get(), 57, Device, clock).status;
+    }
+    QCOMPARE(status, 200);
+    QVERIFY2(sinceBack.elapsed() > 3000 && sinceBack.elapsed() < 9000,
+             qPrintable(QString::number(sinceBack.elapsed())));
     // One state: ONVIF, the search answer and the ProbeMatch all show the new address.
     const Reply iface =
         post(m_nam.get(), 57, Device, envelope(securityHeader(Auth::Digest), u("<tds:GetNetworkInterfaces/>")));
