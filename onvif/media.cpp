@@ -104,38 +104,45 @@ std::optional<QString> parseStreamUri(const XmlElement &payload)
     return uri;
 }
 
+std::optional<Osd> parseOsd(const XmlElement &e)
+{
+    Osd o;
+    o.token = e.attribute(QStringLiteral("token"));
+    if (o.token.isEmpty())
+        return std::nullopt;
+    o.videoSourceConfigurationToken = e.childText(tt, QStringLiteral("VideoSourceConfigurationToken"));
+    o.type = e.childText(tt, QStringLiteral("Type"));
+    const XmlElement position = e.child(tt, QStringLiteral("Position"));
+    o.positionType = position.childText(tt, QStringLiteral("Type"));
+    const XmlElement pos = position.child(tt, QStringLiteral("Pos"));
+    if (!pos.isNull()) {
+        bool okX = false;
+        bool okY = false;
+        const double x = pos.attribute(QStringLiteral("x")).toDouble(&okX);
+        const double y = pos.attribute(QStringLiteral("y")).toDouble(&okY);
+        if (okX && okY)
+            o.position = QPointF(x, y);
+    }
+    const XmlElement text = e.child(tt, QStringLiteral("TextString"));
+    o.textType = text.childText(tt, QStringLiteral("Type"));
+    o.dateFormat = text.childText(tt, QStringLiteral("DateFormat"));
+    o.timeFormat = text.childText(tt, QStringLiteral("TimeFormat"));
+    bool ok = false;
+    const int size = text.childText(tt, QStringLiteral("FontSize")).toInt(&ok);
+    if (ok)
+        o.fontSize = size;
+    o.plainText = text.childText(tt, QStringLiteral("PlainText"));
+    return o;
+}
+
 std::optional<QList<Osd>> parseOsds(const XmlElement &payload)
 {
     if (!payload.is(trt, QStringLiteral("GetOSDsResponse")))
         return std::nullopt;
     QList<Osd> list;
     for (const XmlElement &e : payload.children(trt, QStringLiteral("OSDs"))) {
-        Osd o;
-        o.token = e.attribute(QStringLiteral("token"));
-        o.videoSourceConfigurationToken = e.childText(tt, QStringLiteral("VideoSourceConfigurationToken"));
-        o.type = e.childText(tt, QStringLiteral("Type"));
-        const XmlElement position = e.child(tt, QStringLiteral("Position"));
-        o.positionType = position.childText(tt, QStringLiteral("Type"));
-        const XmlElement pos = position.child(tt, QStringLiteral("Pos"));
-        if (!pos.isNull()) {
-            bool okX = false;
-            bool okY = false;
-            const double x = pos.attribute(QStringLiteral("x")).toDouble(&okX);
-            const double y = pos.attribute(QStringLiteral("y")).toDouble(&okY);
-            if (okX && okY)
-                o.position = QPointF(x, y);
-        }
-        const XmlElement text = e.child(tt, QStringLiteral("TextString"));
-        o.textType = text.childText(tt, QStringLiteral("Type"));
-        o.dateFormat = text.childText(tt, QStringLiteral("DateFormat"));
-        o.timeFormat = text.childText(tt, QStringLiteral("TimeFormat"));
-        bool ok = false;
-        const int size = text.childText(tt, QStringLiteral("FontSize")).toInt(&ok);
-        if (ok)
-            o.fontSize = size;
-        o.plainText = text.childText(tt, QStringLiteral("PlainText"));
-        if (!o.token.isEmpty())
-            list.append(o);
+        if (const auto osd = parseOsd(e))
+            list.append(*osd);
     }
     return list;
 }

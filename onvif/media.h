@@ -54,6 +54,8 @@ std::optional<QList<Profile>> parseProfiles(const XmlElement &payload);
 // The URI exactly as the camera wrote it (cameras put parameters after "&" with no "?").
 std::optional<QString> parseStreamUri(const XmlElement &payload);
 std::optional<QList<Osd>> parseOsds(const XmlElement &payload);
+// One OSD element (GetOSDs' OSDs, SetOSD's OSD); nothing without a token.
+std::optional<Osd> parseOsd(const XmlElement &element);
 bool parseSetOsd(const XmlElement &payload);
 
 // The stream URI with the account for the player, inserted as "user:password@" after the

@@ -2,8 +2,8 @@
 
 #include "base/eventloopwait.h"
 #include "base/logging.h"
+#include "onvif/httpdigest.h"
 
-#include <QAuthenticator>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -14,13 +14,15 @@ namespace ONVIF {
 
 struct SoapClient::Pending
 {
-    QString action;
+    QUrl url;
+    SoapRequest request;
+    bool anonymous = false;
     QPointer<QObject> context;
     Done done;
-    QTimer *timer = nullptr;
+    QTimer timer; // the whole call, a Digest round included
+    QNetworkReply *reply = nullptr;
     QByteArray body;
-    bool anonymous = false;
-    bool authAnswered = false;
+    bool digestTried = false;
     bool timedOut = false;
     bool tooLarge = false;
 };
@@ -45,14 +47,15 @@ SoapClient::SoapClient(QObject *parent)
     , m_nonceSource(&WsSecurity::newNonce)
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
-    // Our own proxy-free view of the camera: a system proxy must not see the camera's traffic.
+    // A camera on the LAN is reached directly, never through a proxy of the system.
     m_manager->setProxy(QNetworkProxy::NoProxy);
-    connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, &SoapClient::onAuthenticationRequired);
+    // authenticationRequired stays unanswered: a 401 ends the reply, and the client answers
+    // the challenge itself, where it can see which schemes the camera offers.
 }
 
 SoapClient::~SoapClient()
 {
-    // Replies still running end without calling anyone back.
+    // Calls still running end without calling anyone back.
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it)
         it.value()->context.clear();
 }
@@ -61,8 +64,6 @@ void SoapClient::setCredentials(const QString &username, const QString &password
 {
     m_username = username;
     m_password = password;
-    // Qt keeps HTTP credentials per host; a new password must not meet the old one there.
-    m_manager->clearAccessCache();
 }
 
 QByteArray SoapClient::envelopeFor(const SoapRequest &request, Auth auth) const
@@ -76,30 +77,44 @@ QByteArray SoapClient::envelopeFor(const SoapRequest &request, Auth auth) const
 
 void SoapClient::post(const QUrl &url, const SoapRequest &request, Auth auth, QObject *context, Done done)
 {
-    QNetworkRequest http(url);
-    http.setHeader(QNetworkRequest::ContentTypeHeader,
-                   QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1\"").arg(request.action));
-    http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    http.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    http.setMaximumRedirectsAllowed(0);
-
     auto pending = std::make_shared<Pending>();
-    pending->action = request.action;
+    pending->url = url;
+    pending->request = request;
+    pending->anonymous = auth == Auth::Anonymous || !hasCredentials();
     pending->context = context;
     pending->done = std::move(done);
-    pending->anonymous = auth == Auth::Anonymous || !hasCredentials();
-
-    qCDebug(lcOnvif).noquote() << "SoapClient::post :" << operationName(request.action) << "->" << logUrl(url);
-    QNetworkReply *reply = m_manager->post(http, envelopeFor(request, auth));
-    m_pending.insert(reply, pending);
-
-    pending->timer = new QTimer(reply);
-    pending->timer->setSingleShot(true);
-    connect(pending->timer, &QTimer::timeout, reply, [pending, reply] {
-        pending->timedOut = true;
-        reply->abort();
+    pending->timer.setSingleShot(true);
+    // Precise: a coarse timer may end the call up to 5 % before its time.
+    pending->timer.setTimerType(Qt::PreciseTimer);
+    std::weak_ptr<Pending> weak = pending;
+    connect(&pending->timer, &QTimer::timeout, this, [weak] {
+        if (const auto p = weak.lock()) {
+            p->timedOut = true;
+            if (p->reply)
+                p->reply->abort();
+        }
     });
-    pending->timer->start(m_timeoutMs);
+    pending->timer.start(m_timeoutMs);
+    qCDebug(lcOnvif).noquote() << "SoapClient::post :" << operationName(request.action) << "->" << logUrl(url);
+    send(pending, QByteArray());
+}
+
+void SoapClient::send(const std::shared_ptr<Pending> &pending, const QByteArray &authorization)
+{
+    QNetworkRequest http(pending->url);
+    http.setHeader(QNetworkRequest::ContentTypeHeader,
+                   QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1\"").arg(pending->request.action));
+    http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    http.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    if (!authorization.isEmpty())
+        http.setRawHeader("Authorization", authorization);
+
+    // A fresh token for every send: cameras refuse a nonce they have seen.
+    QNetworkReply *reply = m_manager->post(
+        http, envelopeFor(pending->request, pending->anonymous ? Auth::Anonymous : Auth::WithCredentials));
+    pending->reply = reply;
+    pending->body.clear();
+    m_pending.insert(reply, pending);
 
     const int cap = m_maxBodyBytes;
     auto take = [pending, reply, cap] {
@@ -118,27 +133,31 @@ void SoapClient::post(const QUrl &url, const SoapRequest &request, Auth auth, QO
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
 }
 
-void SoapClient::onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)
+bool SoapClient::retryWithDigest(const std::shared_ptr<Pending> &pending, QNetworkReply *reply)
 {
-    const auto pending = m_pending.value(reply);
-    if (!pending || pending->anonymous)
-        return; // left unanswered: the reply ends with 401
-    if (pending->authAnswered) {
-        // Our credentials were refused once already: a second try would only repeat them.
-        qCDebug(lcOnvif).noquote() << "SoapClient::authenticate : credentials refused for"
-                                   << operationName(pending->action);
-        return;
+    if (pending->anonymous || pending->digestTried || pending->timedOut)
+        return false;
+    QList<QByteArray> challenges;
+    for (const auto &header : reply->rawHeaderPairs()) {
+        if (header.first.compare("WWW-Authenticate", Qt::CaseInsensitive) == 0)
+            challenges.append(header.second);
     }
-    // Basic would put the password on a plain connection; only Digest is answered there.
-    const QByteArray challenge = reply->rawHeader("WWW-Authenticate").toLower();
-    if (reply->url().scheme() == QLatin1String("http") && !challenge.isEmpty() && !challenge.contains("digest")) {
-        qCWarning(lcOnvif).noquote() << "SoapClient::authenticate : refused to send a password in clear to"
-                                     << logUrl(reply->url());
-        return;
+    const auto challenge = HttpDigest::parseChallenge(challenges);
+    if (!challenge) {
+        if (!challenges.isEmpty())
+            qCWarning(lcOnvif).noquote() << "SoapClient::finish : no Digest in the camera's challenge, password not sent to"
+                                         << logUrl(pending->url);
+        return false;
     }
-    pending->authAnswered = true;
-    authenticator->setUser(m_username);
-    authenticator->setPassword(m_password);
+    pending->digestTried = true;
+    QByteArray uri = pending->url.path(QUrl::FullyEncoded).toLatin1();
+    if (uri.isEmpty())
+        uri = "/";
+    if (pending->url.hasQuery())
+        uri += '?' + pending->url.query(QUrl::FullyEncoded).toLatin1();
+    const QByteArray cnonce = m_nonceSource().toHex();
+    send(pending, HttpDigest::authorization(*challenge, m_username.toUtf8(), m_password.toUtf8(), "POST", uri, cnonce));
+    return true;
 }
 
 void SoapClient::finish(QNetworkReply *reply)
@@ -147,7 +166,7 @@ void SoapClient::finish(QNetworkReply *reply)
     reply->deleteLater();
     if (!pending)
         return;
-    pending->timer->stop();
+    pending->reply = nullptr;
     if (!pending->tooLarge && !pending->timedOut) {
         if (pending->body.size() + reply->bytesAvailable() > m_maxBodyBytes)
             pending->tooLarge = true;
@@ -161,25 +180,25 @@ void SoapClient::finish(QNetworkReply *reply)
         result.status = Status::fail(Outcome::TimedOut, QStringLiteral("%1 ms").arg(m_timeoutMs));
     } else if (pending->tooLarge) {
         result.status = Status::fail(Outcome::TooLarge, QStringLiteral("over %1 bytes").arg(m_maxBodyBytes));
+    } else if (result.httpStatus == 401 && retryWithDigest(pending, reply)) {
+        return; // the same call goes on with the answer to the challenge
     } else {
         result.answer = SoapReader::readAnswer(pending->body, SoapReader::Limits{m_maxBodyBytes});
-        const bool soap = result.answer.status.ok() || result.answer.isFault;
         if (result.answer.isFault) {
             // A fault says more than its HTTP status: cameras send NotAuthorized in 400 and 500.
             result.status = result.answer.status;
-        } else if (result.httpStatus == 401 || reply->error() == QNetworkReply::AuthenticationRequiredError) {
+        } else if (result.httpStatus == 401) {
             result.status = Status::fail(Outcome::NotAuthorized, QStringLiteral("HTTP 401"));
         } else if (result.httpStatus == 0) {
             result.status = Status::fail(Outcome::NoConnection, reply->errorString());
         } else if (result.httpStatus < 200 || result.httpStatus >= 300) {
             result.status = Status::fail(Outcome::HttpError, QStringLiteral("HTTP %1").arg(result.httpStatus));
-        } else if (!soap) {
-            result.status = result.answer.status;
         } else {
-            result.status = Status();
+            result.status = result.answer.status;
         }
     }
-    qCDebug(lcOnvif).noquote() << "SoapClient::finish :" << operationName(pending->action) << "->"
+    pending->timer.stop();
+    qCDebug(lcOnvif).noquote() << "SoapClient::finish :" << operationName(pending->request.action) << "->"
                                << result.status.toString();
     if (pending->context && pending->done)
         pending->done(result);
@@ -198,8 +217,9 @@ SoapReply SoapClient::call(const QUrl &url, const SoapRequest &request, Auth aut
     if (!waitWithoutUserInputUntil([&] { return done; }, m_timeoutMs + 2000)) {
         for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
             if (it.value()->context == &context) {
+                QNetworkReply *stuck = it.key();
                 it.value()->timedOut = true;
-                it.key()->abort();
+                stuck->abort(); // finishes it, which changes m_pending
                 break;
             }
         }

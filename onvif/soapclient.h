@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-class QAuthenticator;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -29,10 +28,11 @@ struct SoapReply
 
 // SOAP 1.2 over HTTP to one camera's services. Every call carries a WS-Security
 // UsernameToken with a password digest whose Created follows the camera's clock, answers a
-// 401 with HTTP Digest (once per call: a wrong password ends the call, it cannot loop),
-// is bounded by a time-out and reads at most MaxBodyBytes of answer (the transfer is
-// stopped past it). A wrong password is recognised whether it comes as 401 or as a
-// NotAuthorized fault in a 400 or 500. Neither the password nor the digest is logged.
+// 401 with HTTP Digest (once per call: a wrong password ends the call, it cannot loop; a
+// camera that offers only Basic is refused, Basic would send the password as it is), is
+// bounded by a time-out as a whole and reads at most MaxBodyBytes of answer (the transfer
+// is stopped past it). A wrong password is recognised whether it comes as 401 or as a
+// NotAuthorized fault in a 400 or 500. Neither the password nor a digest is logged.
 class SoapClient : public QObject
 {
     Q_OBJECT
@@ -58,7 +58,8 @@ public:
     int timeoutMs() const { return m_timeoutMs; }
     void setMaxBodyBytes(int bytes) { m_maxBodyBytes = bytes; }
 
-    // What varies in a token, for tests: where nonces and our UTC come from.
+    // What varies in a token, for tests: where nonces (WS-Security's and HTTP Digest's
+    // client nonce) and our UTC come from.
     void setNonceSource(std::function<QByteArray()> source) { m_nonceSource = std::move(source); }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
@@ -72,8 +73,9 @@ public:
 
 private:
     struct Pending;
-    void onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator);
+    void send(const std::shared_ptr<Pending> &pending, const QByteArray &authorization);
     void finish(QNetworkReply *reply);
+    bool retryWithDigest(const std::shared_ptr<Pending> &pending, QNetworkReply *reply);
 
     QNetworkAccessManager *m_manager;
     QString m_username;

@@ -1,0 +1,327 @@
+#include "fakesoapserver.h"
+#include "onvif/devicemgmt.h"
+#include "onvif/imaging.h"
+#include "onvif/onvifnamespaces.h"
+#include "onvif/soapclient.h"
+#include "onvif/soapreader.h"
+#include "onvifresponsefixtures.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QtTest>
+
+using namespace ONVIF;
+
+Q_DECLARE_METATYPE(ONVIF::Outcome)
+Q_DECLARE_METATYPE(FakeSoapServer::Auth)
+Q_DECLARE_METATYPE(FakeSoapServer::Reply)
+
+namespace {
+
+const QString Password = QStringLiteral("Secret-1");
+
+FakeSoapServer::Reply answer(int status, const QByteArray &body)
+{
+    FakeSoapServer::Reply r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+FakeSoapServer::Reply mode(FakeSoapServer::Mode m, qint64 bytes = 0)
+{
+    FakeSoapServer::Reply r;
+    r.mode = m;
+    r.body = OnvifFixtures::DeviceInformation;
+    r.bodyBytes = bytes;
+    return r;
+}
+
+QStringList *capturedLog = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (capturedLog)
+        capturedLog->append(message);
+    previousHandler(type, context, message);
+}
+
+} // namespace
+
+class TestOnvifSoapClient : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void requestOnTheWire();
+    void outcomes_data();
+    void outcomes();
+    void timeOutIsBounded();
+    void connectionRefused();
+    void passwordNeverLogged();
+    void findServicesFallsBackToCapabilities();
+    void missingServiceIsNotSupported();
+    void unexpectedAnswer();
+    void asyncCallsBackOnceAndNotAfterItsContext();
+};
+
+void TestOnvifSoapClient::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("kdc.onvif.debug=true"));
+}
+
+// A call as a camera sees it: a SOAP 1.2 POST with the action in the content type and a
+// digest token whose Created is the camera's time.
+void TestOnvifSoapClient::requestOnTheWire()
+{
+    FakeSoapServer server;
+    QVERIFY(server.listen());
+    server.setReplies({answer(200, OnvifFixtures::DeviceInformation)});
+    SoapClient client;
+    client.setCredentials(QStringLiteral("admin"), Password);
+    const QByteArray nonce = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
+    client.setNonceSource([nonce] { return nonce; });
+    client.setClock([] { return QDateTime(QDate(2026, 12, 13), QTime(12, 0, 0), Qt::UTC); });
+    client.setClockOffsetMs(-3 * 3600 * 1000); // the camera's clock is 3 h behind
+
+    const auto info = DeviceMgmt::callGetDeviceInformation(client, server.url());
+    QVERIFY2(info.ok(), qPrintable(info.status.toString()));
+    QCOMPARE(info.value.serialNumber, QStringLiteral("4f2a9c01d77b2c10"));
+
+    QCOMPARE(server.requests().size(), 1);
+    const FakeSoapServer::Request &r = server.requests().first();
+    QCOMPARE(r.method, QByteArray("POST"));
+    QCOMPARE(r.path, QByteArray("/onvif/device_service"));
+    QCOMPARE(r.headers.value("content-type"),
+             QByteArray("application/soap+xml; charset=utf-8; action=\"http://www.onvif.org/ver10/device/wsdl/GetDeviceInformation\""));
+    QVERIFY(!r.body.contains(Password.toUtf8()));
+    Status status;
+    const XmlElement root = SoapReader::readDocument(r.body, &status);
+    QVERIFY(status.ok());
+    const XmlElement token = root.child(Ns::Soap12, QStringLiteral("Header"))
+                                 .child(Ns::Wsse, QStringLiteral("Security"))
+                                 .child(Ns::Wsse, QStringLiteral("UsernameToken"));
+    QCOMPARE(token.childText(Ns::Wsu, QStringLiteral("Created")), QStringLiteral("2026-12-13T09:00:00Z"));
+    // python3 -c "import hashlib,base64; print(base64.b64encode(hashlib.sha1(bytes(range(16))
+    //     + b'2026-12-13T09:00:00ZSecret-1').digest()).decode())"
+    QCOMPARE(token.childText(Ns::Wsse, QStringLiteral("Password")), QStringLiteral("IDXbA4EKxJInPhse8NfH4Azwyvc="));
+
+    // The clock is read without credentials: no token at all.
+    server.setReplies({answer(200, OnvifFixtures::SystemDateAndTime)});
+    const auto time = DeviceMgmt::callGetSystemDateAndTime(client, server.url());
+    QVERIFY(time.ok());
+    QVERIFY(!server.requests().last().body.contains("Security"));
+}
+
+void TestOnvifSoapClient::outcomes_data()
+{
+    QTest::addColumn<FakeSoapServer::Auth>("auth");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<FakeSoapServer::Reply>("reply");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<int>("maxRequests");
+
+    using A = FakeSoapServer::Auth;
+    using M = FakeSoapServer::Mode;
+    const auto info = answer(200, OnvifFixtures::DeviceInformation);
+    QTest::newRow("200") << A::None << Password << info << Outcome::Ok << 1;
+    QTest::newRow("Digest, right password") << A::Digest << Password << info << Outcome::Ok << 2;
+    QTest::newRow("Digest, wrong password") << A::Digest << QStringLiteral("wrong") << info << Outcome::NotAuthorized << 2;
+    QTest::newRow("Basic on plain HTTP") << A::Basic << Password << info << Outcome::NotAuthorized << 1;
+    QTest::newRow("400 NotAuthorized") << A::None << Password << answer(400, OnvifFixtures::FaultNotAuthorized)
+                                       << Outcome::NotAuthorized << 1;
+    QTest::newRow("500 NotAuthorized") << A::None << Password << answer(500, OnvifFixtures::FaultNotAuthorized)
+                                       << Outcome::NotAuthorized << 1;
+    QTest::newRow("500 SOAP 1.1 NotAuthorized") << A::None << Password << answer(500, OnvifFixtures::FaultSoap11NotAuthorized)
+                                                << Outcome::NotAuthorized << 1;
+    QTest::newRow("500 ActionNotSupported") << A::None << Password << answer(500, OnvifFixtures::FaultActionNotSupported)
+                                            << Outcome::NotSupported << 1;
+    QTest::newRow("400 InvalidArgVal") << A::None << Password << answer(400, OnvifFixtures::FaultInvalidArgVal)
+                                       << Outcome::InvalidArgument << 1;
+    QTest::newRow("500 HTML") << A::None << Password << answer(500, "<html>oops</html>") << Outcome::HttpError << 1;
+    QTest::newRow("404 empty") << A::None << Password << answer(404, QByteArray()) << Outcome::HttpError << 1;
+    QTest::newRow("200 not SOAP") << A::None << Password << answer(200, "<html>ok</html>") << Outcome::Malformed << 1;
+    QTest::newRow("200 DTD") << A::None << Password
+                             << answer(200, "<!DOCTYPE x [<!ENTITY a \"b\">]>" + OnvifFixtures::DeviceInformation.mid(39))
+                             << Outcome::Refused << 1;
+    QTest::newRow("never answers") << A::None << Password << mode(M::Never) << Outcome::TimedOut << 1;
+    QTest::newRow("stalls mid-body") << A::None << Password << mode(M::Stall) << Outcome::TimedOut << 1;
+    QTest::newRow("endless body") << A::None << Password << mode(M::Endless) << Outcome::TooLarge << 1;
+    QTest::newRow("announces 2 MiB") << A::None << Password << mode(M::Oversized, 2 * 1024 * 1024)
+                                     << Outcome::TooLarge << 1;
+}
+
+void TestOnvifSoapClient::outcomes()
+{
+    QFETCH(FakeSoapServer::Auth, auth);
+    QFETCH(QString, password);
+    QFETCH(FakeSoapServer::Reply, reply);
+    QFETCH(Outcome, outcome);
+    QFETCH(int, maxRequests);
+
+    FakeSoapServer server;
+    QVERIFY(server.listen());
+    server.requireAuth(auth, "admin", Password.toUtf8());
+    server.setReplies({reply});
+    SoapClient client;
+    client.setTimeoutMs(500);
+    client.setCredentials(QStringLiteral("admin"), password);
+
+    const SoapReply r = client.call(server.url(), DeviceMgmt::getDeviceInformation());
+    QCOMPARE(r.status.outcome, outcome);
+    QVERIFY2(server.requests().size() <= maxRequests, qPrintable(QString::number(server.requests().size())));
+    for (const auto &request : server.requests())
+        QVERIFY(!request.headers.value("authorization").startsWith("Basic"));
+    if (outcome == Outcome::Ok)
+        QVERIFY(DeviceMgmt::parseDeviceInformation(r.answer.payload));
+}
+
+void TestOnvifSoapClient::timeOutIsBounded()
+{
+    FakeSoapServer server;
+    QVERIFY(server.listen());
+    server.setReplies({mode(FakeSoapServer::Mode::Never)});
+    SoapClient client;
+    client.setTimeoutMs(300);
+    QElapsedTimer clock;
+    clock.start();
+    const SoapReply r = client.call(server.url(), DeviceMgmt::getDeviceInformation());
+    QCOMPARE(r.status.outcome, Outcome::TimedOut);
+    QVERIFY(clock.elapsed() >= 290);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestOnvifSoapClient::connectionRefused()
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    SoapClient client;
+    client.setTimeoutMs(2000);
+    const SoapReply r = client.call(QUrl(QStringLiteral("http://127.0.0.1:%1/onvif/device_service").arg(port)),
+                                    DeviceMgmt::getDeviceInformation());
+    QCOMPARE(r.status.outcome, Outcome::NoConnection);
+}
+
+// Neither the password nor the digest that stands for it reaches the log, whether the
+// camera takes the password or not.
+void TestOnvifSoapClient::passwordNeverLogged()
+{
+    QStringList log;
+    capturedLog = &log;
+    previousHandler = qInstallMessageHandler(captureMessage);
+
+    FakeSoapServer server;
+    QVERIFY(server.listen());
+    server.requireAuth(FakeSoapServer::Auth::Digest, "admin", Password.toUtf8());
+    server.setReplies({answer(200, OnvifFixtures::DeviceInformation)});
+    SoapClient client;
+    client.setCredentials(QStringLiteral("admin"), Password);
+    QVERIFY(client.call(server.url(), DeviceMgmt::getDeviceInformation()).status.ok());
+    client.setCredentials(QStringLiteral("admin"), QStringLiteral("Wrong-2"));
+    QCOMPARE(client.call(server.url(), DeviceMgmt::getDeviceInformation()).status.outcome, Outcome::NotAuthorized);
+    const DeviceMgmt::User user{QStringLiteral("kvarel"), QStringLiteral("New-3"), QStringLiteral("Operator")};
+    client.call(server.url(), DeviceMgmt::createUsers({user}));
+
+    qInstallMessageHandler(previousHandler);
+    capturedLog = nullptr;
+    QVERIFY(!log.isEmpty()); // the calls were logged
+    QStringList secrets{Password, QStringLiteral("Wrong-2"), QStringLiteral("New-3")};
+    for (const auto &request : server.requests()) {
+        Status status;
+        const XmlElement root = SoapReader::readDocument(request.body, &status);
+        const QString digest = root.child(Ns::Soap12, QStringLiteral("Header"))
+                                   .child(Ns::Wsse, QStringLiteral("Security"))
+                                   .child(Ns::Wsse, QStringLiteral("UsernameToken"))
+                                   .childText(Ns::Wsse, QStringLiteral("Password"));
+        QVERIFY(!digest.isEmpty());
+        secrets.append(digest);
+    }
+    for (const QString &line : qAsConst(log)) {
+        for (const QString &secret : qAsConst(secrets))
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+    }
+}
+
+void TestOnvifSoapClient::findServicesFallsBackToCapabilities()
+{
+    FakeSoapServer server;
+    QVERIFY(server.listen());
+    server.setReplies({answer(500, OnvifFixtures::FaultActionNotSupported), answer(200, OnvifFixtures::Capabilities)});
+    SoapClient client;
+    const QUrl device = server.url();
+    const auto found = DeviceMgmt::callFindServices(client, device);
+    QVERIFY2(found.ok(), qPrintable(found.status.toString()));
+    QCOMPARE(server.requests().size(), 2);
+    QVERIFY(server.requests().at(0).headers.value("content-type").contains("/GetServices\""));
+    QVERIFY(server.requests().at(1).headers.value("content-type").contains("/GetCapabilities\""));
+    // Services the camera named on 192.0.2.10 and 10.1.1.7 are reached where the device was.
+    QCOMPARE(found.value.media.host(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(found.value.imaging.host(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(found.value.imaging.port(), 8080);
+
+    // A wrong password is not a reason to ask the other way.
+    FakeSoapServer refusing;
+    QVERIFY(refusing.listen());
+    refusing.setReplies({answer(400, OnvifFixtures::FaultNotAuthorized)});
+    QCOMPARE(DeviceMgmt::callFindServices(client, refusing.url()).status.outcome, Outcome::NotAuthorized);
+    QCOMPARE(refusing.requests().size(), 1);
+}
+
+void TestOnvifSoapClient::missingServiceIsNotSupported()
+{
+    SoapClient client;
+    QElapsedTimer clock;
+    clock.start();
+    const auto r = Imaging::callGetImagingSettings(client, QUrl(), QStringLiteral("VideoSource_1"));
+    QCOMPARE(r.status.outcome, Outcome::NotSupported);
+    QVERIFY(clock.elapsed() < 100);
+    QCOMPARE(Imaging::callSetIrCutFilter(client, QUrl(), QStringLiteral("V"), QStringLiteral("AUTO")).outcome,
+             Outcome::NotSupported);
+}
+
+void TestOnvifSoapClient::unexpectedAnswer()
+{
+    FakeSoapServer server;
+    QVERIFY(server.listen());
+    server.setReplies({answer(200, OnvifFixtures::Users)});
+    SoapClient client;
+    QCOMPARE(DeviceMgmt::callGetDeviceInformation(client, server.url()).status.outcome, Outcome::UnexpectedAnswer);
+    // A write whose answer is not its empty response is no success either.
+    QCOMPARE(DeviceMgmt::callSetDns(client, server.url(), true, {}).outcome, Outcome::UnexpectedAnswer);
+}
+
+void TestOnvifSoapClient::asyncCallsBackOnceAndNotAfterItsContext()
+{
+    FakeSoapServer server;
+    QVERIFY(server.listen());
+    server.setReplies({answer(200, OnvifFixtures::DeviceInformation)});
+    SoapClient client;
+    int calls = 0;
+    Outcome outcome = Outcome::Fault;
+    QObject context;
+    client.post(server.url(), DeviceMgmt::getDeviceInformation(), SoapClient::Auth::WithCredentials, &context,
+                [&](const SoapReply &r) {
+                    ++calls;
+                    outcome = r.status.outcome;
+                });
+    QTRY_COMPARE(calls, 1);
+    QCOMPARE(outcome, Outcome::Ok);
+
+    int late = 0;
+    auto gone = std::make_unique<QObject>();
+    client.post(server.url(), DeviceMgmt::getDeviceInformation(), SoapClient::Auth::WithCredentials, gone.get(),
+                [&](const SoapReply &) { ++late; });
+    gone.reset();
+    QTRY_COMPARE(server.requests().size(), 2);
+    QTest::qWait(100);
+    QCOMPARE(late, 0);
+    QCOMPARE(calls, 1);
+}
+
+QTEST_GUILESS_MAIN(TestOnvifSoapClient)
+#include "tst_onvifsoapclient.moc"
