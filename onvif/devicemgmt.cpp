@@ -493,4 +493,59 @@ Status callDeleteUsers(SoapClient &client, const QUrl &device, const QStringList
     return callEmpty(client, device, deleteUsers(usernames), "DeleteUsersResponse");
 }
 
+namespace {
+std::optional<User> findUser(const QList<User> &users, const QString &name)
+{
+    for (const User &u : users) {
+        if (u.username == name)
+            return u;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+Status changePassword(SoapClient &client, const QUrl &device, const QString &username, const QString &newPassword)
+{
+    const Result<QList<User>> users = callGetUsers(client, device);
+    if (!users.ok())
+        return users.status;
+    std::optional<User> user = findUser(users.value, username);
+    if (!user)
+        return Status::fail(Outcome::InvalidArgument, QStringLiteral("no such user"));
+    user->password = newPassword;
+    const Status set = callSetUser(client, device, {*user});
+    if (set.ok() && client.username() == username)
+        client.setCredentials(username, newPassword);
+    return set;
+}
+
+Status renameUser(SoapClient &client, const QUrl &device, const QString &oldName, const QString &newName,
+                  const QString &password)
+{
+    const Result<QList<User>> users = callGetUsers(client, device);
+    if (!users.ok())
+        return users.status;
+    const std::optional<User> old = findUser(users.value, oldName);
+    if (!old)
+        return Status::fail(Outcome::InvalidArgument, QStringLiteral("no such user"));
+    if (findUser(users.value, newName))
+        return Status::fail(Outcome::InvalidArgument, QStringLiteral("the new name is taken"));
+    const Status created = callCreateUsers(client, device, {User{newName, password, old->userLevel}});
+    if (!created.ok())
+        return created;
+
+    const bool own = client.username() == oldName;
+    const QString oldPassword = client.password();
+    if (own)
+        client.setCredentials(newName, password);
+    // The new account must work before the old one goes.
+    const Result<QList<User>> check = callGetUsers(client, device);
+    if (!check.ok() || !findUser(check.value, newName)) {
+        if (own)
+            client.setCredentials(oldName, oldPassword);
+        return check.ok() ? Status::fail(Outcome::UnexpectedAnswer, QStringLiteral("new user not listed")) : check.status;
+    }
+    return callDeleteUsers(client, device, {oldName});
+}
+
 } // namespace ONVIF::DeviceMgmt

@@ -157,4 +157,14 @@ Status callCreateUsers(SoapClient &client, const QUrl &device, const QList<User>
 Status callSetUser(SoapClient &client, const QUrl &device, const QList<User> &users);
 Status callDeleteUsers(SoapClient &client, const QUrl &device, const QStringList &usernames);
 
+// A user's new password (SetUser keeps the user's level, read first with GetUsers). When it
+// is the client's own user, the client goes on with the new password.
+Status changePassword(SoapClient &client, const QUrl &device, const QString &username, const QString &newPassword);
+// ONVIF has no rename: the new name is created with the old one's level and the given
+// password, the client moves to it when it was its own user and checks that it can log in
+// with it, and only then is the old name deleted. Any failure before the delete leaves the
+// old user as it was, so the camera never loses the administrator it had.
+Status renameUser(SoapClient &client, const QUrl &device, const QString &oldName, const QString &newName,
+                  const QString &password);
+
 } // namespace ONVIF::DeviceMgmt

@@ -48,6 +48,7 @@ public:
 
     void setCredentials(const QString &username, const QString &password);
     QString username() const { return m_username; }
+    QString password() const { return m_password; }
     bool hasCredentials() const { return !m_username.isEmpty(); }
 
     // How far the camera's clock runs ahead of ours, from its GetSystemDateAndTime.

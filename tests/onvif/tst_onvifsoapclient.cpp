@@ -15,6 +15,7 @@ using namespace ONVIF;
 Q_DECLARE_METATYPE(ONVIF::Outcome)
 Q_DECLARE_METATYPE(FakeSoapServer::Auth)
 Q_DECLARE_METATYPE(FakeSoapServer::Reply)
+Q_DECLARE_METATYPE(QList<FakeSoapServer::Reply>)
 
 namespace {
 
@@ -35,6 +36,47 @@ FakeSoapServer::Reply mode(FakeSoapServer::Mode m, qint64 bytes = 0)
     r.body = OnvifFixtures::DeviceInformation;
     r.bodyBytes = bytes;
     return r;
+}
+
+QByteArray emptyResponse(const char *name)
+{
+    return QByteArray("<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body><d:") + name
+        + " xmlns:d=\"http://www.onvif.org/ver10/device/wsdl\"/></e:Body></e:Envelope>";
+}
+
+QByteArray usersAnswer(const QStringList &names)
+{
+    QByteArray users;
+    for (const QString &n : names)
+        users += "<d:User><t:Username>" + n.toUtf8() + "</t:Username><t:UserLevel>"
+            + (n == QLatin1String("viewer") ? "User" : "Administrator") + "</t:UserLevel></d:User>";
+    return "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body><d:GetUsersResponse "
+           "xmlns:d=\"http://www.onvif.org/ver10/device/wsdl\" xmlns:t=\"http://www.onvif.org/ver10/schema\">"
+        + users + "</d:GetUsersResponse></e:Body></e:Envelope>";
+}
+
+// The operation of a recorded request and the user its token names.
+QString operationOf(const FakeSoapServer::Request &r)
+{
+    const QByteArray type = r.headers.value("content-type");
+    const int slash = type.lastIndexOf('/');
+    return QString::fromLatin1(type.mid(slash + 1, type.size() - slash - 2));
+}
+
+XmlElement bodyOf(const FakeSoapServer::Request &r)
+{
+    Status status;
+    return SoapReader::readDocument(r.body, &status).child(Ns::Soap12, QStringLiteral("Body")).firstChild();
+}
+
+QString tokenUser(const FakeSoapServer::Request &r)
+{
+    Status status;
+    return SoapReader::readDocument(r.body, &status)
+        .child(Ns::Soap12, QStringLiteral("Header"))
+        .child(Ns::Wsse, QStringLiteral("Security"))
+        .child(Ns::Wsse, QStringLiteral("UsernameToken"))
+        .childText(Ns::Wsse, QStringLiteral("Username"));
 }
 
 QStringList *capturedLog = nullptr;
@@ -64,6 +106,10 @@ private slots:
     void missingServiceIsNotSupported();
     void unexpectedAnswer();
     void asyncCallsBackOnceAndNotAfterItsContext();
+    void renameOwnUser();
+    void renameStopsBeforeTheDelete_data();
+    void renameStopsBeforeTheDelete();
+    void changeOwnPassword();
 };
 
 void TestOnvifSoapClient::initTestCase()
@@ -321,6 +367,93 @@ void TestOnvifSoapClient::asyncCallsBackOnceAndNotAfterItsContext()
     QTest::qWait(100);
     QCOMPARE(late, 0);
     QCOMPARE(calls, 1);
+}
+
+// The camera keeps an administrator all along: the new name exists and is used by the
+// client before the old one is deleted.
+void TestOnvifSoapClient::renameOwnUser()
+{
+    FakeSoapServer server;
+    QVERIFY(server.listen());
+    server.setReplies({answer(200, usersAnswer({QStringLiteral("admin"), QStringLiteral("viewer")})),
+                       answer(200, emptyResponse("CreateUsersResponse")),
+                       answer(200, usersAnswer({QStringLiteral("admin"), QStringLiteral("kvarel"), QStringLiteral("viewer")})),
+                       answer(200, emptyResponse("DeleteUsersResponse"))});
+    SoapClient client;
+    client.setCredentials(QStringLiteral("admin"), Password);
+    const Status s = DeviceMgmt::renameUser(client, server.url(), QStringLiteral("admin"), QStringLiteral("kvarel"), Password);
+    QVERIFY2(s.ok(), qPrintable(s.toString()));
+    const auto &r = server.requests();
+    QCOMPARE(r.size(), 4);
+    QCOMPARE(operationOf(r[0]), QStringLiteral("GetUsers"));
+    QCOMPARE(operationOf(r[1]), QStringLiteral("CreateUsers"));
+    const XmlElement created = bodyOf(r[1]).child(Ns::Device, QStringLiteral("User"));
+    QCOMPARE(created.childText(Ns::Schema, QStringLiteral("Username")), QStringLiteral("kvarel"));
+    QCOMPARE(created.childText(Ns::Schema, QStringLiteral("UserLevel")), QStringLiteral("Administrator"));
+    QCOMPARE(operationOf(r[2]), QStringLiteral("GetUsers"));
+    QCOMPARE(tokenUser(r[2]), QStringLiteral("kvarel"));
+    QCOMPARE(operationOf(r[3]), QStringLiteral("DeleteUsers"));
+    QCOMPARE(bodyOf(r[3]).childText(Ns::Device, QStringLiteral("Username")), QStringLiteral("admin"));
+    QCOMPARE(client.username(), QStringLiteral("kvarel"));
+}
+
+void TestOnvifSoapClient::renameStopsBeforeTheDelete_data()
+{
+    QTest::addColumn<QList<FakeSoapServer::Reply>>("replies");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<int>("requests");
+    const auto before = answer(200, usersAnswer({QStringLiteral("admin")}));
+    QTest::newRow("create refused") << QList<FakeSoapServer::Reply>{before, answer(400, OnvifFixtures::FaultInvalidArgVal)}
+                                    << Outcome::InvalidArgument << 2;
+    QTest::newRow("new name cannot log in")
+        << QList<FakeSoapServer::Reply>{before, answer(200, emptyResponse("CreateUsersResponse")),
+                                        answer(400, OnvifFixtures::FaultNotAuthorized)}
+        << Outcome::NotAuthorized << 3;
+    QTest::newRow("new name not listed")
+        << QList<FakeSoapServer::Reply>{before, answer(200, emptyResponse("CreateUsersResponse")), before}
+        << Outcome::UnexpectedAnswer << 3;
+    QTest::newRow("name taken") << QList<FakeSoapServer::Reply>{answer(200, usersAnswer({QStringLiteral("admin"), QStringLiteral("kvarel")}))}
+                                << Outcome::InvalidArgument << 1;
+}
+
+void TestOnvifSoapClient::renameStopsBeforeTheDelete()
+{
+    QFETCH(QList<FakeSoapServer::Reply>, replies);
+    QFETCH(Outcome, outcome);
+    QFETCH(int, requests);
+    FakeSoapServer server;
+    QVERIFY(server.listen());
+    server.setReplies(replies + QList<FakeSoapServer::Reply>{answer(200, emptyResponse("DeleteUsersResponse"))});
+    SoapClient client;
+    client.setCredentials(QStringLiteral("admin"), Password);
+    QCOMPARE(DeviceMgmt::renameUser(client, server.url(), QStringLiteral("admin"), QStringLiteral("kvarel"), Password).outcome,
+             outcome);
+    QCOMPARE(server.requests().size(), requests);
+    for (const auto &r : server.requests())
+        QVERIFY(operationOf(r) != QLatin1String("DeleteUsers"));
+    QCOMPARE(client.username(), QStringLiteral("admin"));
+    QCOMPARE(client.password(), Password);
+}
+
+void TestOnvifSoapClient::changeOwnPassword()
+{
+    FakeSoapServer server;
+    QVERIFY(server.listen());
+    server.setReplies({answer(200, usersAnswer({QStringLiteral("admin"), QStringLiteral("viewer")})),
+                       answer(200, emptyResponse("SetUserResponse"))});
+    SoapClient client;
+    client.setCredentials(QStringLiteral("admin"), Password);
+    QVERIFY(DeviceMgmt::changePassword(client, server.url(), QStringLiteral("admin"), QStringLiteral("New-4")).ok());
+    const XmlElement user = bodyOf(server.requests().at(1)).child(Ns::Device, QStringLiteral("User"));
+    QCOMPARE(user.childText(Ns::Schema, QStringLiteral("Password")), QStringLiteral("New-4"));
+    QCOMPARE(user.childText(Ns::Schema, QStringLiteral("UserLevel")), QStringLiteral("Administrator"));
+    QCOMPARE(client.password(), QStringLiteral("New-4"));
+
+    // Another user's password leaves the client's own as it was.
+    server.setReplies({answer(200, usersAnswer({QStringLiteral("admin"), QStringLiteral("viewer")})),
+                       answer(200, emptyResponse("SetUserResponse"))});
+    QVERIFY(DeviceMgmt::changePassword(client, server.url(), QStringLiteral("viewer"), QStringLiteral("Other-5")).ok());
+    QCOMPARE(client.password(), QStringLiteral("New-4"));
 }
 
 QTEST_GUILESS_MAIN(TestOnvifSoapClient)

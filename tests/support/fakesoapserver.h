@@ -48,7 +48,11 @@ public:
     // Requests without valid credentials get a 401 with this challenge.
     void requireAuth(Auth auth, const QByteArray &user, const QByteArray &password);
     // Replies are used in order; the last one repeats.
-    void setReplies(const QList<Reply> &replies) { m_replies = replies; }
+    void setReplies(const QList<Reply> &replies)
+    {
+        m_replies = replies;
+        m_next = 0;
+    }
 
     const QList<Request> &requests() const { return m_requests; }
     int unauthorizedCount() const { return m_unauthorized; }
