@@ -63,11 +63,6 @@ QUrl serviceUrl(const QString &xaddr, const QUrl &deviceUrl)
     return onDeviceHost(url, deviceUrl);
 }
 
-Status statusOf(const Result<bool> &r)
-{
-    return r.status;
-}
-
 } // namespace
 
 std::optional<PrefixedIPv4> NetworkInterface::currentIPv4() const
@@ -449,12 +444,7 @@ namespace {
 Status callEmpty(SoapClient &client, const QUrl &device, const SoapRequest &request, const char *response)
 {
     const QString name = QLatin1String(response);
-    auto parse = [&name](const XmlElement &p) -> std::optional<bool> {
-        if (!isEmptyResponse(p, name))
-            return std::nullopt;
-        return true;
-    };
-    return statusOf(callService<bool>(client, device, request, parse));
+    return callWithoutResult(client, device, request, [&name](const XmlElement &p) { return isEmptyResponse(p, name); });
 }
 } // namespace
 

@@ -50,12 +50,7 @@ Result<ImagingSettings> callGetImagingSettings(SoapClient &client, const QUrl &i
 
 Status callSetIrCutFilter(SoapClient &client, const QUrl &imaging, const QString &videoSourceToken, const QString &mode)
 {
-    auto parse = [](const XmlElement &p) -> std::optional<bool> {
-        if (!parseSetImagingSettings(p))
-            return std::nullopt;
-        return true;
-    };
-    return callService<bool>(client, imaging, setIrCutFilter(videoSourceToken, mode), parse).status;
+    return callWithoutResult(client, imaging, setIrCutFilter(videoSourceToken, mode), &parseSetImagingSettings);
 }
 
 } // namespace ONVIF::Imaging

@@ -192,12 +192,7 @@ Result<QList<Osd>> callGetOsds(SoapClient &client, const QUrl &media)
 
 Status callSetOsd(SoapClient &client, const QUrl &media, const Osd &osd)
 {
-    auto parse = [](const XmlElement &p) -> std::optional<bool> {
-        if (!parseSetOsd(p))
-            return std::nullopt;
-        return true;
-    };
-    return callService<bool>(client, media, setOsd(osd), parse).status;
+    return callWithoutResult(client, media, setOsd(osd), &parseSetOsd);
 }
 
 } // namespace ONVIF::Media

@@ -114,4 +114,16 @@ Result<T> callService(SoapClient &client, const QUrl &service, const SoapRequest
     return result;
 }
 
+// A write whose answer is an empty element: Ok only when isResponse(payload) says it is.
+template <typename IsResponse>
+Status callWithoutResult(SoapClient &client, const QUrl &service, const SoapRequest &request, IsResponse isResponse)
+{
+    auto parse = [&isResponse](const XmlElement &payload) -> std::optional<bool> {
+        if (!isResponse(payload))
+            return std::nullopt;
+        return true;
+    };
+    return callService<bool>(client, service, request, parse).status;
+}
+
 } // namespace ONVIF
