@@ -2,6 +2,7 @@
 
 #include "onvif/onvifnamespaces.h"
 #include "onvif/soapclient.h"
+#include "onvif/wssecurity.h"
 
 namespace ONVIF::DeviceMgmt {
 
@@ -394,8 +395,24 @@ QUrl onDeviceHost(const QUrl &serviceUrl, const QUrl &deviceUrl)
 
 Result<SystemDateTime> callGetSystemDateAndTime(SoapClient &client, const QUrl &device)
 {
-    return callService<SystemDateTime>(client, device, getSystemDateAndTime(), &parseSystemDateAndTime,
-                                       SoapClient::Auth::Anonymous);
+    Result<SystemDateTime> r = callService<SystemDateTime>(client, device, getSystemDateAndTime(),
+                                                           &parseSystemDateAndTime, SoapClient::Auth::Anonymous);
+    if (r.status.outcome == Outcome::NotAuthorized && client.hasCredentials())
+        r = callService<SystemDateTime>(client, device, getSystemDateAndTime(), &parseSystemDateAndTime);
+    return r;
+}
+
+Result<SystemDateTime> syncClock(SoapClient &client, const QUrl &device)
+{
+    const QDateTime sent = QDateTime::currentDateTimeUtc();
+    Result<SystemDateTime> r = callGetSystemDateAndTime(client, device);
+    if (!r.ok())
+        return r;
+    // The camera read its clock somewhere between our send and its answer: take the middle.
+    const QDateTime received = QDateTime::currentDateTimeUtc();
+    const QDateTime ours = sent.addMSecs(sent.msecsTo(received) / 2);
+    client.setClockOffsetMs(r.value.utc.isValid() ? WsSecurity::clockOffsetMs(r.value.utc, ours) : 0);
+    return r;
 }
 
 Result<DeviceInformation> callGetDeviceInformation(SoapClient &client, const QUrl &device)

@@ -139,8 +139,12 @@ bool isEmptyResponse(const XmlElement &payload, const QString &responseName);
 QUrl onDeviceHost(const QUrl &serviceUrl, const QUrl &deviceUrl);
 
 // The calls. GetSystemDateAndTime goes without credentials (a camera answers it before
-// any login, so that the client can set its clock offset); the others with them.
+// any login, so that the client can set its clock offset; one that refuses it anonymously
+// is asked again with them); the others with them.
 Result<SystemDateTime> callGetSystemDateAndTime(SoapClient &client, const QUrl &device);
+// Reads the camera's clock and sets the client's offset to it, so that the tokens that follow
+// carry the camera's time. A camera without a UTC time leaves the offset at 0 (Ok all the same).
+Result<SystemDateTime> syncClock(SoapClient &client, const QUrl &device);
 Result<DeviceInformation> callGetDeviceInformation(SoapClient &client, const QUrl &device);
 // GetServices, and GetCapabilities where the camera lacks GetServices.
 Result<ServiceAddresses> callFindServices(SoapClient &client, const QUrl &device);

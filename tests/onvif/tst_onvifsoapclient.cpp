@@ -106,6 +106,7 @@ private slots:
     void missingServiceIsNotSupported();
     void unexpectedAnswer();
     void asyncCallsBackOnceAndNotAfterItsContext();
+    void clockFollowsTheCamera();
     void renameOwnUser();
     void renameStopsBeforeTheDelete_data();
     void renameStopsBeforeTheDelete();
@@ -367,6 +368,34 @@ void TestOnvifSoapClient::asyncCallsBackOnceAndNotAfterItsContext()
     QTest::qWait(100);
     QCOMPARE(late, 0);
     QCOMPARE(calls, 1);
+}
+
+// The camera's clock, hours off ours, sets Created of the tokens that follow; a camera that
+// wants credentials even for its clock gets them.
+void TestOnvifSoapClient::clockFollowsTheCamera()
+{
+    FakeSoapServer server;
+    QVERIFY(server.listen());
+    server.setReplies({answer(400, OnvifFixtures::FaultNotAuthorized), answer(200, OnvifFixtures::SystemDateAndTime),
+                       answer(200, OnvifFixtures::DeviceInformation)});
+    SoapClient client;
+    client.setCredentials(QStringLiteral("admin"), Password);
+    const auto time = DeviceMgmt::syncClock(client, server.url());
+    QVERIFY2(time.ok(), qPrintable(time.status.toString()));
+    QCOMPARE(server.requests().size(), 2);
+    QVERIFY(!server.requests().at(0).body.contains("UsernameToken"));
+    QVERIFY(server.requests().at(1).body.contains("UsernameToken"));
+    QVERIFY(DeviceMgmt::callGetDeviceInformation(client, server.url()).ok());
+
+    Status status;
+    const QString created = SoapReader::readDocument(server.requests().at(2).body, &status)
+                                .child(Ns::Soap12, QStringLiteral("Header"))
+                                .child(Ns::Wsse, QStringLiteral("Security"))
+                                .child(Ns::Wsse, QStringLiteral("UsernameToken"))
+                                .childText(Ns::Wsu, QStringLiteral("Created"));
+    const QDateTime cameraSaid(QDate(2026, 12, 13), QTime(9, 5, 7), Qt::UTC);
+    const qint64 apart = qAbs(QDateTime::fromString(created, Qt::ISODate).secsTo(cameraSaid));
+    QVERIFY2(apart <= 5, qPrintable(created));
 }
 
 // The camera keeps an administrator all along: the new name exists and is used by the
