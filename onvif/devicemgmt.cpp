@@ -123,8 +123,8 @@ SoapRequest setNetworkInterfaces(const IPv4Change &change)
 {
     SoapBodyWriter w(tds, QStringLiteral("SetNetworkInterfaces"));
     w.text(tds, QStringLiteral("InterfaceToken"), change.interfaceToken);
+    // Only the IPv4 side is written; the interface's other settings stay the camera's.
     w.start(tds, QStringLiteral("NetworkInterface"));
-    w.text(tt, QStringLiteral("Enabled"), boolText(true));
     w.start(tt, QStringLiteral("IPv4"));
     w.text(tt, QStringLiteral("Enabled"), boolText(true));
     if (!change.dhcp) {

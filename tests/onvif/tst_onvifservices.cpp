@@ -128,6 +128,7 @@ void TestOnvifServices::setNetworkInterfacesStatic()
     const XmlElement e = readBack(DeviceMgmt::setNetworkInterfaces(change));
     QCOMPARE(childNames(e), L({"InterfaceToken", "NetworkInterface"}));
     QCOMPARE(e.childText(tds, QStringLiteral("InterfaceToken")), QStringLiteral("eth0"));
+    QCOMPARE(childNames(e.child(tds, QStringLiteral("NetworkInterface"))), L({"IPv4"}));
     const XmlElement ipv4 = e.child(tds, QStringLiteral("NetworkInterface")).child(tt, QStringLiteral("IPv4"));
     // The schema's order: Enabled, Manual, DHCP.
     QCOMPARE(childNames(ipv4), L({"Enabled", "Manual", "DHCP"}));
