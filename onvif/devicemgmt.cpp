@@ -206,9 +206,11 @@ std::optional<SystemDateTime> parseSystemDateAndTime(const XmlElement &payload)
     const XmlElement utc = sdt.child(tt, QStringLiteral("UTCDateTime"));
     const XmlElement date = utc.child(tt, QStringLiteral("Date"));
     const XmlElement time = utc.child(tt, QStringLiteral("Time"));
-    const QDate d(date.childText(tt, QStringLiteral("Year")).toInt(), date.childText(tt, QStringLiteral("Month")).toInt(),
+    const QDate d(date.childText(tt, QStringLiteral("Year")).toInt(),
+                  date.childText(tt, QStringLiteral("Month")).toInt(),
                   date.childText(tt, QStringLiteral("Day")).toInt());
-    const QTime t(time.childText(tt, QStringLiteral("Hour")).toInt(), time.childText(tt, QStringLiteral("Minute")).toInt(),
+    const QTime t(time.childText(tt, QStringLiteral("Hour")).toInt(),
+                  time.childText(tt, QStringLiteral("Minute")).toInt(),
                   time.childText(tt, QStringLiteral("Second")).toInt());
     if (d.isValid() && t.isValid())
         result.utc = QDateTime(d, t, Qt::UTC);
@@ -424,8 +426,8 @@ Result<ServiceAddresses> callFindServices(SoapClient &client, const QUrl &device
 {
     auto services = [&device](const XmlElement &p) { return parseServices(p, device); };
     Result<ServiceAddresses> r = callService<ServiceAddresses>(client, device, getServices(), services);
-    if (r.ok() || r.status.outcome == Outcome::NotAuthorized || r.status.outcome == Outcome::TimedOut
-        || r.status.outcome == Outcome::NoConnection)
+    if (r.ok() || r.status.outcome == Outcome::NotAuthorized || r.status.outcome == Outcome::TimedOut ||
+        r.status.outcome == Outcome::NoConnection)
         return r;
     // Older cameras have only GetCapabilities.
     auto capabilities = [&device](const XmlElement &p) { return parseCapabilities(p, device); };
@@ -461,7 +463,8 @@ namespace {
 Status callEmpty(SoapClient &client, const QUrl &device, const SoapRequest &request, const char *response)
 {
     const QString name = QLatin1String(response);
-    return callWithoutResult(client, device, request, [&name](const XmlElement &p) { return isEmptyResponse(p, name); });
+    return callWithoutResult(client, device, request,
+                             [&name](const XmlElement &p) { return isEmptyResponse(p, name); });
 }
 } // namespace
 
@@ -550,7 +553,8 @@ Status renameUser(SoapClient &client, const QUrl &device, const QString &oldName
     if (!check.ok() || !findUser(check.value, newName)) {
         if (own)
             client.setCredentials(oldName, oldPassword);
-        return check.ok() ? Status::fail(Outcome::UnexpectedAnswer, QStringLiteral("new user not listed")) : check.status;
+        return check.ok() ? Status::fail(Outcome::UnexpectedAnswer, QStringLiteral("new user not listed"))
+                          : check.status;
     }
     return callDeleteUsers(client, device, {oldName});
 }

@@ -23,7 +23,7 @@ namespace ONVIF::DeviceMgmt {
 
 struct SystemDateTime
 {
-    QDateTime utc; // invalid when the camera sent no UTC time
+    QDateTime utc;        // invalid when the camera sent no UTC time
     QString dateTimeType; // "Manual" or "NTP"
 };
 
@@ -93,7 +93,7 @@ struct IPv4Change
 struct User
 {
     QString username;
-    QString password; // only sent, never read: GetUsers does not return passwords
+    QString password;  // only sent, never read: GetUsers does not return passwords
     QString userLevel; // "Administrator", "Operator", "User", "Anonymous", "Extended"
 };
 

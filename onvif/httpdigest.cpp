@@ -115,12 +115,11 @@ QByteArray authorization(const Challenge &c, const QByteArray &username, const Q
         ha1 = hexHash(a, ha1 + ':' + c.nonce + ':' + cnonce);
     const QByteArray ha2 = hexHash(a, method + ':' + uri);
     const QByteArray nc = QByteArray::number(nonceCount, 16).rightJustified(8, '0');
-    const QByteArray response = c.qopAuth
-        ? hexHash(a, ha1 + ':' + c.nonce + ':' + nc + ':' + cnonce + ":auth:" + ha2)
-        : hexHash(a, ha1 + ':' + c.nonce + ':' + ha2);
+    const QByteArray response = c.qopAuth ? hexHash(a, ha1 + ':' + c.nonce + ':' + nc + ':' + cnonce + ":auth:" + ha2)
+                                          : hexHash(a, ha1 + ':' + c.nonce + ':' + ha2);
 
-    QByteArray h = "Digest username=" + quoted(username) + ", realm=" + quoted(c.realm) + ", nonce=" + quoted(c.nonce)
-        + ", uri=" + quoted(uri) + ", algorithm=" + c.algorithm + ", response=" + quoted(response);
+    QByteArray h = "Digest username=" + quoted(username) + ", realm=" + quoted(c.realm) + ", nonce=" + quoted(c.nonce) +
+                   ", uri=" + quoted(uri) + ", algorithm=" + c.algorithm + ", response=" + quoted(response);
     if (c.qopAuth)
         h += ", qop=auth, nc=" + nc + ", cnonce=" + quoted(cnonce);
     if (!c.opaque.isEmpty())

@@ -28,7 +28,9 @@ SoapRequest setIrCutFilter(const QString &videoSourceToken, const QString &mode)
 std::optional<ImagingSettings> parseImagingSettings(const XmlElement &payload);
 bool parseSetImagingSettings(const XmlElement &payload);
 
-Result<ImagingSettings> callGetImagingSettings(SoapClient &client, const QUrl &imaging, const QString &videoSourceToken);
-Status callSetIrCutFilter(SoapClient &client, const QUrl &imaging, const QString &videoSourceToken, const QString &mode);
+Result<ImagingSettings> callGetImagingSettings(SoapClient &client, const QUrl &imaging,
+                                               const QString &videoSourceToken);
+Status callSetIrCutFilter(SoapClient &client, const QUrl &imaging, const QString &videoSourceToken,
+                          const QString &mode);
 
 } // namespace ONVIF::Imaging

@@ -12,10 +12,10 @@ const QString &tt = Ns::Schema;
 
 bool Osd::operator==(const Osd &o) const
 {
-    return token == o.token && videoSourceConfigurationToken == o.videoSourceConfigurationToken && type == o.type
-        && positionType == o.positionType && position == o.position && textType == o.textType
-        && dateFormat == o.dateFormat && timeFormat == o.timeFormat && fontSize == o.fontSize
-        && plainText == o.plainText;
+    return token == o.token && videoSourceConfigurationToken == o.videoSourceConfigurationToken && type == o.type &&
+           positionType == o.positionType && position == o.position && textType == o.textType &&
+           dateFormat == o.dateFormat && timeFormat == o.timeFormat && fontSize == o.fontSize &&
+           plainText == o.plainText;
 }
 
 SoapRequest getProfiles()
@@ -170,8 +170,8 @@ QString streamUriWithCredentials(const QString &uri, const QString &username, co
     }();
     if (uri.midRef(hostStart, authorityEnd - hostStart).contains(QLatin1Char('@')))
         return uri;
-    const QString userInfo = QString::fromLatin1(QUrl::toPercentEncoding(username)) + QLatin1Char(':')
-        + QString::fromLatin1(QUrl::toPercentEncoding(password)) + QLatin1Char('@');
+    const QString userInfo = QString::fromLatin1(QUrl::toPercentEncoding(username)) + QLatin1Char(':') +
+                             QString::fromLatin1(QUrl::toPercentEncoding(password)) + QLatin1Char('@');
     return uri.left(hostStart) + userInfo + uri.mid(hostStart);
 }
 

@@ -31,10 +31,10 @@ struct Osd
 {
     QString token;
     QString videoSourceConfigurationToken;
-    QString type;         // "Text", "Image", "Extended"
-    QString positionType; // "UpperLeft", ..., "Custom"
+    QString type;                    // "Text", "Image", "Extended"
+    QString positionType;            // "UpperLeft", ..., "Custom"
     std::optional<QPointF> position; // for Custom
-    QString textType;     // "Plain", "Date", "Time", "DateAndTime"
+    QString textType;                // "Plain", "Date", "Time", "DateAndTime"
     QString dateFormat;
     QString timeFormat;
     std::optional<int> fontSize;

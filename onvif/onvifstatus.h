@@ -35,8 +35,7 @@ struct Status
 };
 
 // A call's status and, when it is Ok, what the camera answered.
-template <typename T>
-struct Result
+template <typename T> struct Result
 {
     Status status;
     T value{};

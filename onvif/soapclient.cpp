@@ -70,8 +70,8 @@ QByteArray SoapClient::envelopeFor(const SoapRequest &request, Auth auth) const
 {
     if (auth == Auth::Anonymous || !hasCredentials())
         return buildEnvelope(request.body, nullptr);
-    const WsSecurity::UsernameToken token = WsSecurity::makeToken(
-        m_username, m_password, m_nonceSource(), WsSecurity::cameraClock(m_clock(), m_clockOffsetMs));
+    const WsSecurity::UsernameToken token = WsSecurity::makeToken(m_username, m_password, m_nonceSource(),
+                                                                  WsSecurity::cameraClock(m_clock(), m_clockOffsetMs));
     return buildEnvelope(request.body, &token);
 }
 
@@ -145,8 +145,9 @@ bool SoapClient::retryWithDigest(const std::shared_ptr<Pending> &pending, QNetwo
     const auto challenge = HttpDigest::parseChallenge(challenges);
     if (!challenge) {
         if (!challenges.isEmpty())
-            qCWarning(lcOnvif).noquote() << "SoapClient::finish : no Digest in the camera's challenge, password not sent to"
-                                         << logUrl(pending->url);
+            qCWarning(lcOnvif).noquote()
+                << "SoapClient::finish : no Digest in the camera's challenge, password not sent to"
+                << logUrl(pending->url);
         return false;
     }
     pending->digestTried = true;

@@ -49,7 +49,7 @@ XmlElement readDocument(const QByteArray &data, Status *status, const Limits &li
         return fail(Outcome::TooLarge, QStringLiteral("%1 bytes").arg(data.size()));
 
     auto tree = std::make_shared<XmlElement::Tree>();
-    QVector<int> open;     // indices of the elements not yet closed
+    QVector<int> open;      // indices of the elements not yet closed
     QVector<int> lastChild; // per open element, its last child so far
     QVector<QXmlStreamNamespaceDeclarations> scopes;
     QXmlStreamReader xml(data);
@@ -170,9 +170,9 @@ Outcome outcomeForFault(const Fault &fault)
         return n.name == QLatin1String(local) && (n.namespaceUri == ns || n.namespaceUri.isEmpty());
     };
     for (const QualifiedName &n : qAsConst(names)) {
-        if (matches(n, Ns::Error, "NotAuthorized") || matches(n, Ns::Wsse, "FailedAuthentication")
-            || matches(n, Ns::Wsse, "InvalidSecurityToken") || matches(n, Ns::Wsse, "InvalidSecurity")
-            || matches(n, Ns::Wsse, "FailedCheck"))
+        if (matches(n, Ns::Error, "NotAuthorized") || matches(n, Ns::Wsse, "FailedAuthentication") ||
+            matches(n, Ns::Wsse, "InvalidSecurityToken") || matches(n, Ns::Wsse, "InvalidSecurity") ||
+            matches(n, Ns::Wsse, "FailedCheck"))
             return Outcome::NotAuthorized;
     }
     for (const QualifiedName &n : qAsConst(names)) {

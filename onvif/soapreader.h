@@ -17,8 +17,8 @@ namespace ONVIF::SoapReader {
 struct Limits
 {
     int maxBytes = 1024 * 1024;
-    int maxDepth = 32;        // real answers nest about 10 deep
-    int maxElements = 20000;  // the tree's size, whatever the bytes hold
+    int maxDepth = 32;       // real answers nest about 10 deep
+    int maxElements = 20000; // the tree's size, whatever the bytes hold
 };
 
 struct QualifiedName
@@ -30,9 +30,9 @@ struct QualifiedName
 
 struct Fault
 {
-    QualifiedName code;               // SOAP 1.2 Code/Value, or SOAP 1.1 faultcode
-    QVector<QualifiedName> subcodes;  // SOAP 1.2 Subcode/Value, outermost first
-    QString reason;                   // first Reason/Text, or faultstring
+    QualifiedName code;              // SOAP 1.2 Code/Value, or SOAP 1.1 faultcode
+    QVector<QualifiedName> subcodes; // SOAP 1.2 Subcode/Value, outermost first
+    QString reason;                  // first Reason/Text, or faultstring
 };
 
 struct Answer

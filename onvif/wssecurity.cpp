@@ -9,10 +9,10 @@
 namespace ONVIF::WsSecurity {
 
 namespace {
-const QString PasswordDigestType = QStringLiteral(
-    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordDigest");
-const QString Base64BinaryType = QStringLiteral(
-    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-message-security-1.0#Base64Binary");
+const QString PasswordDigestType =
+    QStringLiteral("http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordDigest");
+const QString Base64BinaryType =
+    QStringLiteral("http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-message-security-1.0#Base64Binary");
 } // namespace
 
 QByteArray passwordDigest(const QByteArray &nonce, const QString &created, const QString &password)

@@ -24,7 +24,8 @@ void TestOnvifHttpDigest::challenge_data()
 
     QTest::newRow("usual") << QList<QByteArray>{"Digest realm=\"cam\", qop=\"auth\", nonce=\"n1\", algorithm=MD5"}
                            << true << QByteArray("cam") << QByteArray("n1") << true;
-    QTest::newRow("Basic only") << QList<QByteArray>{"Basic realm=\"cam\""} << false << QByteArray() << QByteArray() << false;
+    QTest::newRow("Basic only") << QList<QByteArray>{"Basic realm=\"cam\""} << false << QByteArray() << QByteArray()
+                                << false;
     QTest::newRow("Basic, then Digest in one header")
         << QList<QByteArray>{"Basic realm=\"a, b\", Digest realm=\"cam\", nonce=\"n2\", qop=\"auth,auth-int\""} << true
         << QByteArray("cam") << QByteArray("n2") << true;
@@ -37,8 +38,8 @@ void TestOnvifHttpDigest::challenge_data()
                               << QByteArray() << false;
     QTest::newRow("unknown algorithm") << QList<QByteArray>{"Digest realm=\"cam\", nonce=\"n\", algorithm=SHA-512-256"}
                                        << false << QByteArray() << QByteArray() << false;
-    QTest::newRow("DigestX is no Digest") << QList<QByteArray>{"DigestX realm=\"cam\", nonce=\"n\""} << false
-                                          << QByteArray() << QByteArray() << false;
+    QTest::newRow("DigestX is no Digest")
+        << QList<QByteArray>{"DigestX realm=\"cam\", nonce=\"n\""} << false << QByteArray() << QByteArray() << false;
     QTest::newRow("unterminated quote") << QList<QByteArray>{"Digest realm=\"cam, nonce=\"n"} << false << QByteArray()
                                         << QByteArray() << false;
     QTest::newRow("empty") << QList<QByteArray>{} << false << QByteArray() << QByteArray() << false;

@@ -92,20 +92,27 @@ void TestOnvifServices::actions_data()
     QTest::addColumn<QString>("operation");
     const QString trt = Ns::Media;
     const QString timg = Ns::Imaging;
-    QTest::newRow("GetSystemDateAndTime") << DeviceMgmt::getSystemDateAndTime() << tds << QStringLiteral("GetSystemDateAndTime");
-    QTest::newRow("GetDeviceInformation") << DeviceMgmt::getDeviceInformation() << tds << QStringLiteral("GetDeviceInformation");
+    QTest::newRow("GetSystemDateAndTime")
+        << DeviceMgmt::getSystemDateAndTime() << tds << QStringLiteral("GetSystemDateAndTime");
+    QTest::newRow("GetDeviceInformation")
+        << DeviceMgmt::getDeviceInformation() << tds << QStringLiteral("GetDeviceInformation");
     QTest::newRow("GetCapabilities") << DeviceMgmt::getCapabilities() << tds << QStringLiteral("GetCapabilities");
     QTest::newRow("GetServices") << DeviceMgmt::getServices() << tds << QStringLiteral("GetServices");
-    QTest::newRow("GetNetworkInterfaces") << DeviceMgmt::getNetworkInterfaces() << tds << QStringLiteral("GetNetworkInterfaces");
-    QTest::newRow("GetNetworkDefaultGateway") << DeviceMgmt::getNetworkDefaultGateway() << tds << QStringLiteral("GetNetworkDefaultGateway");
+    QTest::newRow("GetNetworkInterfaces")
+        << DeviceMgmt::getNetworkInterfaces() << tds << QStringLiteral("GetNetworkInterfaces");
+    QTest::newRow("GetNetworkDefaultGateway")
+        << DeviceMgmt::getNetworkDefaultGateway() << tds << QStringLiteral("GetNetworkDefaultGateway");
     QTest::newRow("GetDNS") << DeviceMgmt::getDns() << tds << QStringLiteral("GetDNS");
-    QTest::newRow("GetNetworkProtocols") << DeviceMgmt::getNetworkProtocols() << tds << QStringLiteral("GetNetworkProtocols");
+    QTest::newRow("GetNetworkProtocols") << DeviceMgmt::getNetworkProtocols() << tds
+                                         << QStringLiteral("GetNetworkProtocols");
     QTest::newRow("SystemReboot") << DeviceMgmt::systemReboot() << tds << QStringLiteral("SystemReboot");
     QTest::newRow("GetUsers") << DeviceMgmt::getUsers() << tds << QStringLiteral("GetUsers");
-    QTest::newRow("DeleteUsers") << DeviceMgmt::deleteUsers({QStringLiteral("x")}) << tds << QStringLiteral("DeleteUsers");
+    QTest::newRow("DeleteUsers") << DeviceMgmt::deleteUsers({QStringLiteral("x")}) << tds
+                                 << QStringLiteral("DeleteUsers");
     QTest::newRow("GetProfiles") << Media::getProfiles() << trt << QStringLiteral("GetProfiles");
     QTest::newRow("GetOSDs") << Media::getOsds() << trt << QStringLiteral("GetOSDs");
-    QTest::newRow("GetImagingSettings") << Imaging::getImagingSettings(QStringLiteral("V")) << timg << QStringLiteral("GetImagingSettings");
+    QTest::newRow("GetImagingSettings") << Imaging::getImagingSettings(QStringLiteral("V")) << timg
+                                        << QStringLiteral("GetImagingSettings");
 }
 
 // The action is the operation's name in its service's namespace, and the body's element
@@ -194,7 +201,8 @@ void TestOnvifServices::streamUriRequest()
     QCOMPARE(childNames(e), L({"StreamSetup", "ProfileToken"}));
     const XmlElement setup = e.child(Ns::Media, QStringLiteral("StreamSetup"));
     QCOMPARE(setup.childText(tt, QStringLiteral("Stream")), QStringLiteral("RTP-Unicast"));
-    QCOMPARE(setup.child(tt, QStringLiteral("Transport")).childText(tt, QStringLiteral("Protocol")), QStringLiteral("RTSP"));
+    QCOMPARE(setup.child(tt, QStringLiteral("Transport")).childText(tt, QStringLiteral("Protocol")),
+             QStringLiteral("RTSP"));
     QCOMPARE(e.childText(Ns::Media, QStringLiteral("ProfileToken")), QStringLiteral("Profile_1"));
 }
 
@@ -366,11 +374,12 @@ void TestOnvifServices::otherResponseIsNotTaken_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::newRow("users") << OnvifFixtures::Users;
     QTest::newRow("fault") << OnvifFixtures::FaultNotAuthorized;
-    QTest::newRow("empty body") << QByteArray("<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body/></e:Envelope>");
+    QTest::newRow("empty body") << QByteArray(
+        "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body/></e:Envelope>");
     // The right local name in the media namespace is not the device service's answer.
-    QTest::newRow("same name, other namespace")
-        << QByteArray("<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body>"
-                      "<m:GetDeviceInformationResponse xmlns:m=\"http://www.onvif.org/ver10/media/wsdl\"/></e:Body></e:Envelope>");
+    QTest::newRow("same name, other namespace") << QByteArray(
+        "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body>"
+        "<m:GetDeviceInformationResponse xmlns:m=\"http://www.onvif.org/ver10/media/wsdl\"/></e:Body></e:Envelope>");
 }
 
 void TestOnvifServices::otherResponseIsNotTaken()
@@ -390,13 +399,17 @@ void TestOnvifServices::onDeviceHost_data()
     QTest::addColumn<QString>("service");
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("same host") << QStringLiteral("http://192.0.2.10/onvif/media") << QStringLiteral("http://192.0.2.10/onvif/device_service")
+    QTest::newRow("same host") << QStringLiteral("http://192.0.2.10/onvif/media")
+                               << QStringLiteral("http://192.0.2.10/onvif/device_service")
                                << QStringLiteral("http://192.0.2.10/onvif/media");
-    QTest::newRow("other address") << QStringLiteral("http://10.0.0.5/onvif/media") << QStringLiteral("http://192.0.2.10/onvif/device_service")
+    QTest::newRow("other address") << QStringLiteral("http://10.0.0.5/onvif/media")
+                                   << QStringLiteral("http://192.0.2.10/onvif/device_service")
                                    << QStringLiteral("http://192.0.2.10/onvif/media");
-    QTest::newRow("own port kept") << QStringLiteral("http://0.0.0.0:8999/onvif/media") << QStringLiteral("http://192.0.2.10:80/onvif/device_service")
+    QTest::newRow("own port kept") << QStringLiteral("http://0.0.0.0:8999/onvif/media")
+                                   << QStringLiteral("http://192.0.2.10:80/onvif/device_service")
                                    << QStringLiteral("http://192.0.2.10:8999/onvif/media");
-    QTest::newRow("link-local IPv6") << QStringLiteral("http://[fe80::1]/onvif/media") << QStringLiteral("http://192.0.2.10/onvif/device_service")
+    QTest::newRow("link-local IPv6") << QStringLiteral("http://[fe80::1]/onvif/media")
+                                     << QStringLiteral("http://192.0.2.10/onvif/device_service")
                                      << QStringLiteral("http://192.0.2.10/onvif/media");
 }
 
@@ -415,16 +428,20 @@ void TestOnvifServices::streamUriWithCredentials_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("expected");
     QTest::newRow("parameters after & without ?")
-        << QStringLiteral("rtsp://192.0.2.10:554/live&channel=1&subtype=0") << QStringLiteral("admin") << QStringLiteral("pw")
-        << QStringLiteral("rtsp://admin:pw@192.0.2.10:554/live&channel=1&subtype=0");
+        << QStringLiteral("rtsp://192.0.2.10:554/live&channel=1&subtype=0") << QStringLiteral("admin")
+        << QStringLiteral("pw") << QStringLiteral("rtsp://admin:pw@192.0.2.10:554/live&channel=1&subtype=0");
     QTest::newRow("query and odd characters kept as sent")
         << QStringLiteral("rtsp://192.0.2.10/Streaming/Channels/101?transportmode=unicast&profile=Profile_1%20a")
         << QStringLiteral("a b") << QStringLiteral("p@ss:/w?")
-        << QStringLiteral("rtsp://a%20b:p%40ss%3A%2Fw%3F@192.0.2.10/Streaming/Channels/101?transportmode=unicast&profile=Profile_1%20a");
-    QTest::newRow("account already in the URI") << QStringLiteral("rtsp://u:p@192.0.2.10/live") << QStringLiteral("admin") << QStringLiteral("pw")
-                                                << QStringLiteral("rtsp://u:p@192.0.2.10/live");
-    QTest::newRow("@ only in the path") << QStringLiteral("rtsp://192.0.2.10/a@b") << QStringLiteral("admin") << QStringLiteral("pw") << QStringLiteral("rtsp://admin:pw@192.0.2.10/a@b");
-    QTest::newRow("no scheme") << QStringLiteral("192.0.2.10/live") << QStringLiteral("admin") << QStringLiteral("pw") << QStringLiteral("192.0.2.10/live");
+        << QStringLiteral("rtsp://a%20b:p%40ss%3A%2Fw%3F@192.0.2.10/Streaming/Channels/"
+                          "101?transportmode=unicast&profile=Profile_1%20a");
+    QTest::newRow("account already in the URI")
+        << QStringLiteral("rtsp://u:p@192.0.2.10/live") << QStringLiteral("admin") << QStringLiteral("pw")
+        << QStringLiteral("rtsp://u:p@192.0.2.10/live");
+    QTest::newRow("@ only in the path") << QStringLiteral("rtsp://192.0.2.10/a@b") << QStringLiteral("admin")
+                                        << QStringLiteral("pw") << QStringLiteral("rtsp://admin:pw@192.0.2.10/a@b");
+    QTest::newRow("no scheme") << QStringLiteral("192.0.2.10/live") << QStringLiteral("admin") << QStringLiteral("pw")
+                               << QStringLiteral("192.0.2.10/live");
 }
 
 void TestOnvifServices::streamUriWithCredentials()

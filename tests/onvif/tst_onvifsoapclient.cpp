@@ -40,19 +40,19 @@ FakeSoapServer::Reply mode(FakeSoapServer::Mode m, qint64 bytes = 0)
 
 QByteArray emptyResponse(const char *name)
 {
-    return QByteArray("<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body><d:") + name
-        + " xmlns:d=\"http://www.onvif.org/ver10/device/wsdl\"/></e:Body></e:Envelope>";
+    return QByteArray("<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body><d:") + name +
+           " xmlns:d=\"http://www.onvif.org/ver10/device/wsdl\"/></e:Body></e:Envelope>";
 }
 
 QByteArray usersAnswer(const QStringList &names)
 {
     QByteArray users;
     for (const QString &n : names)
-        users += "<d:User><t:Username>" + n.toUtf8() + "</t:Username><t:UserLevel>"
-            + (n == QLatin1String("viewer") ? "User" : "Administrator") + "</t:UserLevel></d:User>";
+        users += "<d:User><t:Username>" + n.toUtf8() + "</t:Username><t:UserLevel>" +
+                 (n == QLatin1String("viewer") ? "User" : "Administrator") + "</t:UserLevel></d:User>";
     return "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body><d:GetUsersResponse "
-           "xmlns:d=\"http://www.onvif.org/ver10/device/wsdl\" xmlns:t=\"http://www.onvif.org/ver10/schema\">"
-        + users + "</d:GetUsersResponse></e:Body></e:Envelope>";
+           "xmlns:d=\"http://www.onvif.org/ver10/device/wsdl\" xmlns:t=\"http://www.onvif.org/ver10/schema\">" +
+           users + "</d:GetUsersResponse></e:Body></e:Envelope>";
 }
 
 // The operation of a recorded request and the user its token names.
@@ -141,7 +141,8 @@ void TestOnvifSoapClient::requestOnTheWire()
     QCOMPARE(r.method, QByteArray("POST"));
     QCOMPARE(r.path, QByteArray("/onvif/device_service"));
     QCOMPARE(r.headers.value("content-type"),
-             QByteArray("application/soap+xml; charset=utf-8; action=\"http://www.onvif.org/ver10/device/wsdl/GetDeviceInformation\""));
+             QByteArray("application/soap+xml; charset=utf-8; "
+                        "action=\"http://www.onvif.org/ver10/device/wsdl/GetDeviceInformation\""));
     QVERIFY(!r.body.contains(Password.toUtf8()));
     Status status;
     const XmlElement root = SoapReader::readDocument(r.body, &status);
@@ -174,29 +175,31 @@ void TestOnvifSoapClient::outcomes_data()
     const auto info = answer(200, OnvifFixtures::DeviceInformation);
     QTest::newRow("200") << A::None << Password << info << Outcome::Ok << 1;
     QTest::newRow("Digest, right password") << A::Digest << Password << info << Outcome::Ok << 2;
-    QTest::newRow("Digest, wrong password") << A::Digest << QStringLiteral("wrong") << info << Outcome::NotAuthorized << 2;
+    QTest::newRow("Digest, wrong password")
+        << A::Digest << QStringLiteral("wrong") << info << Outcome::NotAuthorized << 2;
     QTest::newRow("Basic on plain HTTP") << A::Basic << Password << info << Outcome::NotAuthorized << 1;
     QTest::newRow("400 NotAuthorized") << A::None << Password << answer(400, OnvifFixtures::FaultNotAuthorized)
                                        << Outcome::NotAuthorized << 1;
     QTest::newRow("500 NotAuthorized") << A::None << Password << answer(500, OnvifFixtures::FaultNotAuthorized)
                                        << Outcome::NotAuthorized << 1;
-    QTest::newRow("500 SOAP 1.1 NotAuthorized") << A::None << Password << answer(500, OnvifFixtures::FaultSoap11NotAuthorized)
-                                                << Outcome::NotAuthorized << 1;
-    QTest::newRow("500 ActionNotSupported") << A::None << Password << answer(500, OnvifFixtures::FaultActionNotSupported)
-                                            << Outcome::NotSupported << 1;
+    QTest::newRow("500 SOAP 1.1 NotAuthorized")
+        << A::None << Password << answer(500, OnvifFixtures::FaultSoap11NotAuthorized) << Outcome::NotAuthorized << 1;
+    QTest::newRow("500 ActionNotSupported")
+        << A::None << Password << answer(500, OnvifFixtures::FaultActionNotSupported) << Outcome::NotSupported << 1;
     QTest::newRow("400 InvalidArgVal") << A::None << Password << answer(400, OnvifFixtures::FaultInvalidArgVal)
                                        << Outcome::InvalidArgument << 1;
     QTest::newRow("500 HTML") << A::None << Password << answer(500, "<html>oops</html>") << Outcome::HttpError << 1;
     QTest::newRow("404 empty") << A::None << Password << answer(404, QByteArray()) << Outcome::HttpError << 1;
     QTest::newRow("200 not SOAP") << A::None << Password << answer(200, "<html>ok</html>") << Outcome::Malformed << 1;
     QTest::newRow("200 DTD") << A::None << Password
-                             << answer(200, "<!DOCTYPE x [<!ENTITY a \"b\">]>" + OnvifFixtures::DeviceInformation.mid(39))
+                             << answer(200,
+                                       "<!DOCTYPE x [<!ENTITY a \"b\">]>" + OnvifFixtures::DeviceInformation.mid(39))
                              << Outcome::Refused << 1;
     QTest::newRow("never answers") << A::None << Password << mode(M::Never) << Outcome::TimedOut << 1;
     QTest::newRow("stalls mid-body") << A::None << Password << mode(M::Stall) << Outcome::TimedOut << 1;
     QTest::newRow("endless body") << A::None << Password << mode(M::Endless) << Outcome::TooLarge << 1;
-    QTest::newRow("announces 2 MiB") << A::None << Password << mode(M::Oversized, 2 * 1024 * 1024)
-                                     << Outcome::TooLarge << 1;
+    QTest::newRow("announces 2 MiB") << A::None << Password << mode(M::Oversized, 2 * 1024 * 1024) << Outcome::TooLarge
+                                     << 1;
 }
 
 void TestOnvifSoapClient::outcomes()
@@ -404,13 +407,15 @@ void TestOnvifSoapClient::renameOwnUser()
 {
     FakeSoapServer server;
     QVERIFY(server.listen());
-    server.setReplies({answer(200, usersAnswer({QStringLiteral("admin"), QStringLiteral("viewer")})),
-                       answer(200, emptyResponse("CreateUsersResponse")),
-                       answer(200, usersAnswer({QStringLiteral("admin"), QStringLiteral("kvarel"), QStringLiteral("viewer")})),
-                       answer(200, emptyResponse("DeleteUsersResponse"))});
+    server.setReplies(
+        {answer(200, usersAnswer({QStringLiteral("admin"), QStringLiteral("viewer")})),
+         answer(200, emptyResponse("CreateUsersResponse")),
+         answer(200, usersAnswer({QStringLiteral("admin"), QStringLiteral("kvarel"), QStringLiteral("viewer")})),
+         answer(200, emptyResponse("DeleteUsersResponse"))});
     SoapClient client;
     client.setCredentials(QStringLiteral("admin"), Password);
-    const Status s = DeviceMgmt::renameUser(client, server.url(), QStringLiteral("admin"), QStringLiteral("kvarel"), Password);
+    const Status s =
+        DeviceMgmt::renameUser(client, server.url(), QStringLiteral("admin"), QStringLiteral("kvarel"), Password);
     QVERIFY2(s.ok(), qPrintable(s.toString()));
     const auto &r = server.requests();
     QCOMPARE(r.size(), 4);
@@ -432,7 +437,8 @@ void TestOnvifSoapClient::renameStopsBeforeTheDelete_data()
     QTest::addColumn<Outcome>("outcome");
     QTest::addColumn<int>("requests");
     const auto before = answer(200, usersAnswer({QStringLiteral("admin")}));
-    QTest::newRow("create refused") << QList<FakeSoapServer::Reply>{before, answer(400, OnvifFixtures::FaultInvalidArgVal)}
+    QTest::newRow("create refused") << QList<FakeSoapServer::Reply>{before,
+                                                                    answer(400, OnvifFixtures::FaultInvalidArgVal)}
                                     << Outcome::InvalidArgument << 2;
     QTest::newRow("new name cannot log in")
         << QList<FakeSoapServer::Reply>{before, answer(200, emptyResponse("CreateUsersResponse")),
@@ -441,7 +447,8 @@ void TestOnvifSoapClient::renameStopsBeforeTheDelete_data()
     QTest::newRow("new name not listed")
         << QList<FakeSoapServer::Reply>{before, answer(200, emptyResponse("CreateUsersResponse")), before}
         << Outcome::UnexpectedAnswer << 3;
-    QTest::newRow("name taken") << QList<FakeSoapServer::Reply>{answer(200, usersAnswer({QStringLiteral("admin"), QStringLiteral("kvarel")}))}
+    QTest::newRow("name taken") << QList<FakeSoapServer::Reply>{answer(
+                                       200, usersAnswer({QStringLiteral("admin"), QStringLiteral("kvarel")}))}
                                 << Outcome::InvalidArgument << 1;
 }
 
@@ -455,7 +462,8 @@ void TestOnvifSoapClient::renameStopsBeforeTheDelete()
     server.setReplies(replies + QList<FakeSoapServer::Reply>{answer(200, emptyResponse("DeleteUsersResponse"))});
     SoapClient client;
     client.setCredentials(QStringLiteral("admin"), Password);
-    QCOMPARE(DeviceMgmt::renameUser(client, server.url(), QStringLiteral("admin"), QStringLiteral("kvarel"), Password).outcome,
+    QCOMPARE(DeviceMgmt::renameUser(client, server.url(), QStringLiteral("admin"), QStringLiteral("kvarel"), Password)
+                 .outcome,
              outcome);
     QCOMPARE(server.requests().size(), requests);
     for (const auto &r : server.requests())

@@ -65,33 +65,37 @@ void TestOnvifSoapReader::hostileInput_data()
     QTest::newRow("text after root") << ok + "trailing" << Outcome::Malformed;
     QTest::newRow("billion laughs") << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\">"
                                                   "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-                                                  "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>")
-            + envelope("<t:R xmlns:t=\"urn:t\">&c;</t:R>")
+                                                  "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>") +
+                                           envelope("<t:R xmlns:t=\"urn:t\">&c;</t:R>")
                                     << Outcome::Refused;
-    QTest::newRow("external entity") << QByteArray("<!DOCTYPE e [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>")
-            + envelope("<t:R xmlns:t=\"urn:t\">&x;</t:R>")
+    QTest::newRow("external entity") << QByteArray("<!DOCTYPE e [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>") +
+                                            envelope("<t:R xmlns:t=\"urn:t\">&x;</t:R>")
                                      << Outcome::Refused;
     QTest::newRow("DTD without entities") << QByteArray("<!DOCTYPE e>") + ok << Outcome::Refused;
     QTest::newRow("undeclared entity") << envelope("<t:R xmlns:t=\"urn:t\">&x;</t:R>") << Outcome::Malformed;
     QTest::newRow("predefined entities") << envelope("<t:R xmlns:t=\"urn:t\">&lt;&amp;&#65;</t:R>") << Outcome::Ok;
     QTest::newRow("too deep") << envelope(nested(31)) << Outcome::Malformed;
     QTest::newRow("deep but allowed") << envelope(nested(30)) << Outcome::Ok;
-    QTest::newRow("too many elements") << envelope("<t:R xmlns:t=\"urn:t\">" + QByteArray("<a/>").repeated(20000) + "</t:R>")
+    QTest::newRow("too many elements") << envelope("<t:R xmlns:t=\"urn:t\">" + QByteArray("<a/>").repeated(20000) +
+                                                   "</t:R>")
                                        << Outcome::Malformed;
     QTest::newRow("over the size cap") << envelope("<t:R xmlns:t=\"urn:t\">" + QByteArray(1024 * 1024, 'a') + "</t:R>")
                                        << Outcome::TooLarge;
     QTest::newRow("not an envelope") << QByteArray("<Envelope><Body><R/></Body></Envelope>") << Outcome::Malformed;
     QTest::newRow("envelope of another namespace")
         << QByteArray("<e:Envelope xmlns:e=\"urn:not-soap\"><e:Body><R/></e:Body></e:Envelope>") << Outcome::Malformed;
-    QTest::newRow("no body") << QByteArray("<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Header/></e:Envelope>")
-                             << Outcome::Malformed;
+    QTest::newRow("no body")
+        << QByteArray("<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Header/></e:Envelope>")
+        << Outcome::Malformed;
     QTest::newRow("empty body") << envelope("") << Outcome::Ok;
     QTest::newRow("undeclared prefix") << envelope("<t:R>1</t:R>") << Outcome::Malformed;
-    QTest::newRow("SOAP 1.1 envelope") << QByteArray("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-                                                     "<s:Body><R/></s:Body></s:Envelope>")
+    QTest::newRow("SOAP 1.1 envelope") << QByteArray(
+                                              "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                              "<s:Body><R/></s:Body></s:Envelope>")
                                        << Outcome::Ok;
     QTest::newRow("UTF-16") << QTextCodec::codecForName("UTF-16")->fromUnicode(
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + QString::fromUtf8(ok))
+                                   QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") +
+                                   QString::fromUtf8(ok))
                             << Outcome::Ok;
 }
 
@@ -151,10 +155,13 @@ void TestOnvifSoapReader::faults_data()
         << QStringList{QStringLiteral("InvalidArgVal"), QStringLiteral("InvalidIPv4Address")}
         << QStringLiteral("The suggested IPv4 address is invalid");
     QTest::newRow("SOAP 1.1") << OnvifFixtures::FaultSoap11NotAuthorized << Outcome::NotAuthorized << Ns::Error
-                              << QStringLiteral("NotAuthorized") << QStringList() << QStringLiteral("Authentication failed");
+                              << QStringLiteral("NotAuthorized") << QStringList()
+                              << QStringLiteral("Authentication failed");
     QTest::newRow("WS-Security failure") << OnvifFixtures::FaultWsseFailed << Outcome::NotAuthorized << Ns::Soap12
-                                         << QStringLiteral("Sender") << QStringList{QStringLiteral("FailedAuthentication")}
-                                         << QStringLiteral("The security token could not be authenticated or authorized");
+                                         << QStringLiteral("Sender")
+                                         << QStringList{QStringLiteral("FailedAuthentication")}
+                                         << QStringLiteral(
+                                                "The security token could not be authenticated or authorized");
     QTest::newRow("ter undeclared") << OnvifFixtures::FaultUndeclaredPrefix << Outcome::NotAuthorized << Ns::Soap12
                                     << QStringLiteral("Sender") << QStringList{QStringLiteral("NotAuthorized")}
                                     << QStringLiteral("Not authorized");
@@ -212,7 +219,8 @@ void TestOnvifSoapReader::limitsAreExact()
 {
     SoapReader::Limits limits;
     limits.maxBytes = 200;
-    const QByteArray exact = envelope("<t:R xmlns:t=\"urn:t\">" + QByteArray(200 - envelope("<t:R xmlns:t=\"urn:t\"></t:R>").size(), 'a') + "</t:R>");
+    const QByteArray exact = envelope(
+        "<t:R xmlns:t=\"urn:t\">" + QByteArray(200 - envelope("<t:R xmlns:t=\"urn:t\"></t:R>").size(), 'a') + "</t:R>");
     QCOMPARE(exact.size(), 200);
     QCOMPARE(readAnswer(exact, limits).status.outcome, Outcome::Ok);
     QCOMPARE(readAnswer(exact + ' ', limits).status.outcome, Outcome::TooLarge);

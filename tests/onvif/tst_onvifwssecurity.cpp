@@ -62,7 +62,8 @@ void TestOnvifWsSecurity::createdFollowsTheCameraClock_data()
     QTest::addColumn<QString>("created");
     QTest::newRow("same clock") << qint64(0) << QStringLiteral("2026-12-13T12:00:00Z");
     QTest::newRow("camera 3 h behind") << qint64(-3 * 3600 * 1000) << QStringLiteral("2026-12-13T09:00:00Z");
-    QTest::newRow("camera a day and a bit ahead") << qint64((24 * 3600 + 61) * 1000) << QStringLiteral("2026-12-14T12:01:01Z");
+    QTest::newRow("camera a day and a bit ahead")
+        << qint64((24 * 3600 + 61) * 1000) << QStringLiteral("2026-12-14T12:01:01Z");
     QTest::newRow("milliseconds dropped") << qint64(999) << QStringLiteral("2026-12-13T12:00:00Z");
 }
 
@@ -94,7 +95,8 @@ void TestOnvifWsSecurity::headerCarriesTheToken()
     const XmlElement root = SoapReader::readDocument(xml, &status);
     QVERIFY2(status.ok(), qPrintable(status.toString()));
     QVERIFY(root.is(Ns::Soap12, QStringLiteral("Envelope")));
-    const XmlElement security = root.child(Ns::Soap12, QStringLiteral("Header")).child(Ns::Wsse, QStringLiteral("Security"));
+    const XmlElement security =
+        root.child(Ns::Soap12, QStringLiteral("Header")).child(Ns::Wsse, QStringLiteral("Security"));
     QVERIFY(!security.isNull());
     QCOMPARE(security.attribute(QStringLiteral("mustUnderstand")), QStringLiteral("1"));
     const XmlElement ut = security.child(Ns::Wsse, QStringLiteral("UsernameToken"));
@@ -105,15 +107,17 @@ void TestOnvifWsSecurity::headerCarriesTheToken()
     QCOMPARE(QByteArray::fromBase64(ut.childText(Ns::Wsse, QStringLiteral("Nonce")).toLatin1()), fixedNonce());
     QCOMPARE(ut.childText(Ns::Wsu, QStringLiteral("Created")), QStringLiteral("2026-12-13T12:00:00Z"));
     // The digest checks out from what the header carries, as the camera computes it.
-    QCOMPARE(WsSecurity::passwordDigest(QByteArray::fromBase64(ut.childText(Ns::Wsse, QStringLiteral("Nonce")).toLatin1()),
-                                        ut.childText(Ns::Wsu, QStringLiteral("Created")), QStringLiteral("Secret-1")),
-             password.text().toLatin1());
+    QCOMPARE(
+        WsSecurity::passwordDigest(QByteArray::fromBase64(ut.childText(Ns::Wsse, QStringLiteral("Nonce")).toLatin1()),
+                                   ut.childText(Ns::Wsu, QStringLiteral("Created")), QStringLiteral("Secret-1")),
+        password.text().toLatin1());
     QVERIFY(root.child(Ns::Soap12, QStringLiteral("Body")).firstChild().is(Ns::Device, QStringLiteral("GetUsers")));
 }
 
 void TestOnvifWsSecurity::envelopeWithoutTokenHasNoSecurity()
 {
-    const QByteArray xml = buildEnvelope("<tds:GetSystemDateAndTime xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\"/>", nullptr);
+    const QByteArray xml =
+        buildEnvelope("<tds:GetSystemDateAndTime xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\"/>", nullptr);
     const SoapReader::Answer a = SoapReader::readAnswer(xml);
     QVERIFY(a.status.ok());
     QVERIFY(a.payload.is(Ns::Device, QStringLiteral("GetSystemDateAndTime")));

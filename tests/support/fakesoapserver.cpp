@@ -102,7 +102,8 @@ void FakeSoapServer::onReadable(QTcpSocket *socket)
         for (int i = 1; i < lines.size(); ++i) {
             const int colon = lines.at(i).indexOf(':');
             if (colon > 0)
-                request.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+                request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
+                                       lines.at(i).mid(colon + 1).trimmed());
         }
         const int length = request.headers.value("content-length").toInt();
         if (buffer.size() < headerEnd + 4 + length)
@@ -124,9 +125,9 @@ bool FakeSoapServer::authorized(const Request &request) const
     const QByteArray ha1 = md5Hex(p.value("username") + ':' + p.value("realm") + ':' + m_password);
     const QByteArray ha2 = md5Hex(request.method + ':' + p.value("uri"));
     const QByteArray expected = p.value("qop").isEmpty()
-        ? md5Hex(ha1 + ':' + p.value("nonce") + ':' + ha2)
-        : md5Hex(ha1 + ':' + p.value("nonce") + ':' + p.value("nc") + ':' + p.value("cnonce") + ':' + p.value("qop")
-                 + ':' + ha2);
+                                    ? md5Hex(ha1 + ':' + p.value("nonce") + ':' + ha2)
+                                    : md5Hex(ha1 + ':' + p.value("nonce") + ':' + p.value("nc") + ':' +
+                                             p.value("cnonce") + ':' + p.value("qop") + ':' + ha2);
     return p.value("username") == m_user && p.value("nonce") == m_nonce && p.value("response") == expected;
 }
 
@@ -136,10 +137,11 @@ void FakeSoapServer::handle(QTcpSocket *socket, const Request &request)
     if (m_auth != Auth::None) {
         if (!authorized(request)) {
             ++m_unauthorized;
-            const QByteArray challenge = m_auth == Auth::Digest
-                ? QByteArray("WWW-Authenticate: Digest realm=\"camera\", qop=\"auth\", nonce=\"" + m_nonce
-                             + "\", algorithm=MD5\r\n")
-                : QByteArray("WWW-Authenticate: Basic realm=\"camera\"\r\n");
+            const QByteArray challenge =
+                m_auth == Auth::Digest
+                    ? QByteArray("WWW-Authenticate: Digest realm=\"camera\", qop=\"auth\", nonce=\"" + m_nonce +
+                                 "\", algorithm=MD5\r\n")
+                    : QByteArray("WWW-Authenticate: Basic realm=\"camera\"\r\n");
             send(socket, 401, "<html>401 Unauthorized</html>", challenge);
             return;
         }
@@ -154,14 +156,15 @@ void FakeSoapServer::handle(QTcpSocket *socket, const Request &request)
     case Mode::Never:
         break;
     case Mode::Stall:
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: "
-                      + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body.left(reply.body.size() / 2));
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
+                      QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body.left(reply.body.size() / 2));
         break;
     case Mode::Endless:
     case Mode::Oversized: {
         QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\n";
-        head += reply.mode == Mode::Oversized ? QByteArray("Content-Length: " + QByteArray::number(reply.bodyBytes) + "\r\n")
-                                              : QByteArray("Connection: close\r\n");
+        head += reply.mode == Mode::Oversized
+                    ? QByteArray("Content-Length: " + QByteArray::number(reply.bodyBytes) + "\r\n")
+                    : QByteArray("Connection: close\r\n");
         socket->write(head + "\r\n<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body>");
         // Feed the body in pieces as the client takes them, until it hangs up.
         auto sent = std::make_shared<qint64>(0);
