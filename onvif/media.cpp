@@ -62,6 +62,8 @@ SoapRequest setOsd(const Osd &osd)
     w.end();
     if (osd.type == QLatin1String("Text")) {
         w.start(tt, QStringLiteral("TextString"));
+        if (!osd.isPersistentText.isEmpty())
+            w.attribute(QStringLiteral("IsPersistentText"), osd.isPersistentText);
         w.text(tt, QStringLiteral("Type"), osd.textType);
         if (!osd.dateFormat.isEmpty())
             w.text(tt, QStringLiteral("DateFormat"), osd.dateFormat);
@@ -69,6 +71,8 @@ SoapRequest setOsd(const Osd &osd)
             w.text(tt, QStringLiteral("TimeFormat"), osd.timeFormat);
         if (osd.fontSize)
             w.text(tt, QStringLiteral("FontSize"), QString::number(*osd.fontSize));
+        w.copy(osd.fontColor);
+        w.copy(osd.backgroundColor);
         if (osd.textType == QLatin1String("Plain"))
             w.text(tt, QStringLiteral("PlainText"), osd.plainText);
         w.end();
@@ -132,6 +136,9 @@ std::optional<Osd> parseOsd(const XmlElement &e)
     if (ok)
         o.fontSize = size;
     o.plainText = text.childText(tt, QStringLiteral("PlainText"));
+    o.fontColor = text.child(tt, QStringLiteral("FontColor"));
+    o.backgroundColor = text.child(tt, QStringLiteral("BackgroundColor"));
+    o.isPersistentText = text.attribute(QStringLiteral("IsPersistentText"));
     return o;
 }
 

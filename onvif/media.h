@@ -39,7 +39,12 @@ struct Osd
     QString timeFormat;
     std::optional<int> fontSize;
     QString plainText;
+    // Written back as the camera sent them: this tool does not change them.
+    XmlElement fontColor;
+    XmlElement backgroundColor;
+    QString isPersistentText; // the TextString's attribute, empty when absent
 
+    // Compares the typed fields; the colours by their presence.
     bool operator==(const Osd &o) const;
 };
 

@@ -38,6 +38,26 @@ void SoapBodyWriter::attribute(const QString &name, const QString &value)
     m_writer->writeAttribute(name, value);
 }
 
+void SoapBodyWriter::copy(const XmlElement &element)
+{
+    if (element.isNull())
+        return;
+    // The reader's depth cap bounds the recursion.
+    m_writer->writeStartElement(element.namespaceUri(), element.name());
+    for (const XmlElement::Attribute &a : element.attributes()) {
+        if (a.namespaceUri.isEmpty())
+            m_writer->writeAttribute(a.name, a.value);
+        else
+            m_writer->writeAttribute(a.namespaceUri, a.name, a.value);
+    }
+    const QVector<XmlElement> children = element.children();
+    if (children.isEmpty() && !element.text().isEmpty())
+        m_writer->writeCharacters(element.text());
+    for (const XmlElement &c : children)
+        copy(c);
+    m_writer->writeEndElement();
+}
+
 SoapRequest SoapBodyWriter::finish()
 {
     m_writer->writeEndDocument(); // closes every open element

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "onvif/wssecurity.h"
+#include "onvif/xmlelement.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,6 +30,9 @@ public:
     void end();
     void text(const QString &namespaceUri, const QString &name, const QString &value);
     void attribute(const QString &name, const QString &value);
+    // Writes an element the camera sent, as it was (namespaces, attributes, text,
+    // children), for settings a write must give back unchanged.
+    void copy(const XmlElement &element);
     // Closes what is open and gives the request.
     SoapRequest finish();
 

@@ -62,6 +62,12 @@ QString XmlElement::attribute(const QString &name) const
     return QString();
 }
 
+QVector<XmlElement::Attribute> XmlElement::attributes() const
+{
+    const Node *n = node();
+    return n ? n->attributes : QVector<Attribute>();
+}
+
 XmlElement XmlElement::firstChild() const
 {
     const Node *n = node();

@@ -50,6 +50,7 @@ public:
 
     // An attribute by local name, whatever its namespace; empty when absent.
     QString attribute(const QString &name) const;
+    QVector<Attribute> attributes() const;
 
     XmlElement firstChild() const;
     XmlElement nextSibling() const;

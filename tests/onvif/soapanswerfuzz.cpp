@@ -9,6 +9,8 @@
 
 #include <QUrl>
 
+#include <cstdlib>
+
 using namespace ONVIF;
 
 int fuzzSoapAnswer(const uint8_t *data, size_t size)
@@ -40,7 +42,15 @@ int fuzzSoapAnswer(const uint8_t *data, size_t size)
     Media::parseProfiles(p);
     if (const auto uri = Media::parseStreamUri(p))
         Media::streamUriWithCredentials(*uri, QStringLiteral("admin"), QStringLiteral("p@ss"));
-    Media::parseOsds(p);
+    // An OSD read is written back (colours copied as sent); the request must read again.
+    if (const auto osds = Media::parseOsds(p)) {
+        for (const Media::Osd &osd : *osds) {
+            Status status;
+            SoapReader::readDocument(Media::setOsd(osd).body, &status);
+            if (!status.ok())
+                abort();
+        }
+    }
     Imaging::parseImagingSettings(p);
     // The same bytes as a 401's challenge.
     if (const auto c = HttpDigest::parseChallenge({exact.bytes()}))

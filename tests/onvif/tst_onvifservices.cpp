@@ -222,6 +222,18 @@ void TestOnvifServices::osdWrittenBackAsRead()
         if (osd.textType != QLatin1String("Plain"))
             osd.plainText.clear(); // only a Plain text carries its text
         QCOMPARE(*reread, osd);
+        // What the tool does not change goes back as the camera sent it.
+        const XmlElement color = reread->fontColor.child(tt, QStringLiteral("Color"));
+        if (osd.token == QLatin1String("OSD_Title")) {
+            QCOMPARE(color.attribute(QStringLiteral("X")), QStringLiteral("16"));
+            QCOMPARE(color.attribute(QStringLiteral("Colorspace")),
+                     QStringLiteral("http://www.onvif.org/ver10/colorspace/YCbCr"));
+            QCOMPARE(reread->isPersistentText, QStringLiteral("true"));
+            QCOMPARE(childNames(written.child(tt, QStringLiteral("TextString"))),
+                     L({"Type", "FontSize", "FontColor", "PlainText"}));
+        } else {
+            QVERIFY(color.isNull());
+        }
     }
 }
 
