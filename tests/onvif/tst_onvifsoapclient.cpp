@@ -215,7 +215,8 @@ void TestOnvifSoapClient::outcomes()
     server.requireAuth(auth, "admin", Password.toUtf8());
     server.setReplies({reply});
     SoapClient client;
-    client.setTimeoutMs(500);
+    // Short only where the time-out is what the row shows; a loaded machine gets its time.
+    client.setTimeoutMs(outcome == Outcome::TimedOut ? 500 : 10000);
     client.setCredentials(QStringLiteral("admin"), password);
 
     const SoapReply r = client.call(server.url(), DeviceMgmt::getDeviceInformation());
