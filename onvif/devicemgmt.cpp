@@ -384,6 +384,58 @@ bool isEmptyResponse(const XmlElement &payload, const QString &responseName)
     return payload.is(tds, responseName);
 }
 
+QUrl deviceServiceFromXAddrs(const QString &xaddrs, const QString &senderIp)
+{
+    QUrl fallback;
+    for (const QString &text : xaddrs.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QUrl url(text, QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty() ||
+            (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+            continue;
+        if (url.host() == senderIp)
+            return url;
+        if (fallback.isEmpty())
+            fallback = url;
+    }
+    if (fallback.isEmpty() || senderIp.isEmpty())
+        return fallback;
+    fallback.setHost(senderIp);
+    return fallback;
+}
+
+QString prefixToMask(int prefixLength)
+{
+    const int p = qBound(0, prefixLength, 32);
+    const quint32 mask = p == 0 ? 0 : ~quint32(0) << (32 - p);
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(mask >> 24)
+        .arg((mask >> 16) & 0xff)
+        .arg((mask >> 8) & 0xff)
+        .arg(mask & 0xff);
+}
+
+std::optional<int> maskToPrefix(const QString &mask)
+{
+    const QStringList parts = mask.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return std::nullopt;
+    quint32 value = 0;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const uint octet = part.toUInt(&ok);
+        if (!ok || octet > 255 || part.isEmpty() || part.size() > 3)
+            return std::nullopt;
+        value = (value << 8) | octet;
+    }
+    int prefix = 0;
+    while (prefix < 32 && (value & (quint32(1) << (31 - prefix))))
+        ++prefix;
+    // Every bit after the ones must be zero.
+    if (prefix < 32 && (value << prefix) != 0)
+        return std::nullopt;
+    return prefix;
+}
+
 QUrl onDeviceHost(const QUrl &serviceUrl, const QUrl &deviceUrl)
 {
     if (serviceUrl.host().compare(deviceUrl.host(), Qt::CaseInsensitive) == 0 || deviceUrl.host().isEmpty())

@@ -134,6 +134,16 @@ std::optional<QList<User>> parseUsers(const XmlElement &payload);
 // SetUser, DeleteUsers): true when the payload is responseName in the device namespace.
 bool isEmptyResponse(const XmlElement &payload, const QString &responseName);
 
+// The device service among a ProbeMatch's XAddrs (space-separated URLs): the one whose host
+// is the address the ProbeMatch came from; else the first http(s) one, moved onto that
+// address (cameras list IPv6, link-local or stale addresses first). Empty when none is usable.
+QUrl deviceServiceFromXAddrs(const QString &xaddrs, const QString &senderIp);
+
+// PrefixLength and the dotted mask the panel shows: 24 is "255.255.255.0". A mask that is
+// not a run of ones followed by zeros has no prefix length.
+QString prefixToMask(int prefixLength);
+std::optional<int> maskToPrefix(const QString &mask);
+
 // A service address moved onto the host the device was reached at, when the camera named
 // another host; scheme, port and path are the camera's.
 QUrl onDeviceHost(const QUrl &serviceUrl, const QUrl &deviceUrl);

@@ -79,6 +79,10 @@ private slots:
     void imagingSettings();
     void otherResponseIsNotTaken_data();
     void otherResponseIsNotTaken();
+    void deviceServiceFromXAddrs_data();
+    void deviceServiceFromXAddrs();
+    void masks_data();
+    void masks();
     void onDeviceHost_data();
     void onDeviceHost();
     void streamUriWithCredentials_data();
@@ -404,6 +408,61 @@ void TestOnvifServices::otherResponseIsNotTaken()
     QVERIFY(!Media::parseStreamUri(p));
     QVERIFY(!Media::parseProfiles(p));
     QVERIFY(!Imaging::parseImagingSettings(p));
+}
+
+void TestOnvifServices::deviceServiceFromXAddrs_data()
+{
+    QTest::addColumn<QString>("xaddrs");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one") << QStringLiteral("http://192.0.2.10/onvif/device_service") << QStringLiteral("192.0.2.10")
+                         << QStringLiteral("http://192.0.2.10/onvif/device_service");
+    QTest::newRow("IPv6 and link-local first")
+        << QStringLiteral("http://[fe80::1]/onvif/device_service http://169.254.1.2/onvif/device_service "
+                          "http://192.0.2.10:8000/onvif/device_service")
+        << QStringLiteral("192.0.2.10") << QStringLiteral("http://192.0.2.10:8000/onvif/device_service");
+    QTest::newRow("none on the sender") << QStringLiteral("  http://10.0.0.9/onvif/device_service\n")
+                                        << QStringLiteral("192.0.2.10")
+                                        << QStringLiteral("http://192.0.2.10/onvif/device_service");
+    QTest::newRow("empty") << QString() << QStringLiteral("192.0.2.10") << QString();
+    QTest::newRow("nothing usable") << QStringLiteral("urn:x ftp://192.0.2.10/ http:///x")
+                                    << QStringLiteral("192.0.2.10") << QString();
+}
+
+void TestOnvifServices::deviceServiceFromXAddrs()
+{
+    QFETCH(QString, xaddrs);
+    QFETCH(QString, sender);
+    QFETCH(QString, expected);
+    QCOMPARE(DeviceMgmt::deviceServiceFromXAddrs(xaddrs.simplified(), sender).toString(), expected);
+}
+
+void TestOnvifServices::masks_data()
+{
+    QTest::addColumn<int>("prefix");
+    QTest::addColumn<QString>("mask");
+    QTest::newRow("24") << 24 << QStringLiteral("255.255.255.0");
+    QTest::newRow("0") << 0 << QStringLiteral("0.0.0.0");
+    QTest::newRow("32") << 32 << QStringLiteral("255.255.255.255");
+    QTest::newRow("25") << 25 << QStringLiteral("255.255.255.128");
+    QTest::newRow("9") << 9 << QStringLiteral("255.128.0.0");
+    QTest::newRow("holes") << -1 << QStringLiteral("255.0.255.0");
+    QTest::newRow("three parts") << -1 << QStringLiteral("255.255.255");
+    QTest::newRow("octet over 255") << -1 << QStringLiteral("255.255.256.0");
+    QTest::newRow("sign") << -1 << QStringLiteral("255.255.+255.0");
+}
+
+void TestOnvifServices::masks()
+{
+    QFETCH(int, prefix);
+    QFETCH(QString, mask);
+    const auto p = DeviceMgmt::maskToPrefix(mask);
+    if (prefix < 0) {
+        QVERIFY(!p);
+        return;
+    }
+    QCOMPARE(p, std::optional<int>(prefix));
+    QCOMPARE(DeviceMgmt::prefixToMask(prefix), mask);
 }
 
 void TestOnvifServices::onDeviceHost_data()
