@@ -55,9 +55,12 @@ SoapClient::SoapClient(QObject *parent)
 
 SoapClient::~SoapClient()
 {
-    // Calls still running end without calling anyone back.
+    // Calls still running end without calling anyone back, and their replies go while the
+    // client is still whole.
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it)
         it.value()->context.clear();
+    delete m_manager;
+    m_manager = nullptr;
 }
 
 void SoapClient::setCredentials(const QString &username, const QString &password)

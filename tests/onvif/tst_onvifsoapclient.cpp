@@ -372,6 +372,16 @@ void TestOnvifSoapClient::asyncCallsBackOnceAndNotAfterItsContext()
     QTest::qWait(100);
     QCOMPARE(late, 0);
     QCOMPARE(calls, 1);
+
+    // A client that goes while its call waits for the camera calls nobody back.
+    server.setReplies({mode(FakeSoapServer::Mode::Never)});
+    auto shortLived = std::make_unique<SoapClient>();
+    shortLived->post(server.url(), DeviceMgmt::getDeviceInformation(), SoapClient::Auth::WithCredentials, &context,
+                     [&](const SoapReply &) { ++late; });
+    QTRY_COMPARE(server.requests().size(), 3);
+    shortLived.reset();
+    QTest::qWait(50);
+    QCOMPARE(late, 0);
 }
 
 // The camera's clock, hours off ours, sets Created of the tokens that follow; a camera that
