@@ -33,6 +33,10 @@ function(kdc_finish_core_libraries)
   target_compile_options(kdc_core_asan PUBLIC ${KDC_SANITIZE_FLAGS})
   target_compile_definitions(kdc_core_asan PUBLIC QT_FORCE_ASSERTS)
   target_link_options(kdc_core_asan PUBLIC ${KDC_SANITIZE_FLAGS})
+  if(KDC_FUZZ)
+    # Coverage for libFuzzer in the code under test; the fuzz target links the runtime.
+    target_compile_options(kdc_core_asan PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # kdc_add_test(name SOURCES a.cpp ... [GUI] [SANITIZED] [XVFB] [LABELS l...] [TIMEOUT s] [LIBS ...])
