@@ -31,7 +31,7 @@ public:
     {
         qint64 maxDatagramBytes = 65507;         // longer datagrams are cut to this size
         int maxQueued = 8192;                    // unhandled datagrams kept; more are dropped
-        qint64 maxQueuedBytes = 4 * 1024 * 1024; // and their bytes (one sender: an eighth)
+        qint64 maxQueuedBytes = 4 * 1024 * 1024; // and their bytes (one sender: an eighth of each)
         int receiveBufferBytes = 4 * 1024 * 1024;
         int sliceMs = 8; // longest stretch of handling before the event loop's turn
     };

@@ -62,6 +62,7 @@ void TestDiscoverySocket::burstWhileTheOwnerIsBusy()
     DiscoverySocket::Limits limits;
     limits.maxDatagramBytes = 2048;
     limits.maxQueuedBytes = 64 * 1024 * 1024;
+    limits.maxQueued = 8 * 4096; // the whole burst comes from one sender, which may hold an eighth
     limits.receiveBufferBytes = 256 * 1024; // the same for root and for an ordinary user
     DiscoverySocket socket(0, limits, lcSocketTest(), QStringLiteral("test"));
     QVERIFY(socket.isBound());
@@ -141,7 +142,7 @@ void TestDiscoverySocket::dropsAreSummedUpOnceASecond()
 {
     DiscoverySocket::Limits limits;
     limits.maxDatagramBytes = 2048;
-    limits.maxQueued = 10;
+    limits.maxQueued = 80; // one sender: 10
     DiscoverySocket socket(0, limits, lcSocketTest(), QStringLiteral("test"));
     int handled = 0;
     socket.setHandler([&](const QNetworkDatagram &) { ++handled; });
