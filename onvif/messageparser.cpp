@@ -54,7 +54,8 @@ bool MessageParser::withinMarkupLimits(const QByteArray &bytes)
     // processing instructions are skipped to their first ">", which a real message's
     // never hold before their end.
     int elements = 0;
-    int attributes = 0;
+    int attributes = 0; // of the tag
+    int allAttributes = 0;
     enum { Outside, Tag, Quoted, Other } state = Outside;
     char quote = 0;
     for (int i = 0; i < bytes.size(); ++i) {
@@ -79,7 +80,7 @@ bool MessageParser::withinMarkupLimits(const QByteArray &bytes)
             } else if (c == '"' || c == '\'') {
                 state = Quoted;
                 quote = c;
-            } else if (c == '=' && ++attributes > MaxAttributes) {
+            } else if (c == '=' && (++attributes > MaxAttributes || ++allAttributes > MaxAttributesInMessage)) {
                 return false;
             }
             break;

@@ -16,8 +16,10 @@ namespace ONVIF {
 // declaration is refused, so no entity of the sender's is ever expanded (only XML's own
 // five and character references are read). So is a message longer than MaxMessageBytes
 // (in UTF-8; larger than any datagram), one with more than MaxElements elements, or one
-// whose tag holds more than MaxAttributes attributes: the XML reader checks each
-// attribute against every other of its tag, so thousands of them would hold the thread.
+// with more than MaxAttributes attributes in a tag or MaxAttributesInMessage in all: the
+// XML reader checks each attribute against every other of its tag, so thousands of them
+// would hold the thread. Within these limits a message is read in about a millisecond; a
+// device's answer has a few dozen elements and attributes.
 // A value longer than MaxValueChars is refused: queryValue gives the empty string for it
 // rather than a cut value. Nesting depth costs no stack: the message is read without
 // recursion.
@@ -28,8 +30,9 @@ public:
     static constexpr int MaxMessageBytes = 64 * 1024;
     static constexpr int MaxTextChars = 256 * 1024;
     static constexpr int MaxValueChars = 64 * 1024;
-    static constexpr int MaxElements = 4096;
+    static constexpr int MaxElements = 1024;
     static constexpr int MaxAttributes = 256;
+    static constexpr int MaxAttributesInMessage = 512;
 
     MessageParser(const QString &data, const QHash<QString, QString> &namespaces, QObject *parent = nullptr);
     ~MessageParser() override;

@@ -354,16 +354,19 @@ void TestOnvifMessageParser::limits_data()
     QTest::newRow("one attribute over the limit: refused")
         << wsd + attributes(MessageParser::MaxAttributes) + matchWithin << scopes << QString();
     QTest::newRow("7,600 attributes on one tag: refused") << wsd + attributes(7600) + matchWithin << scopes << QString();
-    QTest::newRow("one tag of many over the limit: refused")
-        << wsd + QStringLiteral("><d:ProbeMatch><d:Scopes>s</d:Scopes></d:ProbeMatch>") +
-               QString(QStringLiteral("<x") + attributes(MessageParser::MaxAttributes + 1) + QStringLiteral("/>")).repeated(4) +
+    const auto tag = [&](int count) -> QString { return QStringLiteral("<x") + attributes(count) + QStringLiteral("/>"); };
+    const QString matchThen = QStringLiteral("><d:ProbeMatch><d:Scopes>s</d:Scopes></d:ProbeMatch>");
+    QTest::newRow("another tag over the limit: refused")
+        << wsd + matchThen + tag(MessageParser::MaxAttributes + 1) + QStringLiteral("</d:ProbeMatches>") << scopes
+        << QString();
+    const int rest = MessageParser::MaxAttributesInMessage - 1 - MessageParser::MaxAttributes;
+    QTest::newRow("attributes in the message at the limit")
+        << wsd + matchThen + tag(MessageParser::MaxAttributes) + tag(rest) + QStringLiteral("</d:ProbeMatches>")
+        << scopes << QStringLiteral("s");
+    QTest::newRow("one attribute over in the message: refused")
+        << wsd + matchThen + tag(MessageParser::MaxAttributes) + tag(rest) + tag(1) +
                QStringLiteral("</d:ProbeMatches>")
         << scopes << QString();
-    QTest::newRow("many attributes, every tag within the limit")
-        << wsd + QStringLiteral("><d:ProbeMatch><d:Scopes>s</d:Scopes></d:ProbeMatch>") +
-               QString(QStringLiteral("<x") + attributes(MessageParser::MaxAttributes) + QStringLiteral("/>")).repeated(4) +
-               QStringLiteral("</d:ProbeMatches>")
-        << scopes << QStringLiteral("s");
     QTest::newRow("equals signs in quoted values are no attributes")
         << wsd + QStringLiteral(" a='") + QString(2 * MessageParser::MaxAttributes, QLatin1Char('=')) +
                QStringLiteral("'") + matchWithin
@@ -378,19 +381,19 @@ void TestOnvifMessageParser::limits_data()
                QStringLiteral("</d:ProbeMatch></d:ProbeMatches>")
         << scopes << QString();
 
-    // Depth costs nothing but memory: 4000 levels fit in a datagram.
+    // Depth costs nothing but memory: 1000 levels are read.
     QString open, close;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         open += QStringLiteral("<w>");
         close += QStringLiteral("</w>");
     }
-    QTest::newRow("match below 4000 levels")
+    QTest::newRow("match below 1000 levels")
         << QStringLiteral("<d:ProbeMatches xmlns:d=\"") + Variants::Wsd2005 + QStringLiteral("\">") + open +
                QStringLiteral(
                    "<d:ProbeMatches><d:ProbeMatch><d:Scopes>deep</d:Scopes></d:ProbeMatch></d:ProbeMatches>") +
                close + QStringLiteral("</d:ProbeMatches>")
         << scopes << QStringLiteral("deep");
-    QTest::newRow("value holding 4000 levels")
+    QTest::newRow("value holding 1000 levels")
         << withScopes(QStringLiteral("a") + open + QStringLiteral("b") + close + QStringLiteral("c")) << scopes
         << QStringLiteral("abc");
 }
