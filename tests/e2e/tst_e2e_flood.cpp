@@ -7,6 +7,7 @@
 
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"
+#include "base/senderdevicelimit.h"
 #include "base/timings.h"
 #include "intercom/ukdcpframes.h"
 #include "onvif/camerasearchcodec.h"
@@ -498,7 +499,7 @@ void TestE2eFlood::forgedAnswersAddFewRows()
     }
     auto *refresh = m_window->findChild<QPushButton *>(u("pushButton_refresh"));
     const int forged = 2000;
-    const int mostRowsOfOneSender = 16;
+    const int mostRowsOfOneSender = SenderDeviceLimit::DefaultMaxPerSender;
 
     m_window->findChild<QAction *>(u("actionVKA_IP"))->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(rows(), intercomAddresses(), 5000);
@@ -530,6 +531,24 @@ void TestE2eFlood::forgedAnswersAddFewRows()
     for (const QString &address : cameraAddresses())
         QVERIFY2(listed.contains(address), qPrintable(address));
     QVERIFY2(listed.size() <= Cameras + mostRowsOfOneSender, qPrintable(QString::number(listed.size())));
+
+    // Long after the search (a new one: every address starts afresh), forged answers are
+    // no answers to it: not one row.
+    const int windowMs = timings().cameraSearchAnswerWindowMs;
+    timings().cameraSearchAnswerWindowMs = 500;
+    refresh->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rows(), cameraAddresses(), 5000);
+    QTest::qWait(700);
+    QVector<QByteArray> late;
+    for (int n = 0; n < 20; ++n)
+        late << forgedCameraAnswer(forged + n);
+    {
+        SiteSender sender(*m_site, QHostAddress(u("192.0.2.1")), ONVIF::CameraSearch::SearchPort, late, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(sender.done(), 10000);
+    }
+    QTest::qWait(500);
+    timings().cameraSearchAnswerWindowMs = windowMs;
+    QCOMPARE(rows(), cameraAddresses());
 }
 
 QTEST_MAIN(TestE2eFlood)
