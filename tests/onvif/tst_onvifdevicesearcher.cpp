@@ -34,6 +34,21 @@ static QHostAddress a(const char *text)
     return QHostAddress(QLatin1String(text));
 }
 
+// A searcher on a free port whose probes go nowhere, with spies on both its signals;
+// with `probed`, one probe has gone out (answers are taken after a search of ours).
+struct LoopbackSearcher
+{
+    explicit LoopbackSearcher(bool probed)
+    {
+        searcher.setEntrySource([] { return Entries{}; });
+        if (probed)
+            searcher.sendProbe();
+    }
+    DeviceSearcher searcher{nullptr, 0};
+    QSignalSpy probes{&searcher, &DeviceSearcher::receivedData};
+    QSignalSpy answers{&searcher, &DeviceSearcher::receivedDataAllCams};
+};
+
 // Everything here talks to the searcher over loopback only: the searcher listens on a
 // free port instead of the cameras' port, and the test sends to 127.0.0.1.
 class TestOnvifDeviceSearcher : public QObject
@@ -140,12 +155,11 @@ void TestOnvifDeviceSearcher::answersBecomeRecords()
 
 void TestOnvifDeviceSearcher::unusableDatagramsAreDropped()
 {
-    DeviceSearcher searcher(nullptr, 0);
-    searcher.setEntrySource([] { return Entries{}; });
-    searcher.sendProbe();
+    LoopbackSearcher loopback(true);
+    DeviceSearcher &searcher = loopback.searcher;
+    QSignalSpy &probes = loopback.probes;
+    QSignalSpy &answers = loopback.answers;
     m_port = searcher.localPort();
-    QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
-    QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
     // Each ProbeMatch below answers our probe from its own address: only its defect keeps
     // it out.
     const auto answer = [&](const QString &scopes, bool withScopes, const QString &discoveryNs) {
@@ -361,11 +375,11 @@ void TestOnvifDeviceSearcher::searchAnswersOnlyAfterOurSearch()
     // Only the ProbeMatch is matched to our probe by its content; a search answer is
     // taken only for a while after our search went out.
     timings().cameraSearchAnswerWindowMs = 300;
-    DeviceSearcher searcher(nullptr, 0);
-    searcher.setEntrySource([] { return Entries{}; });
+    LoopbackSearcher loopback(false);
+    DeviceSearcher &searcher = loopback.searcher;
+    QSignalSpy &probes = loopback.probes;
+    QSignalSpy &answers = loopback.answers;
     m_port = searcher.localPort();
-    QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
-    QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
     const auto answer = [](const char *mac) {
         return ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA,
                                                  {{QStringLiteral("MAC"), QLatin1String(mac)}});
@@ -398,12 +412,11 @@ void TestOnvifDeviceSearcher::oneSenderAddsFewCameras()
 {
     // One host answering with more cameras than an address may hold: the first ones
     // come, by either mechanism, and again when they answer twice; the others do not.
-    DeviceSearcher searcher(nullptr, 0);
-    searcher.setEntrySource([] { return Entries{}; });
-    searcher.sendProbe();
+    LoopbackSearcher loopback(true);
+    DeviceSearcher &searcher = loopback.searcher;
+    QSignalSpy &probes = loopback.probes;
+    QSignalSpy &answers = loopback.answers;
     m_port = searcher.localPort();
-    QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
-    QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
     const int limit = SenderDeviceLimit::DefaultMaxPerSender;
     const auto mac = [](int i) { return QStringLiteral("00:12:41:00:01:%1").arg(i, 2, 16, QLatin1Char('0')); };
     for (int i = 0; i < limit + 40; ++i) {
@@ -428,12 +441,11 @@ void TestOnvifDeviceSearcher::oneSenderAddsFewCameras()
 
 void TestOnvifDeviceSearcher::oversizedAnswersAreDropped()
 {
-    DeviceSearcher searcher(nullptr, 0);
-    searcher.setEntrySource([] { return Entries{}; });
-    searcher.sendProbe();
+    LoopbackSearcher loopback(true);
+    DeviceSearcher &searcher = loopback.searcher;
+    QSignalSpy &probes = loopback.probes;
+    QSignalSpy &answers = loopback.answers;
     m_port = searcher.localPort();
-    QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
-    QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
     QList<ONVIF::CameraSearch::Field> fields{{QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:01")}};
     for (int i = 0; i < 2000; ++i)
         fields << ONVIF::CameraSearch::Field{QStringLiteral("F%1").arg(i), QStringLiteral("value")};
