@@ -34,6 +34,8 @@
 #include <memory>
 #include <thread>
 
+#include <time.h>
+
 namespace {
 
 QString u(const char *s)
@@ -79,12 +81,12 @@ QByteArray largeForgedProbeMatch(int n)
            "</d:ProbeMatch></d:ProbeMatches></s:Body></s:Envelope>";
 }
 
-// 60 KB of XML whose one element carries about 7,600 attributes (unique names of three
-// letters): well-formed, no DTD, and answering nothing.
-QByteArray manyAttributes()
+// XML whose one element carries `count` attributes (unique names of three letters, 7
+// bytes each: 7,600 make 60 KB): well-formed, no DTD, and answering nothing.
+QByteArray manyAttributes(int count)
 {
     QByteArray attributes;
-    for (int i = 0; i < 7600; ++i) {
+    for (int i = 0; i < count; ++i) {
         const char name[] = {char('a' + i % 26), char('a' + i / 26 % 26), char('a' + i / 676 % 26), 0};
         attributes += ' ' + QByteArray(name) + "=''";
     }
@@ -92,15 +94,15 @@ QByteArray manyAttributes()
            attributes + "/></s:Envelope>";
 }
 
-// An entity of 4000 characters declared in the document and referenced 20,000 times: 80
-// million characters of text once expanded, from a datagram of 64 KB.
-QByteArray entityExpansion()
+// An entity of 4000 characters declared in the document and referenced `count` times:
+// 20,000 make 80 million characters of text once expanded, from a datagram of 64 KB.
+QByteArray entityExpansion(int count)
 {
     return "<?xml version=\"1.0\"?><!DOCTYPE s:Envelope [<!ENTITY e \"" + QByteArray(4000, 'x') +
            "\">]><s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
            "xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\"><s:Body><d:ProbeMatches><d:ProbeMatch>"
            "<d:Scopes>" +
-           QByteArray("&e;").repeated(20000) + "</d:Scopes></d:ProbeMatch></d:ProbeMatches></s:Body></s:Envelope>";
+           QByteArray("&e;").repeated(count) + "</d:Scopes></d:ProbeMatch></d:ProbeMatches></s:Body></s:Envelope>";
 }
 
 // A camera search answer of about 58 KB: the usual start, a distinct MAC and some 2,000
@@ -266,6 +268,14 @@ void programLinesDiscarded(QtMsgType type, const QMessageLogContext &context, co
     g_testLogger(type, context, message);
 }
 
+// Processor time this thread has used, in microseconds.
+qint64 threadCpuUs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
 qint64 residentKiB()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -302,6 +312,9 @@ private:
     std::unique_ptr<MainConfigWindow> m_window;
     QTemporaryDir m_dir;
     qint64 m_longestStallMs = 0;
+    // The most processor time the window's thread spent between two turns of the timer:
+    // the stall the program itself causes, whatever else the machine is busy with.
+    qint64 m_longestBusyMs = 0;
     QStringList m_longStalls; // for the failure message
     QElapsedTimer m_clock;
     qint64 m_largestRssKiB = 0;
@@ -340,11 +353,16 @@ void TestE2eFlood::watch(int ms)
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(1);
+    qint64 cpuAtTick = threadCpuUs();
     connect(&tick, &QTimer::timeout, [&] {
         const qint64 gap = sinceTick.restart();
+        const qint64 cpu = threadCpuUs();
+        const qint64 busyMs = (cpu - cpuAtTick) / 1000;
+        cpuAtTick = cpu;
         if (gap >= 20)
-            m_longStalls << QStringLiteral("%1 ms at %2 ms").arg(gap).arg(m_clock.elapsed());
+            m_longStalls << QStringLiteral("%1 ms (%2 ms of it busy) at %3 ms").arg(gap).arg(busyMs).arg(m_clock.elapsed());
         m_longestStallMs = qMax(m_longestStallMs, gap);
+        m_longestBusyMs = qMax(m_longestBusyMs, busyMs);
         if (QRandomGenerator::global()->bounded(50) == 0)
             m_largestRssKiB = qMax(m_largestRssKiB, residentKiB());
     });
@@ -439,13 +457,23 @@ void TestE2eFlood::oneHostileDatagramCostsLittle_data()
     QTest::addColumn<QVector<QByteArray>>("datagrams");
     QTest::addColumn<int>("stallLimitMs");
 
+    // The goal for one hostile datagram is 50 ms of stall on an idle machine, for a flood
+    // 16 ms; the window's own work between two turns of its timer stays within the latter
+    // for all of them (a few milliseconds for a slice of answers).
+    const int limit = 16;
     // The cameras' socket is open in either mode.
-    QTest::newRow("60 KB, 7,600 attributes on one element") << false << QVector<QByteArray>{manyAttributes()} << 50;
-    QTest::newRow("an entity referenced 20,000 times") << false << QVector<QByteArray>{entityExpansion()} << 50;
+    QTest::newRow("60 KB, 7,600 attributes on one element")
+        << false << QVector<QByteArray>{manyAttributes(7600)} << limit;
+    QTest::newRow("an entity referenced 20,000 times") << false << QVector<QByteArray>{entityExpansion(20000)} << limit;
+    // The same within the size a ProbeMatch may have, so that it is read.
+    QTest::newRow("28 KB, 4,000 attributes on one element")
+        << false << QVector<QByteArray>{manyAttributes(4000)} << limit;
+    QTest::newRow("31 KB, an entity referenced 9,000 times")
+        << false << QVector<QByteArray>{entityExpansion(9000)} << limit;
     QVector<QByteArray> answers;
     for (int n = 0; n < 400; ++n)
         answers << largeCameraAnswer(n);
-    QTest::newRow("400 distinct 58 KB camera answers after a search") << true << answers << 50;
+    QTest::newRow("400 distinct 58 KB camera answers after a search") << true << answers << limit;
 }
 
 // Each datagram alone, from a host of the site: the window's event loop keeps its pace
@@ -469,6 +497,7 @@ void TestE2eFlood::oneHostileDatagramCostsLittle()
 
     const qint64 rssBefore = residentKiB();
     m_longestStallMs = 0;
+    m_longestBusyMs = 0;
     m_largestRssKiB = 0;
     m_longStalls.clear();
     m_clock.start();
@@ -480,10 +509,12 @@ void TestE2eFlood::oneHostileDatagramCostsLittle()
     }
     watch(1000);
     m_largestRssKiB = qMax(m_largestRssKiB, residentKiB());
-    qInfo() << QTest::currentDataTag() << ": longest stall ms" << m_longestStallMs << "RSS KiB before" << rssBefore
-            << "largest" << m_largestRssKiB;
+    qInfo() << QTest::currentDataTag() << ": longest stall ms" << m_longestStallMs << "of it busy at most"
+            << m_longestBusyMs << "RSS KiB before" << rssBefore << "largest" << m_largestRssKiB;
     QCOMPARE(rows(), expected);
-    QVERIFY2(m_longestStallMs < stallLimitMs,
+    // Other work on the machine may hold the thread too (a wall-clock stall that is not
+    // the program's); what the program spends must stay under the limit.
+    QVERIFY2(m_longestBusyMs < stallLimitMs,
              qPrintable(QStringLiteral("stalls of 20 ms or more: ") + m_longStalls.join(u(", "))));
     QVERIFY2(m_largestRssKiB < 100 * 1024, qPrintable(QStringLiteral("largest RSS %1 KiB").arg(m_largestRssKiB)));
 }
