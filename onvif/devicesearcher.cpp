@@ -204,8 +204,7 @@ void DeviceSearcher::handleSearchAnswer(const QByteArray &datagram, const QHostA
                                        << sender.toString();
         return;
     }
-    CameraSearch::AnswerCheck check = CameraSearch::AnswerCheck::Ok;
-    const std::optional<QHash<QString, QString>> record = CameraSearch::readAnswer(datagram, sender.toString(), &check);
+    const std::optional<QHash<QString, QString>> record = CameraSearch::readAnswer(datagram, sender.toString());
     if (!record) {
         if (m_logRate.allow())
             qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - za duza odpowiedz kamery od:"
