@@ -34,8 +34,9 @@ DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent, quint16 port)
     socket->setHandler(
         [this](const QNetworkDatagram &datagram) { handleDatagram(datagram.data(), datagram.senderAddress()); });
 
-    m_devicesPerSender = new SenderDeviceLimit(lcIntercom(), QStringLiteral("DeviceSearcherUKDCP"),
-                                               QStringLiteral("WHO_RESP"), SenderDeviceLimit::DefaultMaxPerSender, this);
+    m_devicesPerSender =
+        new SenderDeviceLimit(lcIntercom(), QStringLiteral("DeviceSearcherUKDCP"), QStringLiteral("WHO_RESP"),
+                              SenderDeviceLimit::DefaultMaxPerSender, this);
 
     configAnswerTimer = new QTimer(this);
     configAnswerTimer->setSingleShot(true);

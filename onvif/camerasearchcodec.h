@@ -58,9 +58,9 @@ constexpr int MaxFieldChars = 256; // a field's name or value
 
 enum class AnswerCheck {
     Ok,
-    TooLarge,     // more than MaxAnswerBytes
+    TooLarge,      // more than MaxAnswerBytes
     TooManyFields, // more than MaxAnswerFields
-    FieldTooLong, // a name or value longer than MaxFieldChars
+    FieldTooLong,  // a name or value longer than MaxFieldChars
 };
 // The record of a form A or form B answer datagram (splitAnswer), unless the answer is
 // over one of the limits above; check says which. Nothing, with Ok, for a datagram that

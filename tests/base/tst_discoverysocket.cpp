@@ -74,7 +74,7 @@ void TestDiscoverySocket::burstWhileTheOwnerIsBusy()
     DiscoverySocket::Limits limits;
     limits.maxDatagramBytes = 2048;
     limits.maxQueuedBytes = 64 * 1024 * 1024;
-    limits.maxQueued = 8 * 4096; // the whole burst comes from one sender, which may hold an eighth
+    limits.maxQueued = 8 * 4096;            // the whole burst comes from one sender, which may hold an eighth
     limits.receiveBufferBytes = 256 * 1024; // the same for root and for an ordinary user
     DiscoverySocket socket(0, limits, lcSocketTest(), QStringLiteral("test"));
     QVERIFY(socket.isBound());

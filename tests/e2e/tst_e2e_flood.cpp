@@ -109,12 +109,11 @@ QByteArray entityExpansion(int count)
 // made-up fields.
 QByteArray largeCameraAnswer(int n)
 {
-    QList<ONVIF::CameraSearch::Field> fields{
-        {QStringLiteral("MAC"), QStringLiteral("02:00:00:%1:%2:%3")
-                                    .arg(n >> 16 & 0xff, 2, 16, QLatin1Char('0'))
-                                    .arg(n >> 8 & 0xff, 2, 16, QLatin1Char('0'))
-                                    .arg(n & 0xff, 2, 16, QLatin1Char('0'))},
-        {QStringLiteral("UDPPort"), QStringLiteral("34568"), false}};
+    QList<ONVIF::CameraSearch::Field> fields{{QStringLiteral("MAC"), QStringLiteral("02:00:00:%1:%2:%3")
+                                                                         .arg(n >> 16 & 0xff, 2, 16, QLatin1Char('0'))
+                                                                         .arg(n >> 8 & 0xff, 2, 16, QLatin1Char('0'))
+                                                                         .arg(n & 0xff, 2, 16, QLatin1Char('0'))},
+                                             {QStringLiteral("UDPPort"), QStringLiteral("34568"), false}};
     for (int f = 0; fields.size() < 2000; ++f)
         fields << ONVIF::CameraSearch::Field{QStringLiteral("F%1").arg(f), QStringLiteral("v%1x%2").arg(n).arg(f)};
     return ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA, fields, 100);
@@ -155,8 +154,7 @@ QByteArray forgedWhoResp(int n)
 class SiteSender
 {
 public:
-    SiteSender(NetnsSite &site, const QHostAddress &target, quint16 port, QVector<QByteArray> datagrams,
-               int intervalUs)
+    SiteSender(NetnsSite &site, const QHostAddress &target, quint16 port, QVector<QByteArray> datagrams, int intervalUs)
     {
         m_thread = std::thread([=, &site] {
             if (!site.enterSiteForThisThread())
@@ -360,7 +358,8 @@ void TestE2eFlood::watch(int ms)
         const qint64 busyMs = (cpu - cpuAtTick) / 1000;
         cpuAtTick = cpu;
         if (gap >= 20)
-            m_longStalls << QStringLiteral("%1 ms (%2 ms of it busy) at %3 ms").arg(gap).arg(busyMs).arg(m_clock.elapsed());
+            m_longStalls
+                << QStringLiteral("%1 ms (%2 ms of it busy) at %3 ms").arg(gap).arg(busyMs).arg(m_clock.elapsed());
         m_longestStallMs = qMax(m_longestStallMs, gap);
         m_longestBusyMs = qMax(m_longestBusyMs, busyMs);
         if (QRandomGenerator::global()->bounded(50) == 0)

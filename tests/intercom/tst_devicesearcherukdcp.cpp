@@ -1,5 +1,5 @@
-#include "base/timings.h"
 #include "base/senderdevicelimit.h"
+#include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/ukdcpframes.h"
 #include "support/ukdcpsample.h"
@@ -272,7 +272,7 @@ void TestDeviceSearcherUKDCP::oneSenderAddsFewDevices()
     const int limit = SenderDeviceLimit::DefaultMaxPerSender;
     for (int n = 1; n <= limit + 100; ++n)
         answer(Ukdcp::encodeWhoResp(device(n)), QStringLiteral("127.0.0.2"));
-    answer(Ukdcp::encodeWhoResp(device(1)), QStringLiteral("127.0.0.2")); // a device already listed answers again
+    answer(Ukdcp::encodeWhoResp(device(1)), QStringLiteral("127.0.0.2"));   // a device already listed answers again
     answer(Ukdcp::encodeWhoResp(device(250)), QStringLiteral("127.0.0.3")); // another address has room of its own
     QTRY_VERIFY(m_rec->senders.contains(QStringLiteral("127.0.0.3")));
     QCOMPARE(m_rec->records.size(), limit + 2);

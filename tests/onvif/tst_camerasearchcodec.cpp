@@ -183,7 +183,8 @@ static QByteArray answerOf(AnswerKind form, int fields, int valueChars, int name
 {
     QList<Field> list{{QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:01")}};
     for (int i = 1; i < fields; ++i)
-        list << Field{QStringLiteral("F%1").arg(i, nameChars - 1, 10, QLatin1Char('0')), QString(valueChars, QLatin1Char('v'))};
+        list << Field{QStringLiteral("F%1").arg(i, nameChars - 1, 10, QLatin1Char('0')),
+                      QString(valueChars, QLatin1Char('v'))};
     return encodeAnswer(form, list);
 }
 
@@ -201,7 +202,8 @@ void TestCameraSearchCodec::answerLimits_data()
         QTest::addRow("%s: one field over", f)
             << answerOf(form, MaxAnswerFields + 1, 1) << AnswerCheck::TooManyFields << 0;
         QTest::addRow("%s: value at the limit", f) << answerOf(form, 2, MaxFieldChars) << AnswerCheck::Ok << 3;
-        QTest::addRow("%s: value one over", f) << answerOf(form, 2, MaxFieldChars + 1) << AnswerCheck::FieldTooLong << 0;
+        QTest::addRow("%s: value one over", f)
+            << answerOf(form, 2, MaxFieldChars + 1) << AnswerCheck::FieldTooLong << 0;
         QTest::addRow("%s: name one over", f)
             << answerOf(form, 2, 1, MaxFieldChars + 1) << AnswerCheck::FieldTooLong << 0;
         QByteArray large = answerOf(form, 2, 1);

@@ -270,8 +270,8 @@ void TestOnvifDeviceSearcher::probeMatchMustAnswerOurProbeAboutItself_data()
     QTest::newRow("another address first, then its own")
         << 0 << Samples::XAddrs + QLatin1Char(' ') + Samples::LoopbackXAddrs << true << false;
     QTest::newRow("no service address") << 0 << QString() << false << false;
-    QTest::newRow("a name, not an address") << 0 << QStringLiteral("http://localhost/onvif/device_service") << false
-                                            << false;
+    QTest::newRow("a name, not an address")
+        << 0 << QStringLiteral("http://localhost/onvif/device_service") << false << false;
     QTest::newRow("SOAP 1.1 envelope, the last probe") << 0 << Samples::LoopbackXAddrs << true << true;
     QTest::newRow("SOAP 1.1 envelope, not our probe") << -1 << Samples::LoopbackXAddrs << false << true;
     QString many;
@@ -335,11 +335,11 @@ void TestOnvifDeviceSearcher::serviceAddressOf_data()
     QTest::newRow("IPv6 link-local first") << v6 + QLatin1Char(' ') + own << sender << own;
     QTest::newRow("host name first") << name + QLatin1Char(' ') + own << sender << own;
     QTest::newRow("169.254 address first") << autoconf + QLatin1Char(' ') + own << sender << own;
-    QTest::newRow("all three first") << v6 + QLatin1Char(' ') + name + QLatin1Char(' ') + autoconf +
-                                            QLatin1Char(' ') + own
+    QTest::newRow("all three first") << v6 + QLatin1Char(' ') + name + QLatin1Char(' ') + autoconf + QLatin1Char(' ') +
+                                            own
                                      << sender << own;
-    QTest::newRow("its own first, then others") << own + QLatin1Char(' ') + other + QLatin1Char(' ') + v6 << sender
-                                                << own;
+    QTest::newRow("its own first, then others")
+        << own + QLatin1Char(' ') + other + QLatin1Char(' ') + v6 << sender << own;
     QTest::newRow("separated by a line break") << v6 + QLatin1Char('\n') + own << sender << own;
     QTest::newRow("separated by tabs and blanks") << name + QStringLiteral(" \t \r\n ") + own << sender << own;
     QTest::newRow("around white space") << QStringLiteral("\n\t") + own + QStringLiteral(" \n") << sender << own;
@@ -347,8 +347,7 @@ void TestOnvifDeviceSearcher::serviceAddressOf_data()
                                  << QStringLiteral("http://192.0.2.100:8080/onvif/device_service");
     QTest::newRow("https") << v6 + QStringLiteral(" https://192.0.2.100/onvif/device_service") << sender
                            << QStringLiteral("https://192.0.2.100/onvif/device_service");
-    QTest::newRow("two of its own: the first")
-        << own + QStringLiteral(" http://192.0.2.100:8000/x") << sender << own;
+    QTest::newRow("two of its own: the first") << own + QStringLiteral(" http://192.0.2.100:8000/x") << sender << own;
     QTest::newRow("only others") << other + QLatin1Char(' ') + v6 + QLatin1Char(' ') + autoconf << sender << QString();
     QTest::newRow("only a host name") << name << sender << QString();
     QTest::newRow("the sender's address in the path only")
@@ -385,9 +384,9 @@ void TestOnvifDeviceSearcher::searchAnswersOnlyAfterOurSearch()
                                                  {{QStringLiteral("MAC"), QLatin1String(mac)}});
     };
     const auto probeMatch = [&] {
-        return Samples::answering(Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes,
-                                                                     Samples::LoopbackXAddrs)),
-                                  searcher.lastProbeMessageId())
+        return Samples::answering(
+                   Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, Samples::LoopbackXAddrs)),
+                   searcher.lastProbeMessageId())
             .toUtf8();
     };
     searcher.sendProbe();
@@ -420,11 +419,11 @@ void TestOnvifDeviceSearcher::oneSenderAddsFewCameras()
     const int limit = SenderDeviceLimit::DefaultMaxPerSender;
     const auto mac = [](int i) { return QStringLiteral("00:12:41:00:01:%1").arg(i, 2, 16, QLatin1Char('0')); };
     for (int i = 0; i < limit + 40; ++i) {
-        send(Samples::answering(Samples::probeMatch(Samples::match(
-                                    QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-0012410001%1")
-                                        .arg(i, 2, 16, QLatin1Char('0')),
-                                    Samples::Scopes, Samples::LoopbackXAddrs)),
-                                searcher.lastProbeMessageId())
+        send(Samples::answering(
+                 Samples::probeMatch(Samples::match(
+                     QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-0012410001%1").arg(i, 2, 16, QLatin1Char('0')),
+                     Samples::Scopes, Samples::LoopbackXAddrs)),
+                 searcher.lastProbeMessageId())
                  .toUtf8());
         send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA,
                                                {{QStringLiteral("MAC"), mac(i)}}));
@@ -451,16 +450,17 @@ void TestOnvifDeviceSearcher::oversizedAnswersAreDropped()
         fields << ONVIF::CameraSearch::Field{QStringLiteral("F%1").arg(i), QStringLiteral("value")};
     send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA, fields));
     // A ProbeMatch over its limit, with scopes that fill it.
-    const QString bigScopes = QStringLiteral("onvif://www.onvif.org/name/x ").repeated(
-        DeviceSearcher::MaxProbeMatchBytes / 29 + 1);
+    const QString bigScopes =
+        QStringLiteral("onvif://www.onvif.org/name/x ").repeated(DeviceSearcher::MaxProbeMatchBytes / 29 + 1);
     send(Samples::answering(Samples::probeMatch(Samples::match(Samples::Address, bigScopes, Samples::LoopbackXAddrs)),
                             searcher.lastProbeMessageId())
              .toUtf8());
     // One value over its limit in a ProbeMatch of a few kilobytes.
-    send(Samples::answering(Samples::probeMatch(Samples::match(
-                                Samples::Address, QString(DeviceSearcher::MaxProbeMatchValueChars + 1, QLatin1Char('o')),
-                                Samples::LoopbackXAddrs)),
-                            searcher.lastProbeMessageId())
+    send(Samples::answering(
+             Samples::probeMatch(Samples::match(Samples::Address,
+                                                QString(DeviceSearcher::MaxProbeMatchValueChars + 1, QLatin1Char('o')),
+                                                Samples::LoopbackXAddrs)),
+             searcher.lastProbeMessageId())
              .toUtf8());
     send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormB,
                                            {{QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:02")}}));

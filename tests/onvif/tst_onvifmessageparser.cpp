@@ -337,7 +337,8 @@ void TestOnvifMessageParser::limits_data()
                         QStringLiteral("\">]>");
     QTest::newRow("an entity referenced 20,000 times: refused")
         << withScopes(QStringLiteral("&k;").repeated(20000), dtd) << scopes << QString();
-    QTest::newRow("an entity referenced once: refused") << withScopes(QStringLiteral("&k;"), dtd) << scopes << QString();
+    QTest::newRow("an entity referenced once: refused")
+        << withScopes(QStringLiteral("&k;"), dtd) << scopes << QString();
 
     // Attributes of one tag, and elements of the message.
     auto attributes = [](int count) {
@@ -353,8 +354,11 @@ void TestOnvifMessageParser::limits_data()
         << wsd + attributes(MessageParser::MaxAttributes - 1) + matchWithin << scopes << QStringLiteral("s");
     QTest::newRow("one attribute over the limit: refused")
         << wsd + attributes(MessageParser::MaxAttributes) + matchWithin << scopes << QString();
-    QTest::newRow("7,600 attributes on one tag: refused") << wsd + attributes(7600) + matchWithin << scopes << QString();
-    const auto tag = [&](int count) -> QString { return QStringLiteral("<x") + attributes(count) + QStringLiteral("/>"); };
+    QTest::newRow("7,600 attributes on one tag: refused")
+        << wsd + attributes(7600) + matchWithin << scopes << QString();
+    const auto tag = [&](int count) -> QString {
+        return QStringLiteral("<x") + attributes(count) + QStringLiteral("/>");
+    };
     const QString matchThen = QStringLiteral("><d:ProbeMatch><d:Scopes>s</d:Scopes></d:ProbeMatch>");
     QTest::newRow("another tag over the limit: refused")
         << wsd + matchThen + tag(MessageParser::MaxAttributes + 1) + QStringLiteral("</d:ProbeMatches>") << scopes
@@ -372,10 +376,9 @@ void TestOnvifMessageParser::limits_data()
                QStringLiteral("'") + matchWithin
         << scopes << QStringLiteral("s");
     const QString fewer = QStringLiteral("<x/>").repeated(MessageParser::MaxElements - 3); // and the three above
-    QTest::newRow("elements at the limit")
-        << wsd + QStringLiteral("><d:ProbeMatch><d:Scopes>s</d:Scopes>") + fewer +
-               QStringLiteral("</d:ProbeMatch></d:ProbeMatches>")
-        << scopes << QStringLiteral("s");
+    QTest::newRow("elements at the limit") << wsd + QStringLiteral("><d:ProbeMatch><d:Scopes>s</d:Scopes>") + fewer +
+                                                  QStringLiteral("</d:ProbeMatch></d:ProbeMatches>")
+                                           << scopes << QStringLiteral("s");
     QTest::newRow("one element over the limit: refused")
         << wsd + QStringLiteral("><d:ProbeMatch><d:Scopes>s</d:Scopes>") + fewer + QStringLiteral("<x/>") +
                QStringLiteral("</d:ProbeMatch></d:ProbeMatches>")
