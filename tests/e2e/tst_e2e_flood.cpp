@@ -410,6 +410,7 @@ void TestE2eFlood::devicesStayListedUnderFlood()
 
     m_clock.start();
     m_longestStallMs = 0;
+    m_longestBusyMs = 0;
     m_largestRssKiB = 0;
     Flood flood(*m_site, QHostAddress(u("192.0.2.1")));
     QTRY_VERIFY(flood.started());
@@ -438,7 +439,8 @@ void TestE2eFlood::devicesStayListedUnderFlood()
     flood.stop();
     const qint64 sent = flood.sent();
     qInfo() << "flood: datagrams sent" << sent << "program log lines" << g_programLines.load() << "longest stall ms"
-            << m_longestStallMs << "RSS KiB before" << rssBefore << "largest" << m_largestRssKiB;
+            << m_longestStallMs << "of it busy at most" << m_longestBusyMs << "RSS KiB before" << rssBefore << "largest"
+            << m_largestRssKiB;
     QVERIFY2(sent > 60000, "the flood did not run at its rate");
 
     // The flood is over: the next search lists every camera, nothing forged among them.
