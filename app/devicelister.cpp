@@ -143,7 +143,7 @@ std::optional<ListedDevice> DeviceLister::fromProbeMatch(const QHash<QString, QS
     ListedDevice d;
     d.mode = ListedDevice::Mode::Camera;
     d.mechanism = ListedDevice::Mechanism::WsDiscovery;
-    // The first service address's host, as the searcher checked it against the sender.
+    // The host of the service address; the searcher keeps the one that names the sender.
     const QString xaddrs = field(record, "device_service_address");
     d.address = ONVIF::CameraSearch::serviceUrl(xaddrs).host();
     d.mac = ONVIF::CameraSearch::macFromEndpoint(field(record, "ep_address"));

@@ -508,16 +508,16 @@ void MainConfigWindow::addDataFromSearchDevice(QHash<QString, QString> data)
     listUpdating = true;
     if (session->takeFirstAnswer())
         scheduleCameraLookup(timings().cameraLookupShortMs);
-    if (probeRecords.contains(data)) {
+    const QUrl url = ONVIF::CameraSearch::serviceUrl(data.value(key("device_service_address")));
+    const QString host = url.host();
+    const QString mac = normaliseMac(data.value(key("ep_address")));
+    if (probeRecords.contains({host, mac})) {
         qCDebug(lcApp) << "  -*- MainConfigWindow::addDataFromSearchDevice : device allready on list " << data;
     } else {
-        probeRecords.append(data);
+        probeRecords.insert({host, mac});
         const int number = probeRecords.size() + 1;
-        const QUrl url = ONVIF::CameraSearch::serviceUrl(data.value(key("device_service_address")));
-        const QString host = url.host();
         const QString scopes = data.value(key("device_ip"));
         if (scopes.contains(QStringLiteral("onvif"))) {
-            const QString mac = normaliseMac(data.value(key("ep_address")));
             if (!isListed(host, mac, ListedDevice::Mechanism::WsDiscovery)) {
                 auto *item = new QStandardItem(host);
                 item->setData(mac, DeviceListRole::Mac);
@@ -540,13 +540,13 @@ void MainConfigWindow::addDataFromSearchDeviceAllCams(QHash<QString, QString> da
     listUpdating = true;
     if (session->takeFirstAnswer())
         scheduleCameraLookup(timings().cameraLookupLongMs);
-    if (broadcastRecords.contains(data)) {
+    const QString ip = data.value(key("SenderIp"));
+    const QString mac = normaliseBroadcastMac(data.value(key("MAC")));
+    if (broadcastRecords.contains({ip, mac})) {
         qCDebug(lcApp) << "  -*- MainConfigWindow::addDataFromSearchDevice : device allready on list " << data;
     } else {
-        broadcastRecords.append(data);
+        broadcastRecords.insert({ip, mac});
         const int number = broadcastRecords.size() + 1;
-        const QString ip = data.value(key("SenderIp"));
-        const QString mac = normaliseBroadcastMac(data.value(key("MAC")));
         if (!isListed(ip, mac, ListedDevice::Mechanism::CameraSearch)) {
             auto *item = new QStandardItem(ip);
             item->setData(mac, DeviceListRole::Mac);

@@ -9,6 +9,8 @@
 #include <QItemSelection>
 #include <QList>
 #include <QMainWindow>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -127,8 +129,11 @@ private:
     QStandardItemModel *deviceModel = nullptr;
     DeviceFilterModel *proxyModel = nullptr;
     ListViewDelegate *itemDelegate = nullptr;
-    QList<DeviceRecord> probeRecords;
-    QList<DeviceRecord> broadcastRecords;
+    // The answers of this search by the device's address and MAC: a repeat is found in
+    // one look-up, however many answers came.
+    using AnswerKey = QPair<QString, QString>;
+    QSet<AnswerKey> probeRecords;
+    QSet<AnswerKey> broadcastRecords;
     bool listUpdating = false;
     DeviceSearcherUKDCP *intercomSearcher = nullptr;
     DialogForWait *waitDialog = nullptr;

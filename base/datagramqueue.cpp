@@ -4,7 +4,14 @@ DatagramQueue::DatagramQueue(qint64 maxDatagramBytes, int maxQueued, qint64 maxB
     : m_maxQueued(maxQueued)
     , m_maxBytes(maxBytes)
     , m_maxBytesPerSource(qMax(maxBytes / 8, maxDatagramBytes))
+    , m_maxQueuedPerSource(qMax(maxQueued / 8, 1))
+    , m_minimumCost(qBound<qint64>(1, maxBytes / qMax(maxQueued, 1), maxDatagramBytes))
 {
+}
+
+qint64 DatagramQueue::cost(const QNetworkDatagram &datagram) const
+{
+    return qMax<qint64>(datagram.data().size(), m_minimumCost);
 }
 
 quint64 DatagramQueue::generation() const
@@ -15,18 +22,21 @@ quint64 DatagramQueue::generation() const
 
 bool DatagramQueue::put(QNetworkDatagram datagram, quint64 generation)
 {
-    const qint64 bytes = datagram.data().size();
+    const qint64 bytes = cost(datagram);
     const quint32 source = datagram.senderAddress().toIPv4Address();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (generation != m_generation)
         return false;
+    const Share held = m_bySource.value(source);
     if (int(m_queue.size()) >= m_maxQueued || m_queuedBytes + bytes > m_maxBytes ||
-        m_bytesBySource.value(source) + bytes > m_maxBytesPerSource) {
+        held.bytes + bytes > m_maxBytesPerSource || held.datagrams >= m_maxQueuedPerSource) {
         ++m_dropped;
         return false;
     }
     m_queuedBytes += bytes;
-    m_bytesBySource[source] += bytes;
+    Share &share = m_bySource[source];
+    share.bytes += bytes;
+    ++share.datagrams;
     m_queue.push_back(std::move(datagram));
     return true;
 }
@@ -38,11 +48,13 @@ bool DatagramQueue::take(QNetworkDatagram *datagram)
         return false;
     *datagram = std::move(m_queue.front());
     m_queue.pop_front();
-    const qint64 bytes = datagram->data().size();
+    const qint64 bytes = cost(*datagram);
     m_queuedBytes -= bytes;
     const quint32 source = datagram->senderAddress().toIPv4Address();
-    if ((m_bytesBySource[source] -= bytes) <= 0)
-        m_bytesBySource.remove(source);
+    Share &share = m_bySource[source];
+    share.bytes -= bytes;
+    if (--share.datagrams <= 0)
+        m_bySource.remove(source);
     return true;
 }
 
@@ -51,7 +63,7 @@ void DatagramQueue::flush()
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_generation;
     m_queue.clear();
-    m_bytesBySource.clear();
+    m_bySource.clear();
     m_queuedBytes = 0;
     m_dropped = 0;
 }

@@ -11,9 +11,11 @@
 // them out one by one. Both sides may run at once: every call takes the queue's lock.
 //
 // Room is bounded, so a flood cannot eat the memory: beyond maxQueued datagrams or
-// maxBytes bytes new ones are dropped (and counted); one sender may hold at most an
-// eighth of the bytes (and never less than one largest datagram), so it cannot push the
-// others out.
+// maxBytes bytes new ones are dropped (and counted). One sender may hold at most an
+// eighth of the datagrams and an eighth of the bytes (never less than one largest
+// datagram), so it cannot push the others out. Each datagram is charged at least
+// maxBytes / maxQueued bytes (at most one largest datagram): a host sending tiny ones
+// runs out of its share of bytes as soon as of its share of slots.
 class DatagramQueue
 {
 public:
@@ -35,16 +37,24 @@ public:
 
     bool isEmpty() const;
     int size() const;
-    qint64 queuedBytes() const;
+    qint64 queuedBytes() const; // as charged: at least the minimum cost a datagram
 
 private:
     mutable std::mutex m_mutex;
     const int m_maxQueued;
     const qint64 m_maxBytes;
     const qint64 m_maxBytesPerSource;
+    const int m_maxQueuedPerSource;
+    const qint64 m_minimumCost;
     quint64 m_generation = 0;
     qint64 m_queuedBytes = 0;
     int m_dropped = 0;
     std::deque<QNetworkDatagram> m_queue;
-    QHash<quint32, qint64> m_bytesBySource; // IPv4 sender -> bytes queued
+    struct Share
+    {
+        qint64 bytes = 0; // as charged
+        int datagrams = 0;
+    };
+    qint64 cost(const QNetworkDatagram &datagram) const;
+    QHash<quint32, Share> m_bySource; // IPv4 sender -> what it holds
 };

@@ -44,10 +44,13 @@ sockaddr_in socketAddress(quint32 ipv4, quint16 port)
 
 } // namespace
 
-DatagramReader::DatagramReader(DatagramQueue &queue, qint64 maxDatagramBytes, std::function<void()> arrived)
+DatagramReader::DatagramReader(DatagramQueue &queue, qint64 maxDatagramBytes, std::function<void()> arrived,
+                               Failed failed)
     : m_queue(queue)
     , m_maxDatagramBytes(maxDatagramBytes)
     , m_arrived(std::move(arrived))
+    , m_failed(std::move(failed))
+    , m_poll(::poll)
 {
 }
 
@@ -84,7 +87,11 @@ bool DatagramReader::bind(quint16 port)
     }
     m_stopFd = ::eventfd(0, EFD_CLOEXEC);
     if (m_stopFd < 0) {
+        // Without a way to stop it there is no reader thread, and a socket nobody reads
+        // would only fill up: it is closed, and the port reported as not had.
         m_error = systemError();
+        ::close(m_fd);
+        m_fd = -1;
         return false;
     }
     // One system call takes a batch of datagrams; the buffers are reused for every batch.
@@ -154,7 +161,7 @@ void DatagramReader::discardPending()
     }
 }
 
-bool DatagramReader::readPending(int maxBatches)
+bool DatagramReader::readPending(int maxBatches, int *error)
 {
     // A flush waits for this read (both hold m_readMutex), so every batch is put with the
     // queue's current generation.
@@ -171,8 +178,10 @@ bool DatagramReader::readPending(int maxBatches)
             m_messages[i].msg_hdr.msg_iovlen = 1;
         }
         const int count = ::recvmmsg(m_fd, m_messages.data(), unsigned(batch), MSG_DONTWAIT, nullptr);
+        if (count < 0 && error && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            *error = errno;
         if (count <= 0)
-            return queued; // nothing left (or an error the next poll reports again)
+            return queued; // nothing left, or an error
         for (size_t i = 0; i < size_t(count); ++i) {
             const sockaddr_in &from = m_senders[i];
             const int length = int(qMin<qint64>(m_messages[i].msg_len, m_maxDatagramBytes));
@@ -203,19 +212,48 @@ void DatagramReader::run()
     const sched_param batch{};
     pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     pollfd waits[2] = {{m_fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+    // After a failure the thread waits before it tries again, longer each time in a row:
+    // an error that stays must not keep a core busy, nor the log.
+    int pauseMs = 0;
+    const auto failedOnce = [&](int error) {
+        if (m_failed)
+            m_failed(QString::fromLocal8Bit(std::strerror(error)), false);
+        pauseMs = qBound(10, pauseMs * 2, 1000);
+        pollfd stop = {m_stopFd, POLLIN, 0};
+        return ::poll(&stop, 1, pauseMs) > 0; // true: asked to stop meanwhile
+    };
     for (;;) {
-        if (::poll(waits, 2, -1) < 0 && errno != EINTR)
-            return;
+        if (m_poll(waits, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            if (failedOnce(errno))
+                return;
+            continue;
+        }
         if (waits[1].revents != 0)
             return;
+        if ((waits[0].revents & POLLNVAL) != 0) {
+            // The socket is gone: nothing more will come on it.
+            m_gaveUp = true;
+            if (m_failed)
+                m_failed(QString::fromLocal8Bit(std::strerror(EBADF)), true);
+            return;
+        }
         if (waits[0].revents == 0)
             continue;
         bool queued;
+        int error = 0;
         {
             std::lock_guard<std::mutex> lock(m_readMutex);
-            queued = readPending(ReaderBatches);
+            queued = readPending(ReaderBatches, &error);
         }
         if (queued && m_arrived)
             m_arrived();
+        if (error != 0) {
+            if (failedOnce(error))
+                return;
+        } else {
+            pauseMs = 0;
+        }
     }
 }

@@ -3,12 +3,14 @@
 #include <QHostAddress>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 class DatagramQueue;
@@ -25,17 +27,30 @@ class DatagramReader
 {
 public:
     // Datagrams longer than maxDatagramBytes are cut to it. `arrived` is called on the
-    // reader thread after each batch that put something into the queue.
-    DatagramReader(DatagramQueue &queue, qint64 maxDatagramBytes, std::function<void()> arrived);
+    // reader thread after each batch that put something into the queue; `failed` there
+    // too, with the system's error text, when waiting or reading fails. The reader tries
+    // again after a pause that grows to a second, unless the socket itself is gone: then
+    // `failed` is told so (gaveUp) and the thread ends.
+    using Failed = std::function<void(const QString &error, bool gaveUp)>;
+    DatagramReader(DatagramQueue &queue, qint64 maxDatagramBytes, std::function<void()> arrived,
+                   Failed failed = nullptr);
     ~DatagramReader(); // stops the thread and closes the socket
     DatagramReader(const DatagramReader &) = delete;
     DatagramReader &operator=(const DatagramReader &) = delete;
 
     // Binds to the port (0: a free one) and starts reading; false with errorString() set
-    // when the port cannot be had.
+    // when the port cannot be had or the reader cannot be started (the socket is closed
+    // again then).
     bool bind(quint16 port);
     QString errorString() const { return m_error; }
+    // 0 without a socket.
     quint16 localPort() const;
+    // False once the reader thread has ended on an error.
+    bool isReading() const { return m_thread.joinable() && !m_gaveUp; }
+
+    // Tests put a failing wait in place of poll(2); set before bind().
+    using Poll = std::function<int(pollfd *fds, nfds_t count, int timeoutMs)>;
+    void setPoll(Poll poll) { m_poll = std::move(poll); }
 
     // Asks for a larger receive buffer: beyond the system's limit where the process may
     // (Linux with CAP_NET_ADMIN), else capped at the limit.
@@ -62,12 +77,15 @@ private:
     // that under a flood the owner hears of them and a busy owner is not held; true when
     // one was queued. Called with m_readMutex held: one reader at a time keeps each
     // sender's datagrams in order.
-    bool readPending(int maxBatches);
+    bool readPending(int maxBatches, int *error = nullptr);
     void discardPending();
 
     DatagramQueue &m_queue;
     const qint64 m_maxDatagramBytes;
     std::function<void()> m_arrived;
+    Failed m_failed;
+    Poll m_poll;
+    std::atomic<bool> m_gaveUp{false};
     int m_fd = -1;
     int m_stopFd = -1; // written once to stop the thread
     QString m_error;

@@ -33,7 +33,13 @@ DiscoverySocket::DiscoverySocket(quint16 port, const Limits &limits, const QLogg
     connect(m_dropLogTimer, &QTimer::timeout, this, &DiscoverySocket::logDropped);
 
     m_queue = std::make_unique<DatagramQueue>(limits.maxDatagramBytes, limits.maxQueued, limits.maxQueuedBytes);
-    m_reader = std::make_unique<DatagramReader>(*m_queue, limits.maxDatagramBytes, [this] { arrived(); });
+    m_reader = std::make_unique<DatagramReader>(
+        *m_queue, limits.maxDatagramBytes, [this] { arrived(); },
+        [this](const QString &error, bool gaveUp) {
+            // On the reader thread: the line is written from this object's own thread.
+            QMetaObject::invokeMethod(
+                this, [this, error, gaveUp] { readerFailed(error, gaveUp); }, Qt::QueuedConnection);
+        });
     m_bound = m_reader->bind(port);
     if (m_bound) {
         m_reader->setReceiveBufferSize(limits.receiveBufferBytes);
@@ -111,6 +117,20 @@ void DiscoverySocket::handleSlice()
         }
     }
     logDropped();
+}
+
+void DiscoverySocket::readerFailed(const QString &error, bool gaveUp)
+{
+    if (gaveUp) {
+        m_bound = false;
+        qCDebug(m_category).noquote() << m_logName << ": ERROR : odbior zakonczony:" << error;
+        return;
+    }
+    // The reader tries again by itself; a lasting error writes a line a second at most.
+    if (const int heldBack = m_failureLogRate.takeSuppressed())
+        qCDebug(m_category).noquote() << m_logName << ": ERROR : odbior, pominiete linie logu:" << heldBack;
+    if (m_failureLogRate.allow())
+        qCDebug(m_category).noquote() << m_logName << ": ERROR : odbior nie powiodl sie, ponowna proba:" << error;
 }
 
 void DiscoverySocket::logDropped()

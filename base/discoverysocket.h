@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include "base/lograte.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -31,7 +33,7 @@ public:
     {
         qint64 maxDatagramBytes = 65507;         // longer datagrams are cut to this size
         int maxQueued = 8192;                    // unhandled datagrams kept; more are dropped
-        qint64 maxQueuedBytes = 4 * 1024 * 1024; // and their bytes (one sender: an eighth)
+        qint64 maxQueuedBytes = 4 * 1024 * 1024; // and their bytes (one sender: an eighth of each)
         int receiveBufferBytes = 4 * 1024 * 1024;
         int sliceMs = 8; // longest stretch of handling before the event loop's turn
     };
@@ -43,6 +45,7 @@ public:
     ~DiscoverySocket() override;
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // False when the port could not be had, or reception has ended on an error.
     bool isBound() const { return m_bound; }
     quint16 localPort() const;
     int receiveBufferSize() const;
@@ -63,6 +66,7 @@ private:
     void arrived(); // on the reader thread
     void handleSlice();
     void logDropped();
+    void readerFailed(const QString &error, bool gaveUp);
 
     std::unique_ptr<DatagramQueue> m_queue;
     std::unique_ptr<DatagramReader> m_reader; // after the queue: stops before it goes
@@ -76,4 +80,5 @@ private:
     bool m_bound = false;
     int m_droppedSinceLog = 0;
     QElapsedTimer m_sinceLog;
+    LogRate m_failureLogRate{1};
 };

@@ -12,6 +12,7 @@ void Timings::scale(double factor)
                      &ukdcpRefreshAfterErrorMs,
                      &ukdcpWhoAnswerWindowMs,
                      &probeAfterSearchMs,
+                     &cameraSearchAnswerWindowMs,
                      &listWaitMs,
                      &cameraResearchAfterRebootMs,
                      &cameraResearchAfterDefaultMs,

@@ -13,6 +13,7 @@ struct Timings
     int ukdcpRefreshAfterErrorMs = 10; // re-search after an error answer
     int ukdcpWhoAnswerWindowMs = 5000; // WHO_RESPs are taken this long after a WHO
     int probeAfterSearchMs = 10;       // camera search datagram, then the probe
+    int cameraSearchAnswerWindowMs = 5000; // camera search answers are taken this long after the search
     int listWaitMs = 2000;             // --list: answers collected this long unless --wait says
     int cameraResearchAfterRebootMs = 2500;
     int cameraResearchAfterDefaultMs = 5000;

@@ -64,6 +64,10 @@ public:
 
     void send(const QByteArray &frame)
     {
+        // The limit on frames nobody asked for counts from one request to the next: a
+        // camera that sends a few between answers stays connected however long the session.
+        m_unsolicitedFrames = 0;
+        m_unsolicitedBytes = 0;
         if (m_socket->state() == QAbstractSocket::ConnectedState)
             m_socket->write(frame);
     }

@@ -5,6 +5,7 @@
 #include "base/logging.h"
 #include "base/lograte.h"
 #include "base/logtext.h"
+#include "base/senderdevicelimit.h"
 #include "base/timings.h"
 #include "intercom/ukdcpframes.h"
 
@@ -32,6 +33,10 @@ DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent, quint16 port)
                                  QStringLiteral("DeviceSearcherUKDCP::readPendingDatagrams"), this);
     socket->setHandler(
         [this](const QNetworkDatagram &datagram) { handleDatagram(datagram.data(), datagram.senderAddress()); });
+
+    m_devicesPerSender =
+        new SenderDeviceLimit(lcIntercom(), QStringLiteral("DeviceSearcherUKDCP"), QStringLiteral("WHO_RESP"),
+                              SenderDeviceLimit::DefaultMaxPerSender, this);
 
     configAnswerTimer = new QTimer(this);
     configAnswerTimer->setSingleShot(true);
@@ -71,6 +76,7 @@ void DeviceSearcherUKDCP::sendWhoBroadcast(quint8 mask)
     deviceTypeMask = mask;
     socket->flush();
     sinceWho.start();
+    m_devicesPerSender->reset();
     const QList<QHostAddress> targets = whoTargets();
     for (const QHostAddress &target : targets) {
         socket->send(frame, target, port);
@@ -139,6 +145,9 @@ void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram, const QHostA
                 << " otrzymane:" << int(info->type);
         return;
     }
+    // A few devices on one address are fresh from the factory; thousands are made up.
+    if (!m_devicesPerSender->admit(sender, QString::fromLatin1(info->mac.toHex())))
+        return;
     // Where the answer came from, beside the address the device reports for itself.
     const Ukdcp::DeviceRecord record{*info, QHostAddress(sender.toIPv4Address())};
     for (const Ukdcp::RecordKeyName &key : Ukdcp::recordKeys())

@@ -15,6 +15,7 @@
 
 class DiscoverySocket;
 class QTimer;
+class SenderDeviceLimit;
 
 // The one object that speaks UKDCP: sends WHO to every local IPv4 subnet, turns answers
 // into device records, turns the panel's write requests into SETCONF_REQ and runs the
@@ -77,5 +78,6 @@ private:
     QElapsedTimer sinceWho;  // since the last WHO went out
     LogRate logRate;         // lines about bad datagrams
     LogRate traceRate{1000}; // the line every datagram writes
+    SenderDeviceLimit *m_devicesPerSender = nullptr;
     EntrySource entrySource;
 };

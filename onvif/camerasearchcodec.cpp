@@ -67,6 +67,30 @@ QHash<QString, QString> splitAnswer(AnswerKind form, const QString &text, const 
     return record;
 }
 
+std::optional<QHash<QString, QString>> readAnswer(const QByteArray &datagram, const QString &senderIp,
+                                                  AnswerCheck *check)
+{
+    AnswerCheck result = AnswerCheck::Ok;
+    std::optional<QHash<QString, QString>> record;
+    const AnswerKind kind = classify(datagram);
+    if (datagram.size() > MaxAnswerBytes) {
+        result = AnswerCheck::TooLarge;
+    } else if (kind == AnswerKind::FormA || kind == AnswerKind::FormB) {
+        record = splitAnswer(kind, bodyText(datagram), senderIp);
+        if (record->size() > MaxAnswerFields + 1) // and the sender's address
+            result = AnswerCheck::TooManyFields;
+        for (auto field = record->cbegin(); result == AnswerCheck::Ok && field != record->cend(); ++field) {
+            if (field.key().size() > MaxFieldChars || field.value().size() > MaxFieldChars)
+                result = AnswerCheck::FieldTooLong;
+        }
+        if (result != AnswerCheck::Ok)
+            record.reset();
+    }
+    if (check)
+        *check = result;
+    return record;
+}
+
 QByteArray encodeAnswer(AnswerKind form, const QList<Field> &fields, int ret)
 {
     QStringList pairs;

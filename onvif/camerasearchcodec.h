@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 // The cameras' own search protocol as values: the 20-byte search datagram and the text
 // answers that carry the "NetWork.NetCommon" block. Pure functions, no sockets; the
 // searcher reads answers with them and the device simulator writes them.
@@ -47,6 +49,24 @@ AnswerKind classify(const QByteArray &datagram);
 // The source address always stays: a field calling itself "SenderIp" is ignored, so an
 // answer cannot name another host as the camera's address.
 QHash<QString, QString> splitAnswer(AnswerKind form, const QString &text, const QString &senderIp);
+
+// What a camera's answer can take: a real one is under 1 KB with about fifteen short
+// fields. Anything larger is no camera's, and reading it would only cost time and memory.
+constexpr int MaxAnswerBytes = 4096;
+constexpr int MaxAnswerFields = 64;
+constexpr int MaxFieldChars = 256; // a field's name or value
+
+enum class AnswerCheck {
+    Ok,
+    TooLarge,      // more than MaxAnswerBytes
+    TooManyFields, // more than MaxAnswerFields
+    FieldTooLong,  // a name or value longer than MaxFieldChars
+};
+// The record of a form A or form B answer datagram (splitAnswer), unless the answer is
+// over one of the limits above; check says which. Nothing, with Ok, for a datagram that
+// is no search answer.
+std::optional<QHash<QString, QString>> readAnswer(const QByteArray &datagram, const QString &senderIp,
+                                                  AnswerCheck *check = nullptr);
 
 // --- The camera's side (device simulator) ----------------------------------------------
 struct Field

@@ -2,6 +2,8 @@
 #include "base/discoverysocket.h"
 #include "base/logging.h"
 #include "base/logtext.h"
+#include "base/senderdevicelimit.h"
+#include "base/timings.h"
 #include "onvif/camerasearchcodec.h"
 #include "onvif/message.h"
 #include "onvif/messageparser.h"
@@ -34,6 +36,11 @@ DeviceSearcher::DeviceSearcher(QObject *parent, quint16 listenPort)
                                    QStringLiteral("ONVIF::DeviceSearcher::readPendingDatagrams"), this);
     m_socket->setHandler(
         [this](const QNetworkDatagram &datagram) { handleDatagram(datagram.data(), datagram.senderAddress()); });
+    const QString logName = QStringLiteral("ONVIF::DeviceSearcher");
+    m_probeMatchesPerSender = new SenderDeviceLimit(lcOnvif(), logName, QStringLiteral("ProbeMatch"),
+                                                    SenderDeviceLimit::DefaultMaxPerSender, this);
+    m_searchAnswersPerSender = new SenderDeviceLimit(lcOnvif(), logName, QStringLiteral("NetWork.NetCommon"),
+                                                     SenderDeviceLimit::DefaultMaxPerSender, this);
     if (m_socket->isBound())
         qCDebug(lcOnvif) << "ONVIF::DeviceSearcher::DeviceSearcher : receive buffer" << receiveBufferSize();
 }
@@ -84,6 +91,7 @@ void DeviceSearcher::sendProbe()
     // The search answers already read (the caller pauses between the two sends) are
     // handed over before the burst of ProbeMatches comes in behind them.
     m_socket->drainNow();
+    m_sinceSearch.start();
     const QString messageId = QStringLiteral("uuid:") + Message::newUuid();
     m_recentProbeIds << messageId;
     while (m_recentProbeIds.size() > RecentProbes)
@@ -100,6 +108,9 @@ void DeviceSearcher::sendProbe()
 void DeviceSearcher::sendNetCommonSearch()
 {
     m_socket->flush();
+    m_sinceSearch.start();
+    m_probeMatchesPerSender->reset();
+    m_searchAnswersPerSender->reset();
     const QByteArray search = CameraSearch::searchDatagram();
     const QList<QHostAddress> targets = searchTargets();
     for (const QHostAddress &target : targets)
@@ -119,7 +130,11 @@ QString DeviceSearcher::lastProbeMessageId() const
 QHash<QString, QString> DeviceSearcher::probeMatchRecord(const QByteArray &datagram, const QHostAddress &sender,
                                                          QString *relatesTo)
 {
-    MessageParser parser(CameraSearch::wholeText(datagram), MessageParser::probeMatchNamespaces());
+    QHash<QString, QString> namespaces = MessageParser::probeMatchNamespaces();
+    // Some cameras answer in a SOAP 1.1 envelope, whatever the probe's was.
+    const QString soap11 = QStringLiteral("SOAP-ENV11");
+    namespaces.insert(soap11, QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/"));
+    MessageParser parser(CameraSearch::wholeText(datagram), namespaces);
     const QString match = QStringLiteral("//d:ProbeMatches/d:ProbeMatch/");
     QHash<QString, QString> record;
     record.insert(QStringLiteral("ep_address"),
@@ -129,12 +144,27 @@ QHash<QString, QString> DeviceSearcher::probeMatchRecord(const QByteArray &datag
     record.insert(QStringLiteral("device_service_address"), parser.queryValue(match + QStringLiteral("d:XAddrs")));
     record.insert(QStringLiteral("metadata_version"), parser.queryValue(match + QStringLiteral("d:MetadataVersion")));
     record.insert(QStringLiteral("SenderIp"), sender.toString());
-    if (relatesTo)
+    if (relatesTo) {
         *relatesTo = parser.queryValue(QStringLiteral("//SOAP-ENV:Header/wsa:RelatesTo"));
+        if (relatesTo->isEmpty())
+            *relatesTo = parser.queryValue(QStringLiteral("//") + soap11 + QStringLiteral(":Header/wsa:RelatesTo"));
+    }
     return record;
 }
 
-bool DeviceSearcher::acceptProbeMatch(const QHash<QString, QString> &record, const QString &relatesTo,
+QString DeviceSearcher::serviceAddressOf(const QString &xaddrs, const QHostAddress &sender)
+{
+    // Any white space separates them: cameras put line breaks and tabs there as well.
+    const QStringList addresses = xaddrs.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &address : addresses) {
+        // A camera may list an IPv6 link-local URL, a host name or its 169.254 address first.
+        if (QHostAddress(QUrl(address, QUrl::TolerantMode).host()) == sender)
+            return address;
+    }
+    return QString();
+}
+
+bool DeviceSearcher::acceptProbeMatch(QHash<QString, QString> &record, const QString &relatesTo,
                                       const QHostAddress &sender)
 {
     if (!m_recentProbeIds.contains(relatesTo)) {
@@ -143,16 +173,61 @@ bool DeviceSearcher::acceptProbeMatch(const QHash<QString, QString> &record, con
                                        << sender.toString() << "RelatesTo:" << printableText(relatesTo);
         return false;
     }
-    // The list shows the host of the service address, so that is the one to compare.
+    bool withinLimits = true;
+    for (const QString &value : qAsConst(record))
+        withinLimits = withinLimits && value.size() <= MaxProbeMatchValueChars;
     const QString xaddrs = record.value(QStringLiteral("device_service_address"));
-    const QString host = CameraSearch::serviceUrl(xaddrs).host();
-    if (QHostAddress(host) != sender) {
+    if (!withinLimits || xaddrs.simplified().count(QLatin1Char(' ')) >= MaxXAddrs) {
+        if (m_logRate.allow())
+            qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - za duzy ProbeMatch od:" << sender.toString();
+        return false;
+    }
+    const QString serviceAddress = serviceAddressOf(xaddrs, sender);
+    if (serviceAddress.isEmpty()) {
         if (m_logRate.allow())
             qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - ProbeMatch od:" << sender.toString()
                                        << "podaje adres innego urzadzenia:" << printableText(xaddrs);
         return false;
     }
-    return true;
+    record.insert(QStringLiteral("device_service_address"), serviceAddress);
+    const QString mac = CameraSearch::macFromEndpoint(record.value(QStringLiteral("ep_address"))).toLower();
+    return m_probeMatchesPerSender->admit(sender, mac);
+}
+
+void DeviceSearcher::handleSearchAnswer(const QByteArray &datagram, const QHostAddress &sender)
+{
+    // Cameras answer the search within moments; an answer nobody asked for could pass a
+    // host off as a camera of this site.
+    if (!m_sinceSearch.isValid() || m_sinceSearch.elapsed() > timings().cameraSearchAnswerWindowMs) {
+        if (m_logRate.allow())
+            qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - nieoczekiwana odpowiedz kamery od:"
+                                       << sender.toString();
+        return;
+    }
+    const std::optional<QHash<QString, QString>> record = CameraSearch::readAnswer(datagram, sender.toString());
+    if (!record) {
+        if (m_logRate.allow())
+            qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - za duza odpowiedz kamery od:"
+                                       << sender.toString() << "bajtow:" << datagram.size();
+        return;
+    }
+    const QString mac = CameraSearch::macFromSearchAnswer(record->value(QStringLiteral("MAC"))).toLower();
+    if (m_searchAnswersPerSender->admit(sender, mac))
+        emit receivedDataAllCams(*record);
+}
+
+void DeviceSearcher::handleProbeMatch(const QByteArray &datagram, const QHostAddress &sender)
+{
+    if (datagram.size() > MaxProbeMatchBytes) {
+        if (m_logRate.allow())
+            qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - za duzy ProbeMatch od:" << sender.toString()
+                                       << "bajtow:" << datagram.size();
+        return;
+    }
+    QString relatesTo;
+    QHash<QString, QString> record = probeMatchRecord(datagram, sender, &relatesTo);
+    if (!record.value(QStringLiteral("device_ip")).isEmpty() && acceptProbeMatch(record, relatesTo, sender))
+        emit receivedData(record);
 }
 
 void DeviceSearcher::handleDatagram(const QByteArray &datagram, const QHostAddress &sender)
@@ -160,21 +235,16 @@ void DeviceSearcher::handleDatagram(const QByteArray &datagram, const QHostAddre
     // A flood of forged answers writes a few lines a second and a count of the others.
     if (const int heldBack = m_logRate.takeSuppressed())
         qCDebug(lcOnvif) << "ONVIF::DeviceSearcher : zalew datagramow, pominiete linie logu:" << heldBack;
-    const CameraSearch::AnswerKind kind = CameraSearch::classify(datagram);
-    switch (kind) {
+    switch (CameraSearch::classify(datagram)) {
     case CameraSearch::AnswerKind::Dropped:
         return;
     case CameraSearch::AnswerKind::FormA:
     case CameraSearch::AnswerKind::FormB:
-        emit receivedDataAllCams(CameraSearch::splitAnswer(kind, CameraSearch::bodyText(datagram), sender.toString()));
+        handleSearchAnswer(datagram, sender);
         return;
-    case CameraSearch::AnswerKind::Soap: {
-        QString relatesTo;
-        const QHash<QString, QString> record = probeMatchRecord(datagram, sender, &relatesTo);
-        if (!record.value(QStringLiteral("device_ip")).isEmpty() && acceptProbeMatch(record, relatesTo, sender))
-            emit receivedData(record);
+    case CameraSearch::AnswerKind::Soap:
+        handleProbeMatch(datagram, sender);
         return;
-    }
     }
 }
 

@@ -11,7 +11,10 @@
 #include "base/localnetwork.h"
 #include "base/lograte.h"
 
+#include <QElapsedTimer>
+
 class DiscoverySocket;
+class SenderDeviceLimit;
 
 namespace ONVIF {
 
@@ -43,11 +46,20 @@ public:
     // The receive buffer the system granted (bytes); 0 without a socket.
     int receiveBufferSize() const;
 
+    // What a ProbeMatch can take: a camera's is a few kilobytes with a handful of
+    // addresses. Anything larger is no camera's and is dropped.
+    static constexpr int MaxProbeMatchBytes = 32 * 1024;
+    static constexpr int MaxProbeMatchValueChars = 4096; // each of the record's values
+    static constexpr int MaxXAddrs = 16;                 // service addresses in one ProbeMatch
+
     // The record of one ProbeMatch datagram; "device_ip" (the scopes) is empty when the
     // datagram is not a usable ProbeMatch. relatesTo, when given, receives the message
-    // identifier the ProbeMatch answers.
+    // identifier the ProbeMatch answers (from a SOAP 1.2 or a SOAP 1.1 envelope).
     static QHash<QString, QString> probeMatchRecord(const QByteArray &datagram, const QHostAddress &sender,
                                                     QString *relatesTo = nullptr);
+    // The one of the space-separated service addresses (XAddrs) whose host is the sender,
+    // the first such; empty when none is.
+    static QString serviceAddressOf(const QString &xaddrs, const QHostAddress &sender);
     // The identifier of the last probe sent ("uuid:{...}"); empty before the first.
     QString lastProbeMessageId() const;
 
@@ -61,14 +73,20 @@ public slots:
 private:
     QList<QHostAddress> subnetBroadcasts(const char *caller) const;
     void handleDatagram(const QByteArray &datagram, const QHostAddress &sender);
+    void handleSearchAnswer(const QByteArray &datagram, const QHostAddress &sender);
+    void handleProbeMatch(const QByteArray &datagram, const QHostAddress &sender);
     // A ProbeMatch is taken only as the answer of a camera to one of our recent probes,
-    // about itself: it must relate to a probe we sent, and the service address it gives
-    // (the one the list and the session use) must be the address it came from.
-    bool acceptProbeMatch(const QHash<QString, QString> &record, const QString &relatesTo, const QHostAddress &sender);
+    // about itself: it must relate to a probe we sent, and one of the service addresses
+    // it gives must be the address it came from. That one becomes the record's service
+    // address (the one the list and the session use).
+    bool acceptProbeMatch(QHash<QString, QString> &record, const QString &relatesTo, const QHostAddress &sender);
 
     DiscoverySocket *m_socket = nullptr;
     EntrySource m_entrySource;
     QStringList m_recentProbeIds; // the newest last
+    QElapsedTimer m_sinceSearch;  // since the last camera search went out
+    SenderDeviceLimit *m_probeMatchesPerSender = nullptr;
+    SenderDeviceLimit *m_searchAnswersPerSender = nullptr;
     LogRate m_logRate;
 };
 

@@ -43,8 +43,58 @@ MessageParser::MessageParser(const QString &data, const QHash<QString, QString> 
 {
     // The bytes, not the text: an encoding named in the XML declaration applies to them.
     const QByteArray bytes = data.toUtf8();
-    if (bytes.size() <= MaxMessageBytes)
+    if (bytes.size() <= MaxMessageBytes && withinMarkupLimits(bytes))
         read(bytes);
+}
+
+bool MessageParser::withinMarkupLimits(const QByteArray &bytes)
+{
+    // A rough reading that can only count too many: a "<" that starts a name opens a tag,
+    // and each "=" in the tag outside a quoted value is an attribute. Comments, CDATA and
+    // processing instructions are skipped to their first ">", which a real message's
+    // never hold before their end.
+    int elements = 0;
+    int attributes = 0; // of the tag
+    int allAttributes = 0;
+    enum { Outside, Tag, Quoted, Other } state = Outside;
+    char quote = 0;
+    for (int i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        switch (state) {
+        case Outside:
+            if (c == '<') {
+                const char next = i + 1 < bytes.size() ? bytes.at(i + 1) : '\0';
+                if (next == '!' || next == '?') {
+                    state = Other;
+                } else if (next != '/') {
+                    state = Tag;
+                    attributes = 0;
+                    if (++elements > MaxElements)
+                        return false;
+                }
+            }
+            break;
+        case Tag:
+            if (c == '>') {
+                state = Outside;
+            } else if (c == '"' || c == '\'') {
+                state = Quoted;
+                quote = c;
+            } else if (c == '=' && (++attributes > MaxAttributes || ++allAttributes > MaxAttributesInMessage)) {
+                return false;
+            }
+            break;
+        case Quoted:
+            if (c == quote)
+                state = Tag;
+            break;
+        case Other:
+            if (c == '>')
+                state = Outside;
+            break;
+        }
+    }
+    return true;
 }
 
 MessageParser::~MessageParser() = default;
@@ -70,6 +120,11 @@ void MessageParser::read(const QByteArray &bytes)
                 m_elements[open.last()].textEnd = m_text.size();
                 open.removeLast();
             }
+            break;
+        case QXmlStreamReader::DTD:
+            // Entities declared by the sender could make a few kilobytes into megabytes
+            // of text; no device's answer needs a document type.
+            ok = false;
             break;
         case QXmlStreamReader::Characters:
             // Outside the root there can only be white space, which belongs to no element.

@@ -39,6 +39,12 @@ QByteArray MediaSource::encodedLocation(const QString &text)
 
 QString MediaSource::withoutSecrets(QString text)
 {
-    static const QRegularExpression password(QStringLiteral("(password=)(?:\\S*(?=_channel=)|\\S*)"));
-    return text.replace(password, QStringLiteral("\\1***"));
+    // Up to the last "_channel=" of the line, blanks included, since the camera reads the
+    // password up to there; without one, up to the end of the word. Any case: an engine
+    // may write the link's parts in its own.
+    static const QRegularExpression password(QStringLiteral("(password=)(?:[^\\n]*(?=_channel=)|\\S*)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    // A link of another form may carry the password as its user information.
+    static const QRegularExpression userInfo(QStringLiteral("(://[^/\\s:@]*:)[^/\\s@]*(@)"));
+    return text.replace(password, QStringLiteral("\\1***")).replace(userInfo, QStringLiteral("\\1***\\2"));
 }

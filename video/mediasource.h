@@ -24,8 +24,10 @@ public:
     // percent-encoded, so "?", "#", "/", blanks, "%" and non-ASCII letters in them stay
     // part of the name or password; other links are encoded as a whole.
     static QByteArray encodedLocation(const QString &text);
-    // The text with the password of any link in it replaced by "***", up to the link's next
-    // field ("_channel=") or, without one, to the end of the word.
+    // The text with the password of any link in it replaced by "***", in any case of
+    // "password=": up to the line's last "_channel=" (blanks in the password included)
+    // or, without one, to the end of the word; and the password of a link's user
+    // information ("rtsp://user:password@host").
     static QString withoutSecrets(QString text);
 
 private:

@@ -480,8 +480,13 @@ void TestMainConfigWindow::cameraRows()
     QVERIFY(window->isEnabled());
     QVERIFY(window->findChild<DialogForWait *>()->isHidden());
 
-    // The same answer again is dropped; a scope list without "onvif" adds no row.
+    // The same answer again is dropped, and so is another answer of the same device on
+    // the same address (repeats are found by address and MAC); a scope list without
+    // "onvif" adds no row.
     invokeRecordSlot(window, "addDataFromSearchDevice", first);
+    Record again = first;
+    again.insert(u("metadata_version"), u("7"));
+    invokeRecordSlot(window, "addDataFromSearchDevice", again);
     invokeRecordSlot(window, "addDataFromSearchDevice",
                      probeRecord(u("192.0.2.102"), u("urn:uuid:x-001122334466"), u("ONVIF://other")));
     QCOMPARE(rowTexts(), QStringList{u("192.0.2.101")});

@@ -35,6 +35,8 @@ class TestDatagramQueue : public QObject
     Q_OBJECT
 private slots:
     void oneSenderCannotPushOthersOut();
+    void tinyDatagramsCannotTakeEverySlot_data();
+    void tinyDatagramsCannotTakeEverySlot();
     void byteBudgetHolds();
     void countLimitHolds();
     void flushThrowsAwayQueuedAndLateDatagrams();
@@ -56,6 +58,34 @@ void TestDatagramQueue::oneSenderCannotPushOthersOut()
     QCOMPARE(fromFlood, 8); // 8 KiB of 1000-byte datagrams
     QCOMPARE(fromOther, 5);
     QCOMPARE(queue.takeDropped(), 92);
+    QCOMPARE(queue.takeDropped(), 0);
+}
+
+void TestDatagramQueue::tinyDatagramsCannotTakeEverySlot_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("fromFlood"); // what the flooding host gets queued
+    // The searchers' queue: 8192 slots, 4 MiB; one host holds 1024 slots or 512 KiB at
+    // most, each datagram charged at least 512 bytes.
+    QTest::newRow("empty datagrams") << 0 << 1024;
+    QTest::newRow("1 byte") << 1 << 1024;
+    QTest::newRow("at the minimum cost") << 512 << 1024;
+    QTest::newRow("twice the minimum cost") << 1024 << 512;
+    QTest::newRow("largest") << 2048 << 256;
+}
+
+void TestDatagramQueue::tinyDatagramsCannotTakeEverySlot()
+{
+    // One host sends small datagrams while the owner is busy (with a login, say): the
+    // answers of every other host still find room.
+    QFETCH(int, size);
+    QFETCH(int, fromFlood);
+    DatagramQueue queue(2048, 8192, 4 * 1024 * 1024);
+    QCOMPARE(putFrom(queue, "127.0.0.2", 10000, size), fromFlood);
+    QCOMPARE(queue.takeDropped(), 10000 - fromFlood);
+    for (int host = 3; host < 10; ++host)
+        QCOMPARE(putFrom(queue, QByteArray("127.0.0." + QByteArray::number(host)).constData(), 1, 87), 1);
+    QCOMPARE(queue.size(), fromFlood + 7);
     QCOMPARE(queue.takeDropped(), 0);
 }
 

@@ -2,6 +2,8 @@
 // handled in short slices that leave timers their turn, thrown away by a flush, and
 // drops are summed up in one log line a second.
 
+#include "base/datagramqueue.h"
+#include "base/datagramreader.h"
 #include "base/discoverysocket.h"
 
 #include <QElapsedTimer>
@@ -12,7 +14,14 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcSocketTest, "kdc.test.socket")
 
@@ -52,6 +61,9 @@ private slots:
     void flushWhileASliceIsDue();
     void dropsAreSummedUpOnceASecond();
     void portInUseIsReported();
+    void noReaderWithoutAStopSignal();
+    void failedWaitsAreToldAndReadingGoesOn();
+    void goneSocketEndsReadingAndIsTold();
 };
 
 void TestDiscoverySocket::burstWhileTheOwnerIsBusy()
@@ -62,6 +74,7 @@ void TestDiscoverySocket::burstWhileTheOwnerIsBusy()
     DiscoverySocket::Limits limits;
     limits.maxDatagramBytes = 2048;
     limits.maxQueuedBytes = 64 * 1024 * 1024;
+    limits.maxQueued = 8 * 4096;            // the whole burst comes from one sender, which may hold an eighth
     limits.receiveBufferBytes = 256 * 1024; // the same for root and for an ordinary user
     DiscoverySocket socket(0, limits, lcSocketTest(), QStringLiteral("test"));
     QVERIFY(socket.isBound());
@@ -141,7 +154,7 @@ void TestDiscoverySocket::dropsAreSummedUpOnceASecond()
 {
     DiscoverySocket::Limits limits;
     limits.maxDatagramBytes = 2048;
-    limits.maxQueued = 10;
+    limits.maxQueued = 80; // one sender: 10
     DiscoverySocket socket(0, limits, lcSocketTest(), QStringLiteral("test"));
     int handled = 0;
     socket.setHandler([&](const QNetworkDatagram &) { ++handled; });
@@ -181,6 +194,110 @@ void TestDiscoverySocket::portInUseIsReported()
                  QStringLiteral("test : ERROR : nie mozna otworzyc portu %1 ").arg(holder.localPort())),
              qPrintable(logLines.first()));
     QCOMPARE(socket.send("x", QHostAddress::LocalHost, holder.localPort()), qint64(-1));
+}
+
+void TestDiscoverySocket::noReaderWithoutAStopSignal()
+{
+    // The descriptors run out between the socket and the signal that stops its reader:
+    // the socket is closed again, and no port is reported as had.
+    rlimit limit{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+    const rlimit original = limit;
+    limit.rlim_cur = qMin<rlim_t>(limit.rlim_cur, 1024); // few to fill
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
+    std::vector<int> held;
+    int fd;
+    while ((fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0)) >= 0)
+        held.push_back(fd);
+    const int fillError = errno;
+    QVERIFY(!held.empty());
+    ::close(held.back()); // room for the socket only
+    held.pop_back();
+    DatagramQueue queue(2048, 16);
+    bool bound = true;
+    quint16 port = 1;
+    QString error;
+    {
+        DatagramReader reader(queue, 2048, nullptr);
+        bound = reader.bind(0);
+        port = reader.localPort();
+        error = reader.errorString();
+    }
+    // The socket's descriptor is free again: one more can be had, and no other.
+    const int again = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+    const int more = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+    for (int h : held)
+        ::close(h);
+    if (again >= 0)
+        ::close(again);
+    if (more >= 0)
+        ::close(more);
+    ::setrlimit(RLIMIT_NOFILE, &original);
+    QCOMPARE(fillError, EMFILE);
+    QVERIFY(!bound);
+    QCOMPARE(port, quint16(0));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(again >= 0);
+    QVERIFY(more < 0);
+}
+
+namespace {
+// What a reader tells its owner, from the reader's thread.
+struct Failures
+{
+    std::mutex mutex;
+    QStringList errors;
+    bool gaveUp = false;
+    void add(const QString &error, bool end)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        errors << error;
+        gaveUp = gaveUp || end;
+    }
+    int count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return errors.size();
+    }
+};
+} // namespace
+
+void TestDiscoverySocket::failedWaitsAreToldAndReadingGoesOn()
+{
+    DatagramQueue queue(2048, 64);
+    Failures failures;
+    std::atomic<int> waits{0};
+    DatagramReader reader(queue, 2048, nullptr, [&](const QString &e, bool end) { failures.add(e, end); });
+    reader.setPoll([&](pollfd *fds, nfds_t count, int timeoutMs) {
+        if (++waits <= 3) {
+            errno = ENOMEM;
+            return -1;
+        }
+        return ::poll(fds, count, timeoutMs);
+    });
+    QVERIFY(reader.bind(0));
+    sendBurst(reader.localPort(), 5, 100, 0);
+    QTRY_COMPARE(queue.size(), 5);
+    QCOMPARE(failures.count(), 3);
+    QVERIFY(!failures.gaveUp);
+    QCOMPARE(failures.errors.first(), QString::fromLocal8Bit(std::strerror(ENOMEM)));
+    QVERIFY(reader.isReading());
+}
+
+void TestDiscoverySocket::goneSocketEndsReadingAndIsTold()
+{
+    DatagramQueue queue(2048, 64);
+    Failures failures;
+    DatagramReader reader(queue, 2048, nullptr, [&](const QString &e, bool end) { failures.add(e, end); });
+    reader.setPoll([](pollfd *fds, nfds_t, int) {
+        fds[0].revents = POLLNVAL;
+        fds[1].revents = 0;
+        return 1;
+    });
+    QVERIFY(reader.bind(0));
+    QTRY_VERIFY(!reader.isReading());
+    QCOMPARE(failures.count(), 1);
+    QVERIFY(failures.gaveUp);
 }
 
 QTEST_GUILESS_MAIN(TestDiscoverySocket)

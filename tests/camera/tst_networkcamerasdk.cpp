@@ -30,7 +30,8 @@ public:
         DropAfterLogin,
         GarbageAfterLogin,
         OversizedReads,
-        FloodAfterLogin
+        FloodAfterLogin,
+        StrayBeforeEachRead // 900 frames nobody asked for before each read's answer
     };
 
     explicit LoopbackCamera(Mode mode)
@@ -135,6 +136,8 @@ private:
                 return;
             }
             if (f.type == ReadRequest) {
+                if (m_mode == StrayBeforeEachRead)
+                    s->write(encodeFrame({ReadAnswer, 0x7FFFFFFF, QByteArray()}).repeated(900));
                 const auto body = decodeReadRequest(f.payload);
                 const int size = int(body ? body->bufferSize : 0) * (m_mode == OversizedReads ? 2 : 1);
                 s->write(encodeFrame({ReadAnswer, f.sequence, encodeReadAnswer({1, QByteArray(size, 'r')})}));
@@ -192,6 +195,7 @@ private slots:
     void oversizedAnswerStaysInBuffer();
     void logoutDoesNotReportDrop();
     void floodOfUnsolicitedFramesEndsSession();
+    void strayFramesBetweenRequestsAreCountedAfresh();
     void fakeScriptsLoginsAndDrops();
 
 private:
@@ -426,6 +430,25 @@ void TestNetworkCameraSdk::floodOfUnsolicitedFramesEndsSession()
     t.start();
     H264_DVR_Logout(id);
     QVERIFY2(t.elapsed() < NetworkCameraSdk::LogoutTimeoutMs + 500, qPrintable(QString::number(t.elapsed())));
+}
+
+void TestNetworkCameraSdk::strayFramesBetweenRequestsAreCountedAfresh()
+{
+    // 900 frames nobody asked for before each answer: under the limit each time, over it
+    // for the session as a whole. The session holds.
+    LoopbackCamera camera(LoopbackCamera::StrayBeforeEachRead);
+    H264_DVR_Init(onDisconnect, UserValue);
+    const int dropsBefore = g_dropped.last().drops;
+    const long id = loginTo(camera.port());
+    QVERIFY(id > 0);
+    for (int read = 0; read < 3; ++read) {
+        char buffer[8];
+        unsigned long returned = 0;
+        QCOMPARE(H264_DVR_ReadDevConfig(id, 43, 0, buffer, sizeof(buffer), &returned, 3000), 1L);
+        QCOMPARE(returned, 8UL);
+    }
+    QCOMPARE(g_dropped.last().drops, dropsBefore);
+    QCOMPARE(H264_DVR_Logout(id), 1L);
 }
 
 void TestNetworkCameraSdk::logoutDoesNotReportDrop()

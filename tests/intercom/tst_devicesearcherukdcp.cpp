@@ -1,3 +1,4 @@
+#include "base/senderdevicelimit.h"
 #include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/ukdcpframes.h"
@@ -85,6 +86,7 @@ private slots:
     void badDatagramsDoNotHideTheAnswersBehindThem();
     void answersOnlyWhileAWhoIsRecent();
     void floodOfBadDatagramsWritesFewLines();
+    void oneSenderAddsFewDevices();
     void acceptedAnswerLogsItsFields();
     void writeSendsExactFrameToTheDevice();
     void writeAccepted();
@@ -256,6 +258,36 @@ void TestDeviceSearcherUKDCP::floodOfBadDatagramsWritesFewLines()
     const QStringList summary = g_lines.filter(QStringLiteral("zalew datagramow, pominiete linie logu:"));
     QCOMPARE(summary.size(), 1);
     QVERIFY2(summary.first().endsWith(QStringLiteral(" 280")), qPrintable(summary.first()));
+}
+
+void TestDeviceSearcherUKDCP::oneSenderAddsFewDevices()
+{
+    // A few devices on one address are fresh from the factory and each is listed; a host
+    // answering with thousands of made-up ones gets as many rows as the limit, and one
+    // line in the log says how many more it sent.
+    makeSearcher();
+    m_searcher->sendWhoBroadcast(3);
+    g_lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectLine);
+    const int limit = SenderDeviceLimit::DefaultMaxPerSender;
+    for (int n = 1; n <= limit + 100; ++n)
+        answer(Ukdcp::encodeWhoResp(device(n)), QStringLiteral("127.0.0.2"));
+    answer(Ukdcp::encodeWhoResp(device(1)), QStringLiteral("127.0.0.2"));   // a device already listed answers again
+    answer(Ukdcp::encodeWhoResp(device(250)), QStringLiteral("127.0.0.3")); // another address has room of its own
+    QTRY_VERIFY(m_rec->senders.contains(QStringLiteral("127.0.0.3")));
+    QCOMPARE(m_rec->records.size(), limit + 2);
+    QCOMPARE(QSet<QString>(m_rec->records.begin(), m_rec->records.end()).size(), limit + 1);
+    QCOMPARE(m_rec->records.at(limit), m_rec->records.first());
+    QTRY_VERIFY_WITH_TIMEOUT(!g_lines.filter(QStringLiteral("zbyt wiele urzadzen")).isEmpty(), 3000);
+    // A new search starts every address afresh.
+    m_searcher->sendWhoBroadcast(3);
+    answer(Ukdcp::encodeWhoResp(device(limit + 50)), QStringLiteral("127.0.0.2"));
+    QTRY_COMPARE(m_rec->records.size(), limit + 3);
+    qInstallMessageHandler(previous);
+    const QStringList summary = g_lines.filter(QStringLiteral("zbyt wiele urzadzen"));
+    QCOMPARE(summary.size(), 1);
+    QVERIFY2(summary.first().contains(QStringLiteral("pominiete 100 od 1 adresow, najwiecej od 127.0.0.2: 100")),
+             qPrintable(summary.first()));
 }
 
 void TestDeviceSearcherUKDCP::acceptedAnswerLogsItsFields()

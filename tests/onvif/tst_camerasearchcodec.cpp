@@ -8,6 +8,7 @@ using namespace ONVIF::CameraSearch;
 using Record = QHash<QString, QString>;
 
 Q_DECLARE_METATYPE(ONVIF::CameraSearch::AnswerKind)
+Q_DECLARE_METATYPE(ONVIF::CameraSearch::AnswerCheck)
 
 static QByteArray header()
 {
@@ -29,6 +30,8 @@ private slots:
     void split();
     void encodedAnswersReadBack_data();
     void encodedAnswersReadBack();
+    void answerLimits_data();
+    void answerLimits();
     void cameraHex_data();
     void cameraHex();
 };
@@ -172,6 +175,61 @@ void TestCameraSearchCodec::encodedAnswersReadBack()
     if (form == AnswerKind::FormA) {
         const QByteArray one = encodeAnswer(form, {{QStringLiteral("UDPPort"), QStringLiteral("34568")}});
         QCOMPARE(one.mid(20), FormAExample + '\0');
+    }
+}
+
+// An answer of n fields besides the MAC: field names "F<i>", values of valueChars.
+static QByteArray answerOf(AnswerKind form, int fields, int valueChars, int nameChars = 2)
+{
+    QList<Field> list{{QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:01")}};
+    for (int i = 1; i < fields; ++i)
+        list << Field{QStringLiteral("F%1").arg(i, nameChars - 1, 10, QLatin1Char('0')),
+                      QString(valueChars, QLatin1Char('v'))};
+    return encodeAnswer(form, list);
+}
+
+void TestCameraSearchCodec::answerLimits_data()
+{
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<AnswerCheck>("check");
+    QTest::addColumn<int>("fields"); // of the record, the sender's address included
+
+    for (AnswerKind form : {AnswerKind::FormA, AnswerKind::FormB}) {
+        const char *f = form == AnswerKind::FormA ? "A" : "B";
+        QTest::addRow("%s: a camera's answer", f) << answerOf(form, 15, 10) << AnswerCheck::Ok << 16;
+        QTest::addRow("%s: fields at the limit", f)
+            << answerOf(form, MaxAnswerFields, 1) << AnswerCheck::Ok << MaxAnswerFields + 1;
+        QTest::addRow("%s: one field over", f)
+            << answerOf(form, MaxAnswerFields + 1, 1) << AnswerCheck::TooManyFields << 0;
+        QTest::addRow("%s: value at the limit", f) << answerOf(form, 2, MaxFieldChars) << AnswerCheck::Ok << 3;
+        QTest::addRow("%s: value one over", f)
+            << answerOf(form, 2, MaxFieldChars + 1) << AnswerCheck::FieldTooLong << 0;
+        QTest::addRow("%s: name one over", f)
+            << answerOf(form, 2, 1, MaxFieldChars + 1) << AnswerCheck::FieldTooLong << 0;
+        QByteArray large = answerOf(form, 2, 1);
+        large.append(QByteArray(MaxAnswerBytes - large.size(), ' '));
+        QTest::addRow("%s: datagram at the limit", f) << large << AnswerCheck::Ok << 3;
+        QTest::addRow("%s: datagram one byte over", f) << large + ' ' << AnswerCheck::TooLarge << 0;
+        QTest::addRow("%s: 58 KB of 2,000 fields", f) << answerOf(form, 2000, 20) << AnswerCheck::TooLarge << 0;
+    }
+    QTest::newRow("not an answer") << header() + "<x/>" << AnswerCheck::Ok << 0;
+    QTest::newRow("bare header") << header() << AnswerCheck::Ok << 0;
+}
+
+void TestCameraSearchCodec::answerLimits()
+{
+    QFETCH(QByteArray, datagram);
+    QFETCH(AnswerCheck, check);
+    QFETCH(int, fields);
+    const ExactBuffer buffer(datagram);
+    AnswerCheck found = AnswerCheck::Ok;
+    const std::optional<Record> record = readAnswer(buffer.bytes(), QStringLiteral("192.0.2.100"), &found);
+    QCOMPARE(found, check);
+    QCOMPARE(record.has_value(), fields > 0);
+    if (record) {
+        QCOMPARE(record->size(), fields);
+        QCOMPARE(record->value(QStringLiteral("SenderIp")), QStringLiteral("192.0.2.100"));
+        QCOMPARE(record->value(QStringLiteral("MAC")), QStringLiteral("00:12:41:00:00:01"));
     }
 }
 

@@ -1,3 +1,5 @@
+#include "base/senderdevicelimit.h"
+#include "base/timings.h"
 #include "onvif/camerasearchcodec.h"
 #include "onvif/devicesearcher.h"
 #include "probematchsamples.h"
@@ -32,6 +34,21 @@ static QHostAddress a(const char *text)
     return QHostAddress(QLatin1String(text));
 }
 
+// A searcher on a free port whose probes go nowhere, with spies on both its signals;
+// with `probed`, one probe has gone out (answers are taken after a search of ours).
+struct LoopbackSearcher
+{
+    explicit LoopbackSearcher(bool probed)
+    {
+        searcher.setEntrySource([] { return Entries{}; });
+        if (probed)
+            searcher.sendProbe();
+    }
+    DeviceSearcher searcher{nullptr, 0};
+    QSignalSpy probes{&searcher, &DeviceSearcher::receivedData};
+    QSignalSpy answers{&searcher, &DeviceSearcher::receivedDataAllCams};
+};
+
 // Everything here talks to the searcher over loopback only: the searcher listens on a
 // free port instead of the cameras' port, and the test sends to 127.0.0.1.
 class TestOnvifDeviceSearcher : public QObject
@@ -47,6 +64,11 @@ private slots:
     void probeMatchRecordKeys();
     void probeMatchMustAnswerOurProbeAboutItself_data();
     void probeMatchMustAnswerOurProbeAboutItself();
+    void serviceAddressOf_data();
+    void serviceAddressOf();
+    void searchAnswersOnlyAfterOurSearch();
+    void oneSenderAddsFewCameras();
+    void oversizedAnswersAreDropped();
 
 private:
     void send(const QByteArray &datagram);
@@ -111,6 +133,7 @@ void TestOnvifDeviceSearcher::answersBecomeRecords()
     QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
     QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
 
+    searcher.sendProbe(); // answers are taken only after a search of ours
     send(QByteArray::fromHex("ff01000000000000000000000000fb0500000000") +
          "{ \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { \"UDPPort\" : \"34568\" }, \"Ret\" : 100, "
          "\"SessionID\" : \"0x00000000\" }\n");
@@ -118,7 +141,6 @@ void TestOnvifDeviceSearcher::answersBecomeRecords()
     QCOMPARE(answers.first().first().value<Record>(), (Record{{QStringLiteral("SenderIp"), QStringLiteral("127.0.0.1")},
                                                               {QStringLiteral("UDPPort"), QStringLiteral("34568")}}));
 
-    searcher.sendProbe();
     send(Samples::answering(
              Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, Samples::LoopbackXAddrs)),
              searcher.lastProbeMessageId())
@@ -133,12 +155,11 @@ void TestOnvifDeviceSearcher::answersBecomeRecords()
 
 void TestOnvifDeviceSearcher::unusableDatagramsAreDropped()
 {
-    DeviceSearcher searcher(nullptr, 0);
-    searcher.setEntrySource([] { return Entries{}; });
-    searcher.sendProbe();
+    LoopbackSearcher loopback(true);
+    DeviceSearcher &searcher = loopback.searcher;
+    QSignalSpy &probes = loopback.probes;
+    QSignalSpy &answers = loopback.answers;
     m_port = searcher.localPort();
-    QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
-    QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
     // Each ProbeMatch below answers our probe from its own address: only its defect keeps
     // it out.
     const auto answer = [&](const QString &scopes, bool withScopes, const QString &discoveryNs) {
@@ -180,7 +201,8 @@ void TestOnvifDeviceSearcher::manyAnswersAtOnce()
     QVERIFY(searcher.receiveBufferSize() > 0);
     QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
     QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
-    const int count = 40;
+    // As many cameras as one address may announce: they share loopback.
+    const int count = SenderDeviceLimit::DefaultMaxPerSender;
     for (int i = 0; i < count; ++i) {
         const QString ep =
             QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-0012410000%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -236,18 +258,29 @@ void TestOnvifDeviceSearcher::probeMatchMustAnswerOurProbeAboutItself_data()
     QTest::addColumn<int>("probesBack"); // which probe it answers: 0 the last, -1 none of ours
     QTest::addColumn<QString>("xaddrs");
     QTest::addColumn<bool>("taken");
+    QTest::addColumn<bool>("soap11"); // the answer's envelope
 
-    QTest::newRow("the last probe, its own address") << 0 << Samples::LoopbackXAddrs << true;
-    QTest::newRow("a probe three searches ago") << 3 << Samples::LoopbackXAddrs << true;
-    QTest::newRow("a probe four searches ago") << 4 << Samples::LoopbackXAddrs << false;
-    QTest::newRow("not our probe") << -1 << Samples::LoopbackXAddrs << false;
-    QTest::newRow("another host's address") << 0 << Samples::XAddrs << false;
-    QTest::newRow("its own address first, then another")
-        << 0 << Samples::LoopbackXAddrs + QStringLiteral(" http://192.0.2.100/onvif/device_service") << true;
-    QTest::newRow("another address first")
-        << 0 << Samples::XAddrs + QLatin1Char(' ') + Samples::LoopbackXAddrs << false;
-    QTest::newRow("no service address") << 0 << QString() << false;
-    QTest::newRow("a name, not an address") << 0 << QStringLiteral("http://localhost/onvif/device_service") << false;
+    const QString other = QStringLiteral(" http://192.0.2.100/onvif/device_service");
+    QTest::newRow("the last probe, its own address") << 0 << Samples::LoopbackXAddrs << true << false;
+    QTest::newRow("a probe three searches ago") << 3 << Samples::LoopbackXAddrs << true << false;
+    QTest::newRow("a probe four searches ago") << 4 << Samples::LoopbackXAddrs << false << false;
+    QTest::newRow("not our probe") << -1 << Samples::LoopbackXAddrs << false << false;
+    QTest::newRow("another host's address") << 0 << Samples::XAddrs << false << false;
+    QTest::newRow("its own address first, then another") << 0 << Samples::LoopbackXAddrs + other << true << false;
+    QTest::newRow("another address first, then its own")
+        << 0 << Samples::XAddrs + QLatin1Char(' ') + Samples::LoopbackXAddrs << true << false;
+    QTest::newRow("no service address") << 0 << QString() << false << false;
+    QTest::newRow("a name, not an address")
+        << 0 << QStringLiteral("http://localhost/onvif/device_service") << false << false;
+    QTest::newRow("SOAP 1.1 envelope, the last probe") << 0 << Samples::LoopbackXAddrs << true << true;
+    QTest::newRow("SOAP 1.1 envelope, not our probe") << -1 << Samples::LoopbackXAddrs << false << true;
+    QString many;
+    for (int i = 1; i < DeviceSearcher::MaxXAddrs; ++i)
+        many += QStringLiteral("http://192.0.2.%1/ ").arg(i);
+    QTest::newRow("its own address among the most there may be")
+        << 0 << many + Samples::LoopbackXAddrs << true << false;
+    QTest::newRow("its own address among one too many")
+        << 0 << many + QStringLiteral("http://192.0.2.99/ ") + Samples::LoopbackXAddrs << false << false;
 }
 
 void TestOnvifDeviceSearcher::probeMatchMustAnswerOurProbeAboutItself()
@@ -257,6 +290,7 @@ void TestOnvifDeviceSearcher::probeMatchMustAnswerOurProbeAboutItself()
     QFETCH(int, probesBack);
     QFETCH(QString, xaddrs);
     QFETCH(bool, taken);
+    QFETCH(bool, soap11);
     DeviceSearcher searcher(nullptr, 0);
     searcher.setEntrySource([] { return Entries{}; });
     m_port = searcher.localPort();
@@ -270,11 +304,170 @@ void TestOnvifDeviceSearcher::probeMatchMustAnswerOurProbeAboutItself()
         probesBack >= 0 ? ids.at(probesBack) : QStringLiteral("uuid:{00000000-0000-0000-0000-000000000000}");
     QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
     QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
-    send(Samples::answering(Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, xaddrs)), relatesTo)
-             .toUtf8());
+    QString match =
+        Samples::answering(Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, xaddrs)), relatesTo);
+    if (soap11)
+        match.replace(QStringLiteral("http://www.w3.org/2003/05/soap-envelope"),
+                      QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/"));
+    send(match.toUtf8());
     send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormB, {})); // handled after it
     QVERIFY(answers.wait(5000));
     QCOMPARE(probes.size(), taken ? 1 : 0);
+    // The list and the session use the service address that names the camera itself.
+    if (taken)
+        QCOMPARE(probes.first().first().value<Record>().value(QStringLiteral("device_service_address")),
+                 Samples::LoopbackXAddrs);
+}
+
+void TestOnvifDeviceSearcher::serviceAddressOf_data()
+{
+    QTest::addColumn<QString>("xaddrs");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("service"); // empty: not taken
+
+    const QString own = QStringLiteral("http://192.0.2.100/onvif/device_service");
+    const QString v6 = QStringLiteral("http://[fe80::212:41ff:fe00:1%25eth0]/onvif/device_service");
+    const QString name = QStringLiteral("http://ipc-0012410001.local/onvif/device_service");
+    const QString autoconf = QStringLiteral("http://169.254.12.7/onvif/device_service");
+    const QString other = QStringLiteral("http://192.0.2.101/onvif/device_service");
+    const QString sender = QStringLiteral("192.0.2.100");
+    QTest::newRow("only its own") << own << sender << own;
+    QTest::newRow("IPv6 link-local first") << v6 + QLatin1Char(' ') + own << sender << own;
+    QTest::newRow("host name first") << name + QLatin1Char(' ') + own << sender << own;
+    QTest::newRow("169.254 address first") << autoconf + QLatin1Char(' ') + own << sender << own;
+    QTest::newRow("all three first") << v6 + QLatin1Char(' ') + name + QLatin1Char(' ') + autoconf + QLatin1Char(' ') +
+                                            own
+                                     << sender << own;
+    QTest::newRow("its own first, then others")
+        << own + QLatin1Char(' ') + other + QLatin1Char(' ') + v6 << sender << own;
+    QTest::newRow("separated by a line break") << v6 + QLatin1Char('\n') + own << sender << own;
+    QTest::newRow("separated by tabs and blanks") << name + QStringLiteral(" \t \r\n ") + own << sender << own;
+    QTest::newRow("around white space") << QStringLiteral("\n\t") + own + QStringLiteral(" \n") << sender << own;
+    QTest::newRow("with a port") << QStringLiteral("http://192.0.2.100:8080/onvif/device_service") << sender
+                                 << QStringLiteral("http://192.0.2.100:8080/onvif/device_service");
+    QTest::newRow("https") << v6 + QStringLiteral(" https://192.0.2.100/onvif/device_service") << sender
+                           << QStringLiteral("https://192.0.2.100/onvif/device_service");
+    QTest::newRow("two of its own: the first") << own + QStringLiteral(" http://192.0.2.100:8000/x") << sender << own;
+    QTest::newRow("only others") << other + QLatin1Char(' ') + v6 + QLatin1Char(' ') + autoconf << sender << QString();
+    QTest::newRow("only a host name") << name << sender << QString();
+    QTest::newRow("the sender's address in the path only")
+        << QStringLiteral("http://192.0.2.101/192.0.2.100") << sender << QString();
+    QTest::newRow("the sender's address as user info")
+        << QStringLiteral("http://192.0.2.100@192.0.2.101/") << sender << QString();
+    QTest::newRow("an address that only starts the same")
+        << QStringLiteral("http://192.0.2.1000/") << sender << QString();
+    QTest::newRow("a bare address, no URL") << sender << sender << QString();
+    QTest::newRow("empty") << QString() << sender << QString();
+    QTest::newRow("blanks only") << QStringLiteral(" \t\n ") << sender << QString();
+}
+
+void TestOnvifDeviceSearcher::serviceAddressOf()
+{
+    QFETCH(QString, xaddrs);
+    QFETCH(QString, sender);
+    QFETCH(QString, service);
+    QCOMPARE(DeviceSearcher::serviceAddressOf(xaddrs, QHostAddress(sender)), service);
+}
+
+void TestOnvifDeviceSearcher::searchAnswersOnlyAfterOurSearch()
+{
+    // Only the ProbeMatch is matched to our probe by its content; a search answer is
+    // taken only for a while after our search went out.
+    timings().cameraSearchAnswerWindowMs = 300;
+    LoopbackSearcher loopback(false);
+    DeviceSearcher &searcher = loopback.searcher;
+    QSignalSpy &probes = loopback.probes;
+    QSignalSpy &answers = loopback.answers;
+    m_port = searcher.localPort();
+    const auto answer = [](const char *mac) {
+        return ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA,
+                                                 {{QStringLiteral("MAC"), QLatin1String(mac)}});
+    };
+    const auto probeMatch = [&] {
+        return Samples::answering(
+                   Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, Samples::LoopbackXAddrs)),
+                   searcher.lastProbeMessageId())
+            .toUtf8();
+    };
+    searcher.sendProbe();
+    send(answer("00:12:41:00:00:01"));
+    QVERIFY(answers.wait(5000));
+    // Long after the search: a ProbeMatch to our probe still comes (and shows that the
+    // answer sent before it has been handled), the answer does not.
+    QTest::qWait(400);
+    send(answer("00:12:41:00:00:02"));
+    send(probeMatch());
+    QVERIFY(probes.wait(5000));
+    QCOMPARE(answers.size(), 1);
+    // The next search opens the window again.
+    searcher.sendProbe();
+    send(answer("00:12:41:00:00:03"));
+    QVERIFY(answers.wait(5000));
+    QCOMPARE(answers.last().first().value<Record>().value(QStringLiteral("MAC")), QStringLiteral("00:12:41:00:00:03"));
+    timings() = Timings();
+}
+
+void TestOnvifDeviceSearcher::oneSenderAddsFewCameras()
+{
+    // One host answering with more cameras than an address may hold: the first ones
+    // come, by either mechanism, and again when they answer twice; the others do not.
+    LoopbackSearcher loopback(true);
+    DeviceSearcher &searcher = loopback.searcher;
+    QSignalSpy &probes = loopback.probes;
+    QSignalSpy &answers = loopback.answers;
+    m_port = searcher.localPort();
+    const int limit = SenderDeviceLimit::DefaultMaxPerSender;
+    const auto mac = [](int i) { return QStringLiteral("00:12:41:00:01:%1").arg(i, 2, 16, QLatin1Char('0')); };
+    for (int i = 0; i < limit + 40; ++i) {
+        send(Samples::answering(
+                 Samples::probeMatch(Samples::match(
+                     QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-0012410001%1").arg(i, 2, 16, QLatin1Char('0')),
+                     Samples::Scopes, Samples::LoopbackXAddrs)),
+                 searcher.lastProbeMessageId())
+                 .toUtf8());
+        send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA,
+                                               {{QStringLiteral("MAC"), mac(i)}}));
+    }
+    send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA, {{QStringLiteral("MAC"), mac(0)}}));
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), limit + 1, 10000);
+    QCOMPARE(probes.size(), limit);
+    QCOMPARE(answers.last().first().value<Record>().value(QStringLiteral("MAC")), mac(0));
+    QSet<QString> macs;
+    for (const auto &args : qAsConst(answers))
+        macs << args.first().value<Record>().value(QStringLiteral("MAC"));
+    QCOMPARE(macs.size(), limit);
+}
+
+void TestOnvifDeviceSearcher::oversizedAnswersAreDropped()
+{
+    LoopbackSearcher loopback(true);
+    DeviceSearcher &searcher = loopback.searcher;
+    QSignalSpy &probes = loopback.probes;
+    QSignalSpy &answers = loopback.answers;
+    m_port = searcher.localPort();
+    QList<ONVIF::CameraSearch::Field> fields{{QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:01")}};
+    for (int i = 0; i < 2000; ++i)
+        fields << ONVIF::CameraSearch::Field{QStringLiteral("F%1").arg(i), QStringLiteral("value")};
+    send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA, fields));
+    // A ProbeMatch over its limit, with scopes that fill it.
+    const QString bigScopes =
+        QStringLiteral("onvif://www.onvif.org/name/x ").repeated(DeviceSearcher::MaxProbeMatchBytes / 29 + 1);
+    send(Samples::answering(Samples::probeMatch(Samples::match(Samples::Address, bigScopes, Samples::LoopbackXAddrs)),
+                            searcher.lastProbeMessageId())
+             .toUtf8());
+    // One value over its limit in a ProbeMatch of a few kilobytes.
+    send(Samples::answering(
+             Samples::probeMatch(Samples::match(Samples::Address,
+                                                QString(DeviceSearcher::MaxProbeMatchValueChars + 1, QLatin1Char('o')),
+                                                Samples::LoopbackXAddrs)),
+             searcher.lastProbeMessageId())
+             .toUtf8());
+    send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormB,
+                                           {{QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:02")}}));
+    QVERIFY(answers.wait(5000));
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().first().value<Record>().value(QStringLiteral("MAC")), QStringLiteral("00:12:41:00:00:02"));
+    QCOMPARE(probes.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestOnvifDeviceSearcher)

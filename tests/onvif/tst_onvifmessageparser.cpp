@@ -99,10 +99,17 @@ void TestOnvifMessageParser::queryValue_data()
         << withScopes(QStringLiteral("&#x41;&#13;&#233;&#x1F600;")) << scopes << QStringLiteral("A\r\u00e9\U0001F600");
     QTest::newRow("unicode blanks trimmed")
         << withScopes(QStringLiteral("\u00a0a b\u2003")) << scopes << QStringLiteral("a b");
-    QTest::newRow("entity declared in the document")
+    QTest::newRow("entity declared in the document: refused")
         << withScopes(QStringLiteral("x&dev;"),
                       QStringLiteral("<!DOCTYPE e:Envelope [<!ENTITY dev \"-y &#38;#38; z\">]>"))
-        << scopes << QStringLiteral("x-y & z");
+        << scopes << QString();
+    QTest::newRow("document type without entities: refused")
+        << withScopes(QStringLiteral("x"), QStringLiteral("<!DOCTYPE e:Envelope>")) << scopes << QString();
+    QTest::newRow("document type naming an outside file: refused")
+        << withScopes(QStringLiteral("x"), QStringLiteral("<!DOCTYPE e:Envelope SYSTEM \"file:///etc/passwd\">"))
+        << scopes << QString();
+    QTest::newRow("document type text inside a comment is only text")
+        << withScopes(QStringLiteral("x<!-- <!DOCTYPE e:Envelope> -->")) << scopes << QStringLiteral("x");
     QTest::newRow("undeclared entity") << withScopes(QStringLiteral("x&nbsp;")) << scopes << QString();
     QTest::newRow("encoding named in the declaration applies to the bytes")
         << withScopes(QStringLiteral("n\u00e9"), QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"))
@@ -324,42 +331,72 @@ void TestOnvifMessageParser::limits_data()
         << small + QStringLiteral("<!--") + QString(fill / 2 + 1, QChar(0xE9)) + QStringLiteral("-->") << scopes
         << QString();
 
-    // Values grow past the message through entities: 4000 characters each, the most one
-    // entity may give.
+    // Entities of the sender's never grow a value: the document type is refused before
+    // any of them is read.
     const QString dtd = QStringLiteral("<!DOCTYPE e:Envelope [<!ENTITY k \"") + QString(4000, QLatin1Char('k')) +
                         QStringLiteral("\">]>");
-    const int atLimit = MessageParser::MaxValueChars - 16 * 4000;
-    QTest::newRow("value at the limit")
-        << withScopes(QStringLiteral("&k;").repeated(16) + QString(atLimit, QLatin1Char('v')), dtd) << scopes
-        << QString(16 * 4000, QLatin1Char('k')) + QString(atLimit, QLatin1Char('v'));
-    QTest::newRow("value one over the limit: refused")
-        << withScopes(QStringLiteral("&k;").repeated(16) + QString(atLimit + 1, QLatin1Char('v')), dtd) << scopes
-        << QString();
-    const QString twoMatches =
-        QStringLiteral("<d:ProbeMatches xmlns:d=\"") + Variants::Wsd2005 + QStringLiteral("\">") +
-        QStringLiteral("<d:ProbeMatch><d:Scopes>&k;&k;&k;&k;&k;&k;&k;&k;&k;</d:Scopes></d:ProbeMatch>").repeated(2) +
-        QStringLiteral("</d:ProbeMatches>");
-    QTest::newRow("two values over the limit together: refused")
-        << QStringLiteral("<!DOCTYPE d:ProbeMatches [<!ENTITY k \"") + QString(4000, QLatin1Char('k')) +
-               QStringLiteral("\">]>") + twoMatches
-        << scopes << QString();
-    QTest::newRow("text of the message past its limit: no values")
-        << withScopes(QStringLiteral("&k;").repeated(MessageParser::MaxTextChars / 4000 + 1), dtd) << scopes
-        << QString();
+    QTest::newRow("an entity referenced 20,000 times: refused")
+        << withScopes(QStringLiteral("&k;").repeated(20000), dtd) << scopes << QString();
+    QTest::newRow("an entity referenced once: refused")
+        << withScopes(QStringLiteral("&k;"), dtd) << scopes << QString();
 
-    // Depth costs nothing but memory: 9000 levels fit in a datagram.
+    // Attributes of one tag, and elements of the message.
+    auto attributes = [](int count) {
+        QString list;
+        for (int i = 0; i < count; ++i)
+            list += QStringLiteral(" a%1='='").arg(i);
+        return list;
+    };
+    const QString wsd = QStringLiteral("<d:ProbeMatches xmlns:d=\"") + Variants::Wsd2005 + QLatin1Char('"');
+    const QString matchWithin = QStringLiteral("><d:ProbeMatch><d:Scopes>s</d:Scopes></d:ProbeMatch></d:ProbeMatches>");
+    // The namespace declaration counts as one of them.
+    QTest::newRow("attributes at the limit")
+        << wsd + attributes(MessageParser::MaxAttributes - 1) + matchWithin << scopes << QStringLiteral("s");
+    QTest::newRow("one attribute over the limit: refused")
+        << wsd + attributes(MessageParser::MaxAttributes) + matchWithin << scopes << QString();
+    QTest::newRow("7,600 attributes on one tag: refused")
+        << wsd + attributes(7600) + matchWithin << scopes << QString();
+    const auto tag = [&](int count) -> QString {
+        return QStringLiteral("<x") + attributes(count) + QStringLiteral("/>");
+    };
+    const QString matchThen = QStringLiteral("><d:ProbeMatch><d:Scopes>s</d:Scopes></d:ProbeMatch>");
+    QTest::newRow("another tag over the limit: refused")
+        << wsd + matchThen + tag(MessageParser::MaxAttributes + 1) + QStringLiteral("</d:ProbeMatches>") << scopes
+        << QString();
+    const int rest = MessageParser::MaxAttributesInMessage - 1 - MessageParser::MaxAttributes;
+    QTest::newRow("attributes in the message at the limit")
+        << wsd + matchThen + tag(MessageParser::MaxAttributes) + tag(rest) + QStringLiteral("</d:ProbeMatches>")
+        << scopes << QStringLiteral("s");
+    QTest::newRow("one attribute over in the message: refused")
+        << wsd + matchThen + tag(MessageParser::MaxAttributes) + tag(rest) + tag(1) +
+               QStringLiteral("</d:ProbeMatches>")
+        << scopes << QString();
+    QTest::newRow("equals signs in quoted values are no attributes")
+        << wsd + QStringLiteral(" a='") + QString(2 * MessageParser::MaxAttributes, QLatin1Char('=')) +
+               QStringLiteral("'") + matchWithin
+        << scopes << QStringLiteral("s");
+    const QString fewer = QStringLiteral("<x/>").repeated(MessageParser::MaxElements - 3); // and the three above
+    QTest::newRow("elements at the limit") << wsd + QStringLiteral("><d:ProbeMatch><d:Scopes>s</d:Scopes>") + fewer +
+                                                  QStringLiteral("</d:ProbeMatch></d:ProbeMatches>")
+                                           << scopes << QStringLiteral("s");
+    QTest::newRow("one element over the limit: refused")
+        << wsd + QStringLiteral("><d:ProbeMatch><d:Scopes>s</d:Scopes>") + fewer + QStringLiteral("<x/>") +
+               QStringLiteral("</d:ProbeMatch></d:ProbeMatches>")
+        << scopes << QString();
+
+    // Depth costs nothing but memory: 1000 levels are read.
     QString open, close;
-    for (int i = 0; i < 9000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         open += QStringLiteral("<w>");
         close += QStringLiteral("</w>");
     }
-    QTest::newRow("match below 9000 levels")
+    QTest::newRow("match below 1000 levels")
         << QStringLiteral("<d:ProbeMatches xmlns:d=\"") + Variants::Wsd2005 + QStringLiteral("\">") + open +
                QStringLiteral(
                    "<d:ProbeMatches><d:ProbeMatch><d:Scopes>deep</d:Scopes></d:ProbeMatch></d:ProbeMatches>") +
                close + QStringLiteral("</d:ProbeMatches>")
         << scopes << QStringLiteral("deep");
-    QTest::newRow("value holding 9000 levels")
+    QTest::newRow("value holding 1000 levels")
         << withScopes(QStringLiteral("a") + open + QStringLiteral("b") + close + QStringLiteral("c")) << scopes
         << QStringLiteral("abc");
 }
@@ -386,7 +423,8 @@ public:
     explicit DomReading(const QString &document)
     {
         QXmlStreamReader reader(document.toUtf8());
-        m_wellFormed = m_doc.setContent(&reader, true);
+        // The parser refuses a document type whatever it holds.
+        m_wellFormed = m_doc.setContent(&reader, true) && m_doc.doctype().name().isEmpty();
     }
 
     bool wellFormed() const { return m_wellFormed; }

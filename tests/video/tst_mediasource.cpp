@@ -83,6 +83,23 @@ void TestMediaSource::passwordMasked_data()
         << QStringLiteral("401 rtsp://h/user=a_password=***_channel=1_stream=0.sdp?real_stream");
     QTest::newRow("no channel field") << QStringLiteral("password=se_cret rest") << QStringLiteral("password=*** rest");
     QTest::newRow("nothing to mask") << QStringLiteral("end of stream") << QStringLiteral("end of stream");
+    QTest::newRow("blanks in the password")
+        << QStringLiteral("Could not open rtsp://h/user=a_password=se cret pass_channel=1_stream=0.sdp?real_stream")
+        << QStringLiteral("Could not open rtsp://h/user=a_password=***_channel=1_stream=0.sdp?real_stream");
+    QTest::newRow("upper case") << QStringLiteral("rtsp://h/user=a_PASSWORD=Secret_CHANNEL=1_stream=0.sdp")
+                                << QStringLiteral("rtsp://h/user=a_PASSWORD=***_CHANNEL=1_stream=0.sdp");
+    QTest::newRow("mixed case, blanks")
+        << QStringLiteral("rtsp://h/user=a_Password=a b c_Channel=1_stream=0.sdp: not found")
+        << QStringLiteral("rtsp://h/user=a_Password=***_Channel=1_stream=0.sdp: not found");
+    QTest::newRow("\"_channel=\" inside the password: up to the last")
+        << QStringLiteral("rtsp://h/user=a_password=x_channel=y_channel=1_stream=0.sdp")
+        << QStringLiteral("rtsp://h/user=a_password=***_channel=1_stream=0.sdp");
+    QTest::newRow("two lines, each its own") << QStringLiteral("a password=p q_channel=1\nb password=r s_channel=2")
+                                             << QStringLiteral("a password=***_channel=1\nb password=***_channel=2");
+    QTest::newRow("user information") << QStringLiteral("401 for rtsp://admin:S3cr%20t@192.0.2.7:554/live")
+                                      << QStringLiteral("401 for rtsp://admin:***@192.0.2.7:554/live");
+    QTest::newRow("a port is no password")
+        << QStringLiteral("rtsp://192.0.2.7:554/live") << QStringLiteral("rtsp://192.0.2.7:554/live");
 }
 
 void TestMediaSource::passwordMasked()
