@@ -13,6 +13,7 @@
 #include "base/runmode.h"
 #include "base/timings.h"
 #include "camera/camerasession.h"
+#include "camera/sdkcameradevice.h"
 #include "camera/networkconfigwidget.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/ukdcpframes.h"
@@ -868,12 +869,21 @@ void MainConfigWindow::loginToCamera()
 
 void MainConfigWindow::getDevConfig()
 {
-    CameraNetworkConfig config;
-    if (!session->getDevConfig(&config))
+    CameraNetworkSettings settings;
+    if (!session->getDevConfig(&settings))
         return; // the panel keeps what it shows
-    ui->netConfigWidget->setNetworkConfigOnWidget(&config.netCommon, &config.dns, &config.dhcp, &config.order,
-                                                  &config.orderFunction, session->deviceInfo(), session->loginId(),
-                                                  ui->lineEdit_userName->text(), ui->lineEdit_pass->text());
+    const auto *sdk = qobject_cast<const SdkCameraDevice *>(session->device());
+    if (!sdk)
+        return;
+    SDK_CONFIG_NET_COMMON net = sdk->netBlock();
+    SDK_NetDNSConfig dns = sdk->dnsBlock();
+    SDK_NetDHCPConfigAll dhcp = sdk->dhcpBlock();
+    SDK_NetOrderConfig order = sdk->orderBlock();
+    SDK_NetOrderFunction orderFunction = sdk->orderFunctionBlock();
+    m_deviceInfoBlock = sdk->rawDeviceInfo();
+    ui->netConfigWidget->setNetworkConfigOnWidget(&net, &dns, &dhcp, &order, &orderFunction, &m_deviceInfoBlock,
+                                                  session->loginId(), ui->lineEdit_userName->text(),
+                                                  ui->lineEdit_pass->text());
 }
 
 void MainConfigWindow::reLoginToCamera()

@@ -2,18 +2,9 @@
 
 #include "base/eventloopwait.h"
 #include "base/logging.h"
-
-#include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
+#include "camera/sdkcameradevice.h"
 
 namespace {
-
-// The SDK hands the callback's user value back as an unsigned long, which cannot hold a
-// pointer on every platform: sessions are registered under a small key instead.
-QMutex g_sessionsLock;
-QHash<unsigned long, CameraSession *> g_sessions;
-unsigned long g_nextKey = 1;
 
 // Shown in place of a password in the log.
 const char *const PasswordMask = "********";
@@ -23,71 +14,54 @@ const char *const PasswordMask = "********";
 CameraSession::CameraSession(QObject *parent)
     : QObject(parent)
 {
-    QMutexLocker lock(&g_sessionsLock);
-    m_callbackKey = g_nextKey++;
-    g_sessions.insert(m_callbackKey, this);
+    setDevice(new SdkCameraDevice(this));
 }
 
-CameraSession::~CameraSession()
-{
-    QMutexLocker lock(&g_sessionsLock);
-    g_sessions.remove(m_callbackKey);
-}
+CameraSession::~CameraSession() = default;
 
-void CameraSession::DisConnectBackCallFunc(long lLoginID, char *pchDVRIP, long nDVRPort, unsigned long dwUser)
+void CameraSession::setDevice(CameraDevice *device)
 {
-    if (dwUser == 0) {
-        qCDebug(lcApp) << "__stdcall DisConnectBackCallFunc : Error";
+    Q_ASSERT(device && !m_open);
+    if (m_device == device)
         return;
-    }
-    qCDebug(lcApp) << "!!!!!!!!!!!!!!!!! lLoginID" << lLoginID;
-    QMutexLocker lock(&g_sessionsLock);
-    CameraSession *session = g_sessions.value(dwUser);
-    if (!session)
-        return;
-    session->m_dropped.record(lLoginID, pchDVRIP, nDVRPort, dwUser);
-    // Queued: the GUI thread may itself be waiting in a call into the SDK's thread.
-    QMetaObject::invokeMethod(
-        session, [session, lLoginID] { session->onDropped(lLoginID); }, Qt::QueuedConnection);
+    delete m_device;
+    m_device = device;
+    m_device->setParent(this);
+    connect(m_device, &CameraDevice::sessionDropped, this, &CameraSession::sessionDropped);
 }
 
-void CameraSession::onDropped(long loginId)
+DroppedSessionRecord::Entry CameraSession::dropped() const
 {
-    const DroppedSessionRecord::Entry entry = m_dropped.last();
-    qCDebug(lcApp).noquote() << "MainConfigWindow::DisConnectBackCallFunc : dropped" << loginId
-                             << QString::fromLatin1(entry.address) << entry.port;
-    emit sessionDropped(loginId);
+    if (const auto *sdk = qobject_cast<const SdkCameraDevice *>(m_device))
+        return sdk->dropped();
+    return {};
 }
 
 void CameraSession::initNetSDK()
 {
-    const long result = H264_DVR_Init(&CameraSession::DisConnectBackCallFunc, m_callbackKey);
-    qCDebug(lcApp) << "H264_DVR_Init((fDisConnect)DisConnectBackCallFunc" << result;
-    qCDebug(lcApp) << "last Error " << H264_DVR_LastErrorCode();
-    H264_DVR_SetConnectionTime(2000, 1);
+    m_device->startUp();
 }
 
 void CameraSession::shutdown(int waitAfterLogoutMs, int waitAfterCleanupMs)
 {
-    const DroppedSessionRecord::Entry entry = m_dropped.last();
+    const DroppedSessionRecord::Entry entry = dropped();
     qCDebug(lcApp).noquote() << "MainConfigWindow::~MainWindow :" << m_loginId << QString::fromLatin1(entry.address)
                              << entry.port << entry.userValue;
     if (m_open) {
-        const long result = H264_DVR_Logout(m_loginId);
+        const CameraWriteResult result = m_device->logout();
         m_open = false;
-        qCDebug(lcApp) << "MainConfigWindow::~MainWindow : H264_DVR_Logout " << result;
+        qCDebug(lcApp) << "MainConfigWindow::~MainWindow : H264_DVR_Logout " << result.code;
         waitWithoutUserInput(waitAfterLogoutMs);
     } else {
         qCDebug(lcApp) << "MainConfigWindow::~MainWindow : H264_DVR_Logout : no need for disconnecting";
     }
-    const bool cleaned = H264_DVR_Cleanup();
+    const bool cleaned = m_device->cleanUp();
     qCDebug(lcApp) << "MainConfigWindow::~MainWindow : H264_DVR_Cleanup " << cleaned;
     waitWithoutUserInput(waitAfterCleanupMs);
 }
 
 bool CameraSession::login(const QString &ip, const QString &portText, const QString &user, const QString &password)
 {
-    m_loginError = CameraSdk::LoginErrorPreset;
     m_loginIp = ip.toUtf8();
     m_currentIp = ip;
     bool portOk = false;
@@ -95,40 +69,36 @@ bool CameraSession::login(const QString &ip, const QString &portText, const QStr
     m_loginPort = portOk && port <= 0xFFFF ? quint16(port) : 0;
     m_loginUser = user.toUtf8();
     qCDebug(lcApp).noquote() << "user: " << QString::fromUtf8(m_loginUser);
-    m_loginPassword = password.toUtf8();
     qCDebug(lcApp).noquote() << "login data: IP:" << QString::fromUtf8(m_loginIp) << "port:" << m_loginPort
                              << "user:" << QString::fromUtf8(m_loginUser) << "pass:" << PasswordMask;
 
-    m_loginId = H264_DVR_Login(m_loginIp.constData(), m_loginPort, m_loginUser.constData(), m_loginPassword.constData(),
-                               &m_deviceInfo, &m_loginError, 0);
-    // The password is not kept beyond the call.
-    m_loginPassword.fill('\0');
-    m_loginPassword.clear();
-    qCDebug(lcApp) << "loginID " << m_loginId;
-    qCDebug(lcApp) << "last Error " << H264_DVR_LastErrorCode();
-
-    if (m_loginId < 1) {
+    CameraDeviceInfo info;
+    const bool loggedIn = m_device->login({ip, m_loginPort, user, password}, &info);
+    m_loginOutcome = m_device->lastError();
+    m_loginError = int(m_device->lastErrorCode());
+    if (!loggedIn) {
         m_open = false;
-        qCDebug(lcApp) << "H264_DVR_Login : error loging in" << m_loginId << m_loginError;
+        m_loginId = 0;
         return false;
     }
     m_open = true;
+    m_loginError = 0;
+    m_loginId = info.sessionId;
+    m_deviceInfo = info;
     emit loginIdChanged(m_loginId);
-    qCDebug(lcApp).noquote() << "H264_DVR_Login" << m_loginId << m_loginError
-                             << "sn: " << QString::fromLatin1(m_deviceInfo.serialNumber());
-    if (m_deviceInfo.deviceType() == H264_DVR_DEVICEINFO::SpecialCameraType)
+    if (m_deviceInfo.deviceType == CameraDeviceInfo::SpecialCameraType)
         emit typeIPC_changed(1);
-    parseLoginDeviceInfo(&m_deviceInfo);
+    parseLoginDeviceInfo(m_deviceInfo);
     return true;
 }
 
-void CameraSession::parseLoginDeviceInfo(H264_DVR_DEVICEINFO *info)
+void CameraSession::parseLoginDeviceInfo(const CameraDeviceInfo &info)
 {
-    emit channelNumChanged(long(info->channelCount()) + long(info->extraChannelCount()));
-    if (info->deviceType() == H264_DVR_DEVICEINFO::SpecialCameraType)
+    emit channelNumChanged(info.totalChannels());
+    if (info.deviceType == CameraDeviceInfo::SpecialCameraType)
         emit typeIPC_changed(1);
-    qCDebug(lcApp) << "void MainConfigWindow::parseLoginDeviceInfo " << info->channelCount()
-                   << info->extraChannelCount() << info->deviceType() << info->buildNumber();
+    qCDebug(lcApp) << "void MainConfigWindow::parseLoginDeviceInfo " << info.channelCount << info.extraChannelCount
+                   << info.deviceType << info.buildNumber;
 }
 
 bool CameraSession::logout()
@@ -140,37 +110,16 @@ bool CameraSession::logout()
     m_endedIp = m_currentIp;
     m_currentIp.clear();
     m_open = false;
-    const long result = H264_DVR_Logout(m_loginId);
-    qCDebug(lcApp) << "MainConfigWindow::logoutFromCamera : H264_DVR_Logout " << result;
+    const CameraWriteResult result = m_device->logout();
+    qCDebug(lcApp) << "MainConfigWindow::logoutFromCamera : H264_DVR_Logout " << result.code;
     return true;
 }
 
-bool CameraSession::getDevConfig(CameraNetworkConfig *config)
+bool CameraSession::getDevConfig(CameraNetworkSettings *settings)
 {
     if (m_loginId == 0)
         return false;
-    struct Read
-    {
-        int command;
-        unsigned char *buffer;
-        unsigned long size;
-        bool lengthMustMatch;
-    };
-    const Read reads[] = {
-        {CameraSdk::CmdNetCommon, config->netCommon.bytes, SDK_CONFIG_NET_COMMON::Size, true},
-        {CameraSdk::CmdDns, config->dns.bytes, SDK_NetDNSConfig::Size, true},
-        {CameraSdk::CmdDhcp, config->dhcp.bytes, SDK_NetDHCPConfigAll::Size, true},
-        {CameraSdk::CmdNetOrder, config->order.bytes, SDK_NetOrderConfig::Size, false},
-        {CameraSdk::CmdNetOrderFunction, config->orderFunction.bytes, SDK_NetOrderFunction::Size, false},
-    };
-    for (const Read &r : reads) {
-        unsigned long returned = 0;
-        const long result = H264_DVR_ReadDevConfig(m_loginId, r.command, 0, reinterpret_cast<char *>(r.buffer), r.size,
-                                                   &returned, ReadTimeoutMs);
-        if (result == 0 || (r.lengthMustMatch && returned != r.size))
-            return false;
-    }
-    return true;
+    return m_device->readNetworkSettings(settings, CameraNetworkSettings::AllParts, ReadTimeoutMs);
 }
 
 void CameraSession::beginReconnect(bool afterDefault)

@@ -1,28 +1,18 @@
 #pragma once
 
-#include "camera/camerablocks.h"
-#include "camera/camerasdk.h"
+#include "camera/cameradevice.h"
 #include "camera/droppedsessionrecord.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
-// The five network blocks a camera is read for after a login.
-struct CameraNetworkConfig
-{
-    SDK_CONFIG_NET_COMMON netCommon{};
-    SDK_NetDNSConfig dns{};
-    SDK_NetDHCPConfigAll dhcp{};
-    SDK_NetOrderConfig order{};
-    SDK_NetOrderFunction orderFunction{};
-};
-
-// The one camera session of the main window, without any widget: the SDK's start and
-// end, login and logout, the configuration read after a login, the disconnect callback,
+// The one camera session of the main window, without any widget: the protocol's start and
+// end, login and logout, the network settings read after a login, a dropped connection,
 // and the state of a reconnection after the camera restarted (found again by its MAC,
 // since a restart may change its address). The window shows what happens; this class
-// decides it, so the flows can be driven against a scripted SDK.
+// decides it, so the flows can be driven against a scripted camera. It reaches the camera
+// through a CameraDevice: the camera SDK's unless another is given.
 class CameraSession : public QObject
 {
     Q_OBJECT
@@ -33,7 +23,13 @@ public:
     explicit CameraSession(QObject *parent = nullptr);
     ~CameraSession() override;
 
-    // SDK start-up with the disconnect callback, then the connection-time setting.
+    // The camera the session talks to (owned by the session).
+    CameraDevice *device() const { return m_device; }
+    // Talks to another camera implementation from now on (taken over; the previous one
+    // goes). Only while no session is open.
+    void setDevice(CameraDevice *device);
+
+    // The protocol's start-up (the SDK's with the disconnect callback and the connection time).
     void initNetSDK();
     // Closing: logs out of an open session and cleans the SDK up, letting the given
     // times pass (with the event loop running, user input excluded) after each.
@@ -44,13 +40,15 @@ public:
     bool login(const QString &ip, const QString &portText, const QString &user, const QString &password);
     // Closes an open session; false when none was open.
     bool logout();
-    // Reads the five network blocks of the open session; false at the first failure.
-    bool getDevConfig(CameraNetworkConfig *config);
+    // Reads the network settings of the open session; false at the first failure.
+    bool getDevConfig(CameraNetworkSettings *settings);
 
     bool isOpen() const { return m_open; }
     long loginId() const { return m_loginId; }
+    // Why the last login failed, and the protocol's own code for it.
+    CameraOutcome loginOutcome() const { return m_loginOutcome; }
     int loginError() const { return m_loginError; }
-    H264_DVR_DEVICEINFO *deviceInfo() { return &m_deviceInfo; }
+    const CameraDeviceInfo &deviceInfo() const { return m_deviceInfo; }
     QByteArray loginIp() const { return m_loginIp; }
     QByteArray loginUser() const { return m_loginUser; }
     quint16 loginPort() const { return m_loginPort; }
@@ -64,8 +62,8 @@ public:
     bool retriedSecondPassword() const { return m_retriedSecondPassword; }
     void setRetriedSecondPassword(bool retried) { m_retriedSecondPassword = retried; }
 
-    // What the disconnect callback reported last.
-    DroppedSessionRecord::Entry dropped() const { return m_dropped.last(); }
+    // What the camera SDK's disconnect callback reported last (nothing for other protocols).
+    DroppedSessionRecord::Entry dropped() const;
 
     // --- Reconnection after a restart ---------------------------------------------
     enum class FindResult {
@@ -101,10 +99,6 @@ public:
     // The user gave up on the reconnection, or decided after the same-address question.
     void abandonReconnect();
 
-    // The disconnect callback handed to the SDK. It may run on a thread of the SDK's own:
-    // it records the drop and posts it to this object's thread, and never waits for it.
-    static void KDC_SDK_CALL DisConnectBackCallFunc(long lLoginID, char *pchDVRIP, long nDVRPort, unsigned long dwUser);
-
 signals:
     void loginIdChanged(long);
     void channelNumChanged(long);
@@ -113,16 +107,16 @@ signals:
     void sessionDropped(long loginId);
 
 private:
-    void parseLoginDeviceInfo(H264_DVR_DEVICEINFO *info);
-    void onDropped(long loginId);
+    void parseLoginDeviceInfo(const CameraDeviceInfo &info);
 
+    CameraDevice *m_device = nullptr;
     long m_loginId = 0;
+    CameraOutcome m_loginOutcome = CameraOutcome::Ok;
     int m_loginError = 0;
     QByteArray m_loginIp;
     QByteArray m_loginUser;
-    QByteArray m_loginPassword;
     quint16 m_loginPort = 0;
-    H264_DVR_DEVICEINFO m_deviceInfo{};
+    CameraDeviceInfo m_deviceInfo;
     bool m_open = false;
     QString m_currentIp;
     QString m_endedIp;
@@ -132,6 +126,4 @@ private:
     bool m_reconnectSearchStarted = false;
     int m_findRetries = FindRetries;
     bool m_retriedSecondPassword = false;
-    unsigned long m_callbackKey = 0;
-    DroppedSessionRecord m_dropped;
 };

@@ -2,6 +2,59 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="pl_PL">
 <context>
+    <name>CameraDevice</name>
+    <message>
+        <location filename="../camera/cameradevicetypes.cpp" line="+36"/>
+        <source>Operacja zakończona pomyślnie.</source>
+        <translation>The operation succeeded.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kamera nie potwierdziła zmiany.</source>
+        <translation>The camera did not confirm the change.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kamera odrzuciła nazwę użytkownika lub hasło.</source>
+        <translation>The camera refused the user name or password.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nie można połączyć się z kamerą.</source>
+        <translation>Cannot connect to the camera.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kamera nie odpowiedziała w wyznaczonym czasie.</source>
+        <translation>The camera did not answer in time.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kamera nie obsługuje tej operacji.</source>
+        <translation>The camera does not support this operation.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kamera odmówiła wykonania operacji.</source>
+        <translation>The camera refused the operation.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nie można odczytać odpowiedzi kamery.</source>
+        <translation>The camera&apos;s answer cannot be read.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Brak połączenia z kamerą.</source>
+        <translation>Not connected to the camera.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Podane dane nie mieszczą się w polach kamery.</source>
+        <translation>The data given does not fit the camera&apos;s fields.</translation>
+    </message>
+</context>
+<context>
     <name>ChangePasswordDialog</name>
     <message>
         <location filename="../forms/changepassworddialog.ui" line="+14"/>
@@ -302,7 +355,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
     </message>
     <message>
         <location line="+119"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+780"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+781"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -510,13 +563,13 @@ This is not necessarily an error if the device was configured for a different ne
     <message>
         <location line="-433"/>
         <location line="+436"/>
-        <location line="+67"/>
+        <location line="+76"/>
         <location line="+16"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="-774"/>
+        <location line="-783"/>
         <source>Filtr: adres, MAC, model</source>
         <translation>Filter: address, MAC, model</translation>
     </message>
@@ -539,7 +592,7 @@ This is not necessarily an error if the device was configured for a different ne
     <message>
         <location line="+246"/>
         <location line="+436"/>
-        <location line="+67"/>
+        <location line="+76"/>
         <location line="+16"/>
         <source>Nie</source>
         <translation>No</translation>

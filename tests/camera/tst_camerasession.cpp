@@ -148,7 +148,9 @@ void TestCameraSession::loginPassesArgumentsAndAnnounces()
     QCOMPARE(types.size(), typeSignals);
     for (const QList<QVariant> &args : types)
         QCOMPARE(args.first().toInt(), 1);
-    QCOMPARE(session->deviceInfo()->serialNumber(), QByteArray("SN0001"));
+    QCOMPARE(session->deviceInfo().serialNumber, QStringLiteral("SN0001"));
+    QCOMPARE(session->deviceInfo().sessionId, 42L);
+    QCOMPARE(session->device()->deviceInfo().deviceType, deviceType);
 }
 
 void TestCameraSession::loginFailureLeavesSessionClosed()
@@ -160,6 +162,8 @@ void TestCameraSession::loginFailureLeavesSessionClosed()
                             QStringLiteral("zle")));
     QVERIFY(!session->isOpen());
     QCOMPARE(session->loginError(), int(CameraSdk::ErrorLoginPassword));
+    QCOMPARE(session->loginOutcome(), CameraOutcome::AuthFailed);
+    QVERIFY(!session->device()->isLoggedIn());
     QVERIFY(ids.isEmpty());
     QVERIFY(channels.isEmpty());
     // Nothing to close.
@@ -233,7 +237,7 @@ void TestCameraSession::devConfigReadsFiveBlocks()
     QVERIFY(session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString()));
     sdk->clearCalls();
 
-    CameraNetworkConfig config;
+    CameraNetworkSettings config;
     QVERIFY(session->getDevConfig(&config));
     const QList<FakeCameraSdk::Call> reads = sdk->calls(Op::Read);
     const QList<QPair<int, int>> expected{{20, 144}, {43, 8}, {37, 132}, {107, 64}, {108, 1}};
@@ -245,8 +249,9 @@ void TestCameraSession::devConfigReadsFiveBlocks()
         QCOMPARE(reads.at(i).timeoutMs, 10000);
         QCOMPARE(reads.at(i).loginId, 5L);
     }
-    QCOMPARE(config.netCommon.hostIpAddress(), QHostAddress(QStringLiteral("192.0.2.7")));
-    QCOMPARE(int(config.dns.secondary()[2]), 4);
+    QCOMPARE(config.address, QHostAddress(QStringLiteral("192.0.2.7")));
+    QCOMPARE(config.primaryDns, QHostAddress(QStringLiteral("8.8.8.8")));
+    QCOMPARE(config.secondaryDns, QHostAddress(QStringLiteral("8.8.4.4")));
 }
 
 void TestCameraSession::devConfigStopsAtFirstFailure_data()
@@ -277,7 +282,7 @@ void TestCameraSession::devConfigStopsAtFirstFailure()
     reply.result = result;
     reply.returnedLength = length;
     sdk->setReadReply(command, reply);
-    CameraNetworkConfig config;
+    CameraNetworkSettings config;
     // Without a login id nothing is read.
     QVERIFY(!session->getDevConfig(&config));
     QVERIFY(sdk->calls(Op::Read).isEmpty());

@@ -1,0 +1,3 @@
+#include "camera/cameradevice.h"
+
+CameraDevice::~CameraDevice() = default;
