@@ -13,7 +13,6 @@
 #include "base/runmode.h"
 #include "base/timings.h"
 #include "camera/camerasession.h"
-#include "camera/sdkcameradevice.h"
 #include "camera/networkconfigwidget.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/ukdcpframes.h"
@@ -745,6 +744,8 @@ void MainConfigWindow::connectCameraPanelRestarts()
 void MainConfigWindow::connectCameraPanel()
 {
     NetworkConfigWidget *panel = ui->netConfigWidget;
+    // The panel's saves and resets go to the session's camera.
+    panel->setCameraDevice(session->device());
     connect(this, &MainConfigWindow::loginIdChanged, panel, &NetworkConfigWidget::updateLoginId);
     connect(this, &MainConfigWindow::channelNumChanged, panel, &NetworkConfigWidget::channelNumChanged);
     connect(this, &MainConfigWindow::typeIPC_changed, panel, &NetworkConfigWidget::typeIPC_changed);
@@ -872,17 +873,7 @@ void MainConfigWindow::getDevConfig()
     CameraNetworkSettings settings;
     if (!session->getDevConfig(&settings))
         return; // the panel keeps what it shows
-    const auto *sdk = qobject_cast<const SdkCameraDevice *>(session->device());
-    if (!sdk)
-        return;
-    SDK_CONFIG_NET_COMMON net = sdk->netBlock();
-    SDK_NetDNSConfig dns = sdk->dnsBlock();
-    SDK_NetDHCPConfigAll dhcp = sdk->dhcpBlock();
-    SDK_NetOrderConfig order = sdk->orderBlock();
-    SDK_NetOrderFunction orderFunction = sdk->orderFunctionBlock();
-    m_deviceInfoBlock = sdk->rawDeviceInfo();
-    ui->netConfigWidget->setNetworkConfigOnWidget(&net, &dns, &dhcp, &order, &orderFunction, &m_deviceInfoBlock,
-                                                  session->loginId(), ui->lineEdit_userName->text(),
+    ui->netConfigWidget->setNetworkConfigOnWidget(settings, session->deviceInfo(), ui->lineEdit_userName->text(),
                                                   ui->lineEdit_pass->text());
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/devicelisting.h"
-#include "camera/camerablocks.h"
 #include "intercom/ukdcpframes.h"
 
 #include <QDateTime>
@@ -143,8 +142,6 @@ private:
     // The camera session (login, logout, reconnection state) and what the window keeps of it.
     CameraSession *session = nullptr;
     QVariant lastMac;
-    // The login's device information as the panel keeps a pointer to it.
-    H264_DVR_DEVICEINFO m_deviceInfoBlock{};
     QIcon iconConnected;
     QIcon iconDisconnected;
     // A reconnecting search that no camera answers still ends in the look-up.

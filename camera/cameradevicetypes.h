@@ -47,6 +47,15 @@ struct CameraWriteResult
     QString toString() const;
 };
 
+// How the tool finds a camera again after a change: not at all, after a plain restart
+// (under its MAC, usually at the address just written), or after a change that leaves
+// its new address unknown (DHCP, a reset to defaults).
+enum class CameraReconnect {
+    None,
+    AfterRestart,
+    AfterDefault,
+};
+
 // What a login needs.
 struct CameraLoginData
 {

@@ -1,16 +1,16 @@
 #include "camera/networkconfigwidget.h"
 #include "ui_networkconfigwidget.h"
 
-#include "base/cameracredentials.h"
 #include "base/logging.h"
 #include "base/runmode.h"
-#include "base/timings.h"
 #include "camera/accountsmanager.h"
 #include "camera/cameraparametersmanager.h"
-#include "camera/camerasdk.h"
+#include "camera/cameraresetflow.h"
+#include "camera/camerasaveflow.h"
 #include "camera/changepassworddialog.h"
 #include "camera/changeusernamedialog.h"
 #include "camera/guichangedialog.h"
+#include "camera/sdkcameradevice.h"
 #include "video/instancewrapforvlc.h"
 #include "video/mediaplayer.h"
 #include "widgets/clipboardcopy.h"
@@ -25,38 +25,25 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cstring>
-
 namespace {
 
-// Every call of a save may take this long; the reset's calls are quicker to give up.
-constexpr int SaveTimeoutMs = 12000;
-constexpr int ResetTimeoutMs = 10000;
-
-// What the reset makes of the camera: fixed public DNS servers, DHCP, our host name
-// and channel title.
-const unsigned char DefaultPrimaryDns[4] = {8, 8, 8, 8};
-const unsigned char DefaultSecondaryDns[4] = {8, 8, 4, 4};
-const QByteArray &defaultCameraTitle()
+QString octetsText(const QHostAddress &address)
 {
-    static const QByteArray title = QByteArrayLiteral("Kvarel VKA.IP");
-    return title;
+    return address.protocol() == QAbstractSocket::IPv4Protocol ? address.toString() : QString();
 }
 
-QString octetsText(const unsigned char *octets)
+// Puts the dotted parts of text into consecutive octets of address; parts the text does
+// not have leave their octets as they were (text typed half-way is saved as far as it goes).
+void textIntoAddress(const QString &text, QHostAddress *address)
 {
-    return CameraBlock::octetsToAddress(octets).toString();
-}
-
-// Stores the dotted parts of text into consecutive octets; parts the text does not have
-// leave their octets as they were (text typed half-way is saved as far as it goes).
-void textIntoOctets(const QString &text, unsigned char *octets)
-{
+    unsigned char octets[4];
+    CameraBlock::addressToOctets(*address, octets);
     const QStringList parts = text.split(QLatin1Char('.'), Qt::SkipEmptyParts);
     // setText bypasses the validator, so never write past the four octets.
     const int count = qMin(parts.size(), 4);
     for (int i = 0; i < count; ++i)
         octets[i] = static_cast<unsigned char>(parts.at(i).toInt() & 0xFF);
+    *address = CameraBlock::octetsToAddress(octets);
 }
 
 void processPendingEvents()
@@ -73,6 +60,8 @@ NetworkConfigWidget::NetworkConfigWidget(QWidget *parent)
     , ui(new Ui::NetworkConfigWidget)
 {
     ui->setupUi(this);
+    m_ownDevice = new SdkCameraDevice(this);
+    m_device = m_ownDevice;
     videoThread = new QThread(this);
     accountsManager = new AccountsManager(this);
     cameraParametersManager = new CameraParametersManager(this);
@@ -176,9 +165,17 @@ void NetworkConfigWidget::applyRunModeToButtons()
 
 void NetworkConfigWidget::updateLoginId(long newLoginId)
 {
-    if (newLoginId != 0)
+    if (newLoginId != 0) {
         loginId = newLoginId;
+        if (auto *sdk = qobject_cast<SdkCameraDevice *>(m_device))
+            sdk->adoptLoginId(newLoginId);
+    }
     emit loginIdChanged(loginId);
+}
+
+void NetworkConfigWidget::setCameraDevice(CameraDevice *device)
+{
+    m_device = device ? device : m_ownDevice;
 }
 
 void NetworkConfigWidget::setNetworkConfigOnWidget(SDK_CONFIG_NET_COMMON *pNetCommon, SDK_NetDNSConfig *pNetDNS,
@@ -186,53 +183,58 @@ void NetworkConfigWidget::setNetworkConfigOnWidget(SDK_CONFIG_NET_COMMON *pNetCo
                                                    SDK_NetOrderFunction *pNetOrderFunc, H264_DVR_DEVICEINFO *deviceInfo,
                                                    long m_LoginID, const QString &userName, const QString &password)
 {
-    if (pNetCommon)
-        std::memcpy(netCommon.bytes, pNetCommon->bytes, SDK_CONFIG_NET_COMMON::Size);
-    if (pNetDNS)
-        std::memcpy(netDns.bytes, pNetDNS->bytes, SDK_NetDNSConfig::Size);
-    if (pNetDHCP)
-        std::memcpy(netDhcp.bytes, pNetDHCP->bytes, SDK_NetDHCPConfigAll::Size);
-    if (pNetOrder)
-        std::memcpy(netOrder.bytes, pNetOrder->bytes, SDK_NetOrderConfig::Size);
-    if (pNetOrderFunc)
-        std::memcpy(netOrderFunction.bytes, pNetOrderFunc->bytes, SDK_NetOrderFunction::Size);
+    // The blocks of a session opened over the camera SDK: a device of the SDK takes them
+    // over, so that a save writes back what they hold beyond the typed values.
+    if (auto *sdk = qobject_cast<SdkCameraDevice *>(m_device))
+        sdk->adoptSession(m_LoginID, pNetCommon, pNetDNS, pNetDHCP, pNetOrder, pNetOrderFunc, deviceInfo);
+    const SDK_CONFIG_NET_COMMON net = pNetCommon ? *pNetCommon : SDK_CONFIG_NET_COMMON{};
+    const SDK_NetDNSConfig dns = pNetDNS ? *pNetDNS : SDK_NetDNSConfig{};
+    const SDK_NetDHCPConfigAll dhcp = pNetDHCP ? *pNetDHCP : SDK_NetDHCPConfigAll{};
+    m_settings = SdkCameraDevice::settingsFromBlocks(net, dns, dhcp);
     this->userName = userName.trimmed();
     this->password = password;
-    this->deviceInfo = deviceInfo;
     loginId = m_LoginID;
+    fillFields(deviceInfo ? QString::fromLatin1(deviceInfo->serialNumber()) : QString(), deviceInfo != nullptr);
+    // Untrimmed, as received.
+    accountsManager->getAllUsersInfo(loginId, userName);
+    buildRtspLink(ui->lineEdit_IPAddress->text(), userName, password);
+}
 
-    const QString ipText = octetsText(netCommon.hostIp());
-    ui->lineEdit_IPAddress->setText(ipText);
-    ui->lineEdit_mask->setText(octetsText(netCommon.submask()));
-    ui->lineEdit_gate->setText(octetsText(netCommon.gateway()));
-    ui->lineEdit_DNS_main->setText(octetsText(netDns.primary()));
-    ui->lineEdit_DNS_2->setText(octetsText(netDns.secondary()));
+void NetworkConfigWidget::setNetworkConfigOnWidget(const CameraNetworkSettings &settings,
+                                                   const CameraDeviceInfo &deviceInfo, const QString &userName,
+                                                   const QString &password)
+{
+    m_settings = settings;
+    this->userName = userName.trimmed();
+    this->password = password;
+    loginId = deviceInfo.sessionId;
+    fillFields(deviceInfo.serialNumber, true);
+    accountsManager->getAllUsersInfo(loginId, userName);
+    buildRtspLink(ui->lineEdit_IPAddress->text(), userName, password);
+}
 
-    const QStringList macParts = QString::fromLatin1(netCommon.macText()).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+void NetworkConfigWidget::fillFields(const QString &serialNumber, bool showSerialNumber)
+{
+    ui->lineEdit_IPAddress->setText(octetsText(m_settings.address));
+    ui->lineEdit_mask->setText(octetsText(m_settings.mask));
+    ui->lineEdit_gate->setText(octetsText(m_settings.gateway));
+    ui->lineEdit_DNS_main->setText(octetsText(m_settings.primaryDns));
+    ui->lineEdit_DNS_2->setText(octetsText(m_settings.secondaryDns));
+
+    const QStringList macParts = m_settings.mac.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     qCDebug(lcCamera) << "macAddressStrSplitted" << macParts;
     ui->lineEdit_MAC_wholeAddress->setText(macParts.join(QLatin1Char('-')));
 
-    ui->checkBox_enableDHCP->setChecked(netDhcp.dhcpEnabled());
+    ui->checkBox_enableDHCP->setChecked(m_settings.dhcp);
     setFieldsDisabled(false);
 
-    // Refreshes the account copy (and its login handle) for the dialogs and the reset.
-    accountsManager->getAllUsersInfo(loginId, userName);
-
-    if (deviceInfo)
-        ui->lineEdit_SN->setText(QString::fromLatin1(deviceInfo->serialNumber()));
-
-    buildRtspLink(ipText, userName, password);
+    if (showSerialNumber)
+        ui->lineEdit_SN->setText(serialNumber);
 }
 
 void NetworkConfigWidget::buildRtspLink(const QString &ip, const QString &userName, const QString &password)
 {
-    link.clear();
-    const QByteArray digest = CameraBlock::passwordDigest(password.toUtf8());
-    // In normal mode the tool always logs in with the default account, so the link does too.
-    const QString passwordText =
-        isNormalMode() ? CameraCredentials::current().defaultPassword : QString::fromLatin1(digest);
-    link = QStringLiteral("rtsp://%1:554/user=%2_password=%3_channel=1_stream=0.sdp?real_stream")
-               .arg(ip, userName.trimmed(), passwordText);
+    link = m_device->streamLink(ip, userName, password);
     ui->lineEdit_accessLink->setText(link);
     emit sendingUrlToInstance(link);
 }
@@ -297,12 +299,12 @@ void NetworkConfigWidget::clearFields()
 
 void NetworkConfigWidget::readFieldsIntoConfig()
 {
-    textIntoOctets(ui->lineEdit_IPAddress->text(), netCommon.hostIp());
-    textIntoOctets(ui->lineEdit_mask->text(), netCommon.submask());
-    textIntoOctets(ui->lineEdit_gate->text(), netCommon.gateway());
-    textIntoOctets(ui->lineEdit_DNS_main->text(), netDns.primary());
-    textIntoOctets(ui->lineEdit_DNS_2->text(), netDns.secondary());
-    netDhcp.setDhcpEnabled(ui->checkBox_enableDHCP->isChecked());
+    textIntoAddress(ui->lineEdit_IPAddress->text(), &m_settings.address);
+    textIntoAddress(ui->lineEdit_mask->text(), &m_settings.mask);
+    textIntoAddress(ui->lineEdit_gate->text(), &m_settings.gateway);
+    textIntoAddress(ui->lineEdit_DNS_main->text(), &m_settings.primaryDns);
+    textIntoAddress(ui->lineEdit_DNS_2->text(), &m_settings.secondaryDns);
+    m_settings.dhcp = ui->checkBox_enableDHCP->isChecked();
 }
 
 void NetworkConfigWidget::copyLinkUrl()
@@ -369,6 +371,20 @@ void NetworkConfigWidget::emitRebootAfterDefault()
     emit rebootAfterDefault();
 }
 
+void NetworkConfigWidget::scheduleReconnect(CameraReconnect reconnect, int delayMs)
+{
+    switch (reconnect) {
+    case CameraReconnect::None:
+        return;
+    case CameraReconnect::AfterRestart:
+        QTimer::singleShot(delayMs, this, &NetworkConfigWidget::emitReboot);
+        return;
+    case CameraReconnect::AfterDefault:
+        QTimer::singleShot(delayMs, this, &NetworkConfigWidget::emitRebootAfterDefault);
+        return;
+    }
+}
+
 void NetworkConfigWidget::setNetWorkConfigInfo()
 {
     if (!askYesNo(tr("Zapis ustawień"),
@@ -381,109 +397,33 @@ void NetworkConfigWidget::setNetWorkConfigInfo()
     emit showWaitDialog();
     setFieldsDisabled(true);
     readFieldsIntoConfig();
-    bool restartNeeded = false;
 
-    // The camera's own block as it is now: only the bytes the panel owns are replaced.
-    SDK_CONFIG_NET_COMMON current;
-    std::memset(current.bytes, 0, sizeof(current.bytes));
-    unsigned long returned = 0;
-    const long readResult =
-        H264_DVR_ReadDevConfig(loginId, CameraSdk::CmdNetCommon, 0, reinterpret_cast<char *>(current.bytes),
-                               SDK_CONFIG_NET_COMMON::Size, &returned, SaveTimeoutMs);
-    if (readResult == 0 || returned != SDK_CONFIG_NET_COMMON::Size) {
+    const CameraSaveFlow::Outcome outcome = CameraSaveFlow(m_device).run(m_settings);
+    switch (outcome.result) {
+    case CameraSaveFlow::Result::Saved:
         emit hideWaitDialog();
-        warn(tr("Błąd"), tr("Wystąpił problem przy wgrywaniu konfiguracji do kamery. Nastąpi próba ponownego "
-                            "połączenia z kamerą."));
-        QTimer::singleShot(timings().panelRebootSlowMs, this, &NetworkConfigWidget::emitReboot);
-        qCDebug(lcCamera) << "NetworkConfigWidget::setNetWorkConfigInfo : błąd w zapisie konf. do kamery : return"
-                          << readResult;
-        return;
-    }
-
-    const unsigned char dhcp = netDhcp.bytes[SDK_NetDHCPConfigAll::EnableOffset];
-    const auto writeFailed = [this] {
-        qCDebug(lcCamera) << "Error.SetConfigFail"
-                          << "OneClick.Prompt";
-        emit hideWaitDialog();
-        setFieldsDisabled(false);
-    };
-
-    long result = H264_DVR_SetDevConfig(loginId, CameraSdk::CmdDhcp, 0, reinterpret_cast<const char *>(netDhcp.bytes),
-                                        SDK_NetDHCPConfigAll::Size, SaveTimeoutMs);
-    if (result == CameraSdk::RestartNeeded) {
-        restartNeeded = true;
-    } else if (result < 0) {
-        writeFailed();
-        return;
-    }
-    result = H264_DVR_SetDevConfig(loginId, CameraSdk::CmdDns, 0, reinterpret_cast<const char *>(netDns.bytes),
-                                   SDK_NetDNSConfig::Size, SaveTimeoutMs);
-    if (result == CameraSdk::RestartNeeded) {
-        restartNeeded = true;
-    } else if (result < 0) {
-        writeFailed();
-        return;
-    }
-
-    if (dhcp == 0) {
-        std::memcpy(current.bytes + SDK_CONFIG_NET_COMMON::HostNameOffset,
-                    netCommon.bytes + SDK_CONFIG_NET_COMMON::HostNameOffset, SDK_CONFIG_NET_COMMON::HostNameSize);
-        std::memcpy(current.hostIp(), netCommon.hostIp(), 4);
-        std::memcpy(current.submask(), netCommon.submask(), 4);
-        std::memcpy(current.gateway(), netCommon.gateway(), 4);
-        current.setTcpPort(netCommon.tcpPort());
-        current.setHttpPort(netCommon.httpPort());
-        current.setMaxConnections(netCommon.maxConnections());
-        current.setTransferMode(netCommon.transferMode());
-        std::memcpy(current.bytes + SDK_CONFIG_NET_COMMON::MacOffset,
-                    netCommon.bytes + SDK_CONFIG_NET_COMMON::MacOffset, SDK_CONFIG_NET_COMMON::MacSize);
-        result =
-            H264_DVR_SetDevConfig(loginId, CameraSdk::CmdNetCommon, 0, reinterpret_cast<const char *>(current.bytes),
-                                  SDK_CONFIG_NET_COMMON::Size, SaveTimeoutMs);
-        if (result == CameraSdk::RestartNeeded)
-            restartNeeded = true;
-    }
-    // A network block the camera refused stays refused: a restart that applies the DHCP
-    // and DNS writes must not turn it into a successful save.
-    const bool networkRefused =
-        dhcp == 0 && result <= 0 && result != CameraSdk::RestartNeeded && result != CameraSdk::ErrorTimeout;
-    const long networkResult = result;
-
-    if (restartNeeded) {
-        if (H264_DVR_DeviceControl(loginId, CameraSdk::ControlRestart, SaveTimeoutMs)) {
-            result = 1;
-        } else {
-            qCDebug(lcCamera) << "Error.RebootFail";
-            result = 0;
-        }
-    }
-    if (networkRefused)
-        result = networkResult;
-
-    const auto reconnect = [this, dhcp](int delayMs) {
-        if (dhcp == 0)
-            QTimer::singleShot(delayMs, this, &NetworkConfigWidget::emitReboot);
-        else
-            QTimer::singleShot(timings().panelRebootMs, this, &NetworkConfigWidget::emitRebootAfterDefault);
-    };
-    if (result > 0) {
-        emit hideWaitDialog();
-        qCDebug(lcCamera) << "SaveSuccess"
-                          << "OneClick.Prompt";
         warn(tr("Zapis pomyślny"), tr("Konfiguracja została pomyślnie zapisana do kamery.<br>Nastąpi teraz próba "
                                       "ponownego wyszukania kamery na liście oraz nawiązania połączenia."));
-        reconnect(timings().panelRebootAfterSaveMs);
-    } else if (result == CameraSdk::ErrorTimeout) {
+        break;
+    case CameraSaveFlow::Result::Sent:
         emit hideWaitDialog();
         warn(tr("Wysłano dane"), tr("Wysłano dane do kamery.<br>Nastąpi teraz próba ponownego wyszukania kamery na "
                                     "liście oraz nawiązania połączenia."));
-        reconnect(timings().panelRebootMs);
-    } else {
+        break;
+    case CameraSaveFlow::Result::Failed:
         // The main window's reconnection takes the wait dialog over from here.
-        qCDebug(lcCamera) << "NetworkConfigWidget::setNetWorkConfigInfo : błąd w zapisie konf. do kamery : return"
-                          << result;
-        QTimer::singleShot(timings().panelRebootMs, this, &NetworkConfigWidget::emitReboot);
+        break;
+    case CameraSaveFlow::Result::ReadFailed:
+        emit hideWaitDialog();
+        warn(tr("Błąd"), tr("Wystąpił problem przy wgrywaniu konfiguracji do kamery. Nastąpi próba ponownego "
+                            "połączenia z kamerą."));
+        break;
+    case CameraSaveFlow::Result::WriteFailed:
+        emit hideWaitDialog();
+        setFieldsDisabled(false);
+        break;
     }
+    scheduleReconnect(outcome.reconnect, outcome.reconnectDelayMs);
 }
 
 void NetworkConfigWidget::setDefaultConfiguration()
@@ -500,26 +440,17 @@ void NetworkConfigWidget::setDefaultConfiguration()
     emit showWaitDialog();
     setFieldsDisabled(true);
 
-    if (cameraParametersManager->getCameraParas()) {
-        cameraParametersManager->setDefaultIrcutMode();
-        cameraParametersManager->setCameraPara();
-    }
-
-    if (!accountsManager->getGuiInfo(loginId)) {
+    const CameraResetFlow::Outcome outcome =
+        CameraResetFlow(m_device, accountsManager, cameraParametersManager, loginId).resetDisplayAndImage();
+    if (outcome.result == CameraResetFlow::Result::DisplayReadFailed) {
         emit hideWaitDialog();
         warn(tr("Błąd"), tr("Nie udało się pobrać danych.<br>Konfiguracja nie została przywrócona."));
         setFieldsDisabled(false);
         return;
     }
-    accountsManager->setShowTime(false);
-    accountsManager->setShowTitle(false);
-    accountsManager->setChannelTitle(defaultCameraTitle());
-
-    const int r = accountsManager->setGuiSettings();
-    qCDebug(lcCamera) << "NetworkConfigWidget::setDefaultConfiguration : saveGuiSettingds return =" << r;
-    if (r != 1) {
+    if (outcome.result == CameraResetFlow::Result::DisplayWriteFailed) {
         emit hideWaitDialog();
-        warn(tr("Błąd"), tr("Coś poszło nie tak, nie zmieniono danych. Return = %1").arg(r));
+        warn(tr("Błąd"), tr("Coś poszło nie tak, nie zmieniono danych. Return = %1").arg(outcome.code));
         setFieldsDisabled(false);
         return;
     }
@@ -530,69 +461,21 @@ void NetworkConfigWidget::setDefaultConfiguration()
 
 void NetworkConfigWidget::setDefaultNetWorkConfigInfo()
 {
-    bool restartNeeded = false;
-    const CameraCredentials &credentials = CameraCredentials::current();
-    if (!accountsManager->hasAccount(credentials.account)) {
-        accountsManager->addUserToCamera(credentials.account, credentials.defaultPassword);
-        if (password != credentials.secondPassword) {
-            QByteArray digest = CameraBlock::passwordDigest(credentials.secondPassword.toUtf8());
-            accountsManager->saveNewPasswordToCamera(digest.data());
-        }
-    }
-
-    prepareDefaultNetworkConfig();
-
-    const auto restartCamera = [this] {
-        const bool accepted = H264_DVR_DeviceControl(loginId, CameraSdk::ControlRestart, ResetTimeoutMs);
-        if (accepted)
-            qCDebug(lcCamera) << "NetworkConfigWidget::setDefaultNetWorkConfigInfo : Camera rebooted";
-        else
-            qCDebug(lcCamera) << "Error.RebootFail";
-        return accepted;
-    };
-    const auto failed = [this](long code) {
-        emit hideWaitDialog();
-        warn(tr("Błąd"), tr("Nie udało się przywrócić ustawień domyślnych kamery. Kod błędu: %1").arg(code));
-    };
-
-    long r = H264_DVR_SetDevConfig(loginId, CameraSdk::CmdDns, 0, reinterpret_cast<const char *>(netDns.bytes),
-                                   SDK_NetDNSConfig::Size, ResetTimeoutMs);
-    if (r == CameraSdk::RestartNeeded) {
-        restartNeeded = true;
-        restartCamera();
-    } else if (r < 0) {
-        qCDebug(lcCamera) << "Error.SetConfigFail"
-                          << "OneClick.Prompt";
-    }
-
-    r = H264_DVR_SetDevConfig(loginId, CameraSdk::CmdDhcp, 0, reinterpret_cast<const char *>(netDhcp.bytes),
-                              SDK_NetDHCPConfigAll::Size, ResetTimeoutMs);
-    if (r < 0 && r != CameraSdk::RestartNeeded) {
-        qCDebug(lcCamera) << "NetworkConfigWidget::setDefaultNetWorkConfigInfo Error.SetDHCPConfigFail";
-        failed(r);
-        return;
-    }
-    if (r == CameraSdk::RestartNeeded || restartNeeded)
-        r = restartCamera() ? 1 : 0;
-
-    if (r > 0) {
-        emit hideWaitDialog();
+    const CameraResetFlow::Outcome outcome =
+        CameraResetFlow(m_device, accountsManager, cameraParametersManager, loginId).resetNetwork(&m_settings, password);
+    emit hideWaitDialog();
+    if (outcome.result == CameraResetFlow::Result::Restored) {
         warn(tr("Przywrócono pomyślnie"), tr("Domyślna konfigurancja została przywrócona pomyślnie.<br>Nastąpi "
                                              "teraz próba ponownego połączenia z kamerą."));
-        QTimer::singleShot(timings().panelRebootSlowMs, this, &NetworkConfigWidget::emitRebootAfterDefault);
+        scheduleReconnect(outcome.reconnect, outcome.reconnectDelayMs);
     } else {
-        failed(r);
+        warn(tr("Błąd"), tr("Nie udało się przywrócić ustawień domyślnych kamery. Kod błędu: %1").arg(outcome.code));
     }
 }
 
 void NetworkConfigWidget::prepareDefaultNetworkConfig()
 {
-    std::memcpy(netDns.primary(), DefaultPrimaryDns, sizeof(DefaultPrimaryDns));
-    std::memcpy(netDns.secondary(), DefaultSecondaryDns, sizeof(DefaultSecondaryDns));
-    netDhcp.setDhcpEnabled(true);
-    qCDebug(lcCamera).noquote() << "NetworkConfigWidget::prepareDefaultNetworkConfig : old host name :"
-                                << QString::fromUtf8(netCommon.hostName());
-    netCommon.setHostName(defaultCameraTitle());
+    CameraResetFlow::prepareDefaultNetworkConfig(&m_settings);
 }
 
 bool NetworkConfigWidget::askYesNo(const QString &title, const QString &text)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "camera/camerablocks.h"
+#include "camera/cameradevicetypes.h"
 
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 class AccountsManager;
+class CameraDevice;
 class CameraParametersManager;
 class ChangePasswordDialog;
 class ChangeUserNameDialog;
@@ -15,6 +17,7 @@ class InstanceWrapForVLC;
 class QLineEdit;
 class QRegExpValidator;
 class QThread;
+class SdkCameraDevice;
 
 namespace Ui {
 class NetworkConfigWidget;
@@ -24,8 +27,10 @@ class NetworkConfigWidget;
 // the main window is logged in to (DHCP, address, mask, gateway, two DNS servers), shows
 // its DeviceID, MAC and RTSP link with copy buttons, plays its live picture, saves the
 // settings, resets the camera to the tool's defaults and opens the account and display
-// dialogs. It reaches the camera only through the camera SDK with the main window's login
-// id; after every change that restarts the camera it asks the window to find it again.
+// dialogs. It reaches the camera through a CameraDevice (the main window's session's, or
+// one over the camera SDK of its own for the login id it is given); the save and the reset
+// themselves are CameraSaveFlow and CameraResetFlow, the panel asks and shows. After every
+// change that restarts the camera it asks the window to find it again.
 class NetworkConfigWidget : public QWidget
 {
     Q_OBJECT
@@ -40,14 +45,18 @@ public:
     void buildRtspLink(const QString &ip, const QString &userName, const QString &password);
     void applyRunModeToButtons();
 
+    // The camera the panel talks to (not owned); without one the panel uses its own over
+    // the camera SDK.
+    void setCameraDevice(CameraDevice *device);
+    CameraDevice *cameraDevice() const { return m_device; }
+
     // Read access for the window and tests.
     QString rtspLink() const { return link; }
     QString storedUserName() const { return userName; }
     QString storedPassword() const { return password; }
     long currentLoginId() const { return loginId; }
-    const SDK_CONFIG_NET_COMMON &networkBlock() const { return netCommon; }
-    const SDK_NetDNSConfig &dnsBlock() const { return netDns; }
-    const SDK_NetDHCPConfigAll &dhcpBlock() const { return netDhcp; }
+    // The settings as the panel holds them (after readFieldsIntoConfig, what a save writes).
+    const CameraNetworkSettings &networkSettings() const { return m_settings; }
     AccountsManager *accounts() const { return accountsManager; }
     CameraParametersManager *cameraParameters() const { return cameraParametersManager; }
     InstanceWrapForVLC *player() const { return instanceWrap; }
@@ -69,6 +78,9 @@ public slots:
     void setNetworkConfigOnWidget(SDK_CONFIG_NET_COMMON *pNetCommon, SDK_NetDNSConfig *pNetDNS,
                                   SDK_NetDHCPConfigAll *pNetDHCP, SDK_NetOrderConfig *pNetOrder,
                                   SDK_NetOrderFunction *pNetOrderFunc, H264_DVR_DEVICEINFO *deviceInfo, long m_LoginID,
+                                  const QString &userName, const QString &password);
+    // The same with the typed settings and device information of a login.
+    void setNetworkConfigOnWidget(const CameraNetworkSettings &settings, const CameraDeviceInfo &deviceInfo,
                                   const QString &userName, const QString &password);
     void setFieldsEnabled(bool enable);
     void setFieldsDisabled(bool disable);
@@ -96,13 +108,12 @@ private:
     // IP address, mask, gateway and both DNS servers.
     QList<QLineEdit *> addressFields() const;
     void warn(const QString &title, const QString &text);
+    void fillFields(const QString &serialNumber, bool showSerialNumber);
+    void scheduleReconnect(CameraReconnect reconnect, int delayMs);
 
-    SDK_CONFIG_NET_COMMON netCommon{};
-    SDK_NetDNSConfig netDns{};
-    SDK_NetDHCPConfigAll netDhcp{};
-    SDK_NetOrderConfig netOrder{};
-    SDK_NetOrderFunction netOrderFunction{};
-    H264_DVR_DEVICEINFO *deviceInfo = nullptr;
+    CameraNetworkSettings m_settings;
+    CameraDevice *m_device = nullptr;
+    SdkCameraDevice *m_ownDevice = nullptr;
     long loginId = 0;
     Ui::NetworkConfigWidget *ui = nullptr;
     QString link;

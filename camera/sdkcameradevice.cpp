@@ -105,9 +105,10 @@ bool SdkCameraDevice::readBlock(int command, int channel, unsigned char *bytes, 
                                           static_cast<unsigned long>(size), &returned, timeoutMs);
     if (result)
         *result = r;
+    // The SDK keeps the reason of a failed read in its last error; the tool does not ask
+    // for it here, so the calls made stay the ones the camera flows always made.
     if (r == 0) {
-        const long reason = H264_DVR_LastErrorCode();
-        setLastError(reason == 0 ? CameraOutcome::Refused : outcomeOf(reason), r);
+        setLastError(CameraOutcome::Refused, r);
         return false;
     }
     if (lengthMustMatch && returned != static_cast<unsigned long>(size)) {
@@ -366,9 +367,7 @@ CameraWriteResult SdkCameraDevice::restart(int timeoutMs)
 {
     if (H264_DVR_DeviceControl(m_loginId, CameraSdk::ControlRestart, timeoutMs))
         return noted({CameraOutcome::Ok, false, 1});
-    const long reason = H264_DVR_LastErrorCode();
-    const CameraOutcome outcome = reason < 0 ? outcomeOf(reason) : CameraOutcome::Refused;
-    return noted({outcome == CameraOutcome::Ok ? CameraOutcome::Refused : outcome, false, 0});
+    return noted({CameraOutcome::Refused, false, 0});
 }
 
 // --- Accounts -----------------------------------------------------------------------------

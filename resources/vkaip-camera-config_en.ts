@@ -355,7 +355,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
     </message>
     <message>
         <location line="+119"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+781"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+782"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -402,7 +402,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-532"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-534"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
@@ -526,7 +526,7 @@ Nie musi oznaczać to błędu jeśli urządzenie zostało skonfigurowane do prac
 This is not necessarily an error if the device was configured for a different network.</translation>
     </message>
     <message>
-        <location line="+78"/>
+        <location line="+80"/>
         <source>Rozłącz</source>
         <translation>Disconnect</translation>
     </message>
@@ -561,15 +561,15 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Could not connect to the camera with MAC address %1&lt;br&gt;Search for the camera again and connect to it?</translation>
     </message>
     <message>
-        <location line="-433"/>
-        <location line="+436"/>
-        <location line="+76"/>
+        <location line="-435"/>
+        <location line="+438"/>
+        <location line="+66"/>
         <location line="+16"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="-783"/>
+        <location line="-775"/>
         <source>Filtr: adres, MAC, model</source>
         <translation>Filter: address, MAC, model</translation>
     </message>
@@ -591,8 +591,8 @@ This is not necessarily an error if the device was configured for a different ne
     </message>
     <message>
         <location line="+246"/>
-        <location line="+436"/>
-        <location line="+76"/>
+        <location line="+438"/>
+        <location line="+66"/>
         <location line="+16"/>
         <source>Nie</source>
         <translation>No</translation>
@@ -749,7 +749,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Copy the URL</translation>
     </message>
     <message>
-        <location filename="../camera/networkconfigwidget.cpp" line="+311"/>
+        <location filename="../camera/networkconfigwidget.cpp" line="+313"/>
         <source>Skopiowano łącze</source>
         <translation>Link copied</translation>
     </message>
@@ -787,7 +787,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>The administrator account cannot be renamed.</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+37"/>
         <source>Zapis ustawień</source>
         <translation>Save settings</translation>
     </message>
@@ -797,20 +797,20 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>This will &lt;b&gt;save&lt;/b&gt; the settings and &lt;b&gt;restart&lt;/b&gt; the camera.&lt;br&gt;Do you want to save the current camera settings?</translation>
     </message>
     <message>
-        <location line="+20"/>
-        <location line="+115"/>
-        <location line="+12"/>
-        <location line="+33"/>
+        <location line="+27"/>
+        <location line="+29"/>
+        <location line="+6"/>
+        <location line="+19"/>
         <source>Błąd</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-160"/>
+        <location line="-54"/>
         <source>Wystąpił problem przy wgrywaniu konfiguracji do kamery. Nastąpi próba ponownego połączenia z kamerą.</source>
         <translation>A problem occurred while writing the configuration to the camera. The tool will try to connect to the camera again.</translation>
     </message>
     <message>
-        <location line="+78"/>
+        <location line="-13"/>
         <source>Zapis pomyślny</source>
         <translation>Saved</translation>
     </message>
@@ -830,7 +830,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>The data was sent to the camera.&lt;br&gt;The tool will now search for the camera again and connect to it.</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+22"/>
         <source>Reset ustawień</source>
         <translation>Reset settings</translation>
     </message>
@@ -840,22 +840,22 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>This will restart the camera with the default settings.&lt;br&gt;Do you want to restore the camera&apos;s &lt;b&gt;factory settings&lt;/b&gt;?</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+14"/>
         <source>Nie udało się pobrać danych.&lt;br&gt;Konfiguracja nie została przywrócona.</source>
         <translation>Could not read the data.&lt;br&gt;The configuration was not restored.</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+6"/>
         <source>Coś poszło nie tak, nie zmieniono danych. Return = %1</source>
         <translation>Something went wrong; the settings were not changed. Return = %1</translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+19"/>
         <source>Nie udało się przywrócić ustawień domyślnych kamery. Kod błędu: %1</source>
         <translation>Could not restore the camera&apos;s default settings. Error code: %1</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="-4"/>
         <source>Przywrócono pomyślnie</source>
         <translation>Restored</translation>
     </message>
@@ -865,7 +865,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>The default configuration was restored.&lt;br&gt;The tool will now try to connect to the camera again.</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+15"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>

@@ -4,6 +4,7 @@
 
 #include "camera/camerasdk.h"
 #include "camera/camerasession.h"
+#include "support/cameravalues.h"
 #include "support/fakecamerasdk.h"
 
 #include <QElapsedTimer>

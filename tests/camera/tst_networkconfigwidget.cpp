@@ -12,6 +12,8 @@
 #include "camera/changeusernamedialog.h"
 #include "camera/guichangedialog.h"
 #include "camera/networkconfigwidget.h"
+#include "camera/sdkcameradevice.h"
+#include "support/cameravalues.h"
 #include "support/fakecamerasdk.h"
 #include "support/modalanswerer.h"
 #include "video/instancewrapforvlc.h"
@@ -449,9 +451,17 @@ void TestNetworkConfigWidget::fillShowsTheCamera()
     QCOMPARE(child<QLineEdit>("lineEdit_SN")->text(), QStringLiteral("SN0123456789AB"));
     QVERIFY(!child<QCheckBox>("checkBox_enableDHCP")->isChecked());
     QCOMPARE(m_panel->currentLoginId(), kLoginId);
-    QCOMPARE(CameraBlock::toBytes(m_panel->networkBlock()), CameraBlock::toBytes(panelNetBlock()));
-    QCOMPARE(CameraBlock::toBytes(m_panel->dnsBlock()), CameraBlock::toBytes(panelDnsBlock()));
-    QCOMPARE(CameraBlock::toBytes(m_panel->dhcpBlock()), CameraBlock::toBytes(panelDhcpBlock(false)));
+    QCOMPARE(m_panel->networkSettings(),
+             SdkCameraDevice::settingsFromBlocks(panelNetBlock(), panelDnsBlock(), panelDhcpBlock(false)));
+    QCOMPARE(m_panel->networkSettings().hostName, QStringLiteral("cam-01"));
+    QCOMPARE(m_panel->networkSettings().mac, QStringLiteral("00:12:ab:34:cd:56"));
+    // The panel's camera keeps the blocks whole, for the save to write back.
+    auto *sdk = qobject_cast<SdkCameraDevice *>(m_panel->cameraDevice());
+    QVERIFY(sdk);
+    QCOMPARE(sdk->loginId(), kLoginId);
+    QCOMPARE(CameraBlock::toBytes(sdk->netBlock()), CameraBlock::toBytes(panelNetBlock()));
+    QCOMPARE(CameraBlock::toBytes(sdk->dnsBlock()), CameraBlock::toBytes(panelDnsBlock()));
+    QCOMPARE(CameraBlock::toBytes(sdk->dhcpBlock()), CameraBlock::toBytes(panelDhcpBlock(false)));
     QCOMPARE(url.count(), 1);
     QCOMPARE(url.at(0).at(0).toString(),
              QStringLiteral("rtsp://192.168.1.10:554/user=jan_password=LkM7s2Ht_channel=1_stream=0.sdp?real_stream"));
@@ -647,9 +657,11 @@ void TestNetworkConfigWidget::readFieldsIntoConfig()
     child<QCheckBox>("checkBox_enableDHCP")->setChecked(dhcp);
     m_panel->findChild<QLineEdit *>(field)->setText(text);
     m_panel->readFieldsIntoConfig();
-    QCOMPARE(CameraBlock::toBytes(m_panel->networkBlock()).toHex(' '), net.toHex(' '));
-    QCOMPARE(CameraBlock::toBytes(m_panel->dnsBlock()).toHex(' '), dns.toHex(' '));
-    QCOMPARE(CameraBlock::toBytes(m_panel->dhcpBlock()).toHex(' '), dhcpBytes.toHex(' '));
+    // What the fields make of the settings; the save writes them (see save()).
+    const CameraNetworkSettings expected = SdkCameraDevice::settingsFromBlocks(
+        CameraBlock::fromBytes<SDK_CONFIG_NET_COMMON>(net), CameraBlock::fromBytes<SDK_NetDNSConfig>(dns),
+        CameraBlock::fromBytes<SDK_NetDHCPConfigAll>(dhcpBytes));
+    QCOMPARE(m_panel->networkSettings(), expected);
 }
 
 void TestNetworkConfigWidget::answeringNoChangesNothing_data()
@@ -1021,7 +1033,10 @@ void TestNetworkConfigWidget::reset()
     if (steps.contains(QLatin1String("write:43"))) {
         QCOMPARE(lastWrite(sdkCalls, CameraSdk::CmdDns).data, QByteArray("\x08\x08\x08\x08\x08\x08\x04\x04", 8));
         QCOMPARE(lastWrite(sdkCalls, CameraSdk::CmdDhcp).data, CameraBlock::toBytes(panelDhcpBlock(true)));
-        QCOMPARE(panel->networkBlock().hostName(), QByteArray("Kvarel VKA.IP"));
+        QCOMPARE(panel->networkSettings().hostName, QStringLiteral("Kvarel VKA.IP"));
+        QVERIFY(panel->networkSettings().dhcp);
+        QCOMPARE(panel->networkSettings().primaryDns, QHostAddress(QStringLiteral("8.8.8.8")));
+        QCOMPARE(panel->networkSettings().secondaryDns, QHostAddress(QStringLiteral("8.8.4.4")));
     }
 
     QCOMPARE(afterDefault.count(), 0);
