@@ -2,19 +2,14 @@
 
 #include "base/logging.h"
 #include "base/timings.h"
-#include "camera/camerasdk.h"
+#include "camera/camerablocks.h"
+#include "camera/sdkcameradevice.h"
 
 #include <QTimer>
 
 #include <cstring>
 
 namespace {
-
-const QList<QByteArray> &newAccountRights()
-{
-    static const QList<QByteArray> rights{QByteArrayLiteral("NetConfig"), QByteArrayLiteral("Monitor_01")};
-    return rights;
-}
 
 bool fitsNameField(const QByteArray &text)
 {
@@ -26,11 +21,20 @@ bool fitsNameField(const QByteArray &text)
 AccountsManager::AccountsManager(QObject *parent)
     : QObject(parent)
 {
-    std::memset(m_accounts, 0, sizeof(m_accounts));
-    std::memset(m_currentName, 0, sizeof(m_currentName));
-    std::memset(m_currentRecord.bytes, 0, sizeof(m_currentRecord.bytes));
-    std::memset(m_displayA, 0, sizeof(m_displayA));
-    std::memset(m_displayB, 0, sizeof(m_displayB));
+    m_ownDevice = new SdkCameraDevice(this);
+    m_device = m_ownDevice;
+}
+
+void AccountsManager::setCameraDevice(CameraDevice *device)
+{
+    m_device = device ? device : m_ownDevice;
+}
+
+CameraDevice *AccountsManager::deviceFor(long loginId)
+{
+    if (auto *sdk = qobject_cast<SdkCameraDevice *>(m_device))
+        sdk->setLoginId(loginId);
+    return m_device;
 }
 
 void AccountsManager::makePasswordDigest(const char *password, char *szMD5)
@@ -39,87 +43,36 @@ void AccountsManager::makePasswordDigest(const char *password, char *szMD5)
     std::memcpy(szMD5, digest.constData(), size_t(digest.size()));
 }
 
-int AccountsManager::storedCount() const
-{
-    // The count comes from the camera: never trust it beyond the room of the block.
-    return qBound(0, CameraBlock::int32At(m_accounts, CameraAccounts::CountOffset), CameraAccounts::MaxRecords);
-}
-
-int AccountsManager::accountCount() const
-{
-    return storedCount();
-}
-
-CameraAccountRecord *AccountsManager::recordAt(int i)
-{
-    return reinterpret_cast<CameraAccountRecord *>(m_accounts + CameraAccounts::recordOffset(i));
-}
-
-const CameraAccountRecord &AccountsManager::account(int i) const
-{
-    Q_ASSERT(i >= 0 && i < CameraAccounts::MaxRecords);
-    return *reinterpret_cast<const CameraAccountRecord *>(m_accounts + CameraAccounts::recordOffset(i));
-}
-
-const CameraAccountRecord &AccountsManager::currentRecord() const
-{
-    return m_currentRecord;
-}
-
 QByteArray AccountsManager::currentName() const
 {
-    return CameraBlock::textField(m_currentName, CameraBlock::NameFieldSize);
+    return m_current.name.toUtf8();
 }
 
 QByteArray AccountsManager::currentPassword() const
 {
-    return m_currentRecord.password();
+    return m_current.storedPassword;
 }
 
 QByteArray AccountsManager::firstAccountPassword() const
 {
-    return account(0).password();
+    return m_users.isEmpty() ? QByteArray() : m_users.first().storedPassword;
 }
 
 bool AccountsManager::hasAccount(const QString &name) const
 {
-    const QByteArray wanted = name.toUtf8();
-    const int count = storedCount();
-    for (int i = 0; i < count; ++i) {
-        if (account(i).name() == wanted)
+    for (const CameraUser &user : m_users) {
+        if (user.name == name)
             return true;
     }
     return false;
 }
 
-bool AccountsManager::showTime() const
-{
-    return m_displayB[CameraDisplay::ShowTimeOffset] != 0;
-}
-
-bool AccountsManager::showTitle() const
-{
-    return m_displayB[CameraDisplay::ShowTitleOffset] != 0;
-}
-
-void AccountsManager::setShowTime(bool on)
-{
-    m_displayB[CameraDisplay::ShowTimeOffset] = on ? 1 : 0;
-}
-
-void AccountsManager::setShowTitle(bool on)
-{
-    m_displayB[CameraDisplay::ShowTitleOffset] = on ? 1 : 0;
-}
-
 bool AccountsManager::setChannelTitle(const QByteArray &title)
 {
-    // Only the text and its terminating zero are written; the rest of the block goes back
-    // to the camera as it was read.
     if (title.size() > CameraDisplay::TitleSize - 1)
         return false;
-    std::memcpy(m_displayB + CameraDisplay::TitleOffset, title.constData(), size_t(title.size()));
-    m_displayB[CameraDisplay::TitleOffset + title.size()] = 0;
+    m_display.title = QString::fromUtf8(title);
+    m_display.changed |= CameraDisplaySettings::Title;
     return true;
 }
 
@@ -130,40 +83,31 @@ void AccountsManager::setLoginId(long loginId)
 
 void AccountsManager::forgetCurrentAccount()
 {
-    std::memset(m_currentName, 0, sizeof(m_currentName));
-    std::memset(m_currentRecord.bytes, 0, sizeof(m_currentRecord.bytes));
+    m_current = CameraUser();
 }
 
 bool AccountsManager::getAllUsersInfo(long loginId, QString userName)
 {
     // The current account belongs to the camera read last: a read that does not find it
     // (another camera, a failed read) must not leave an earlier camera's account and
-    // stored password behind for the next rename or password change.
+    // stored password behind for the next rename or password change; nor may the list.
     forgetCurrentAccount();
     m_loginId = loginId;
     if (loginId == 0)
         return false;
-    unsigned long returned = 0;
-    // A camera that sends less than the whole block must not leave the previous camera's
-    // accounts behind in it.
-    std::memset(m_accounts, 0, CameraAccounts::BlockSize);
-    const long result =
-        H264_DVR_ReadDevConfig(loginId, CameraSdk::CmdAccounts, -1, reinterpret_cast<char *>(m_accounts),
-                               CameraAccounts::BlockSize, &returned, AccountTimeoutMs);
-    if (result == 0)
+    m_users.clear();
+    QList<CameraUser> users;
+    if (!deviceFor(loginId)->readUsers(&users, AccountTimeoutMs))
         return false;
-    const QByteArray wanted = userName.toUtf8();
-    const int count = storedCount();
-    for (int i = 0; i < count; ++i) {
-        const CameraAccountRecord &record = account(i);
-        const QByteArray name = record.name();
-        qCDebug(lcCamera).noquote() << "AccountsManager::getAllUsersInfo : nr" << i
-                                    << "userName:" << QString::fromUtf8(name);
-        if (name == wanted) {
-            std::memcpy(m_currentName, record.bytes + CameraAccountRecord::NameOffset, sizeof(m_currentName));
-            std::memcpy(m_currentRecord.bytes, record.bytes, sizeof(m_currentRecord.bytes));
+    m_users = users;
+    for (int i = 0; i < m_users.size(); ++i) {
+        const CameraUser &user = m_users.at(i);
+        qCDebug(lcCamera).noquote() << "AccountsManager::getAllUsersInfo : nr" << i << "userName:" << user.name;
+        // Later matches win.
+        if (user.name == userName) {
+            m_current = user;
             qCDebug(lcCamera).noquote() << "AccountsManager::getAllUsersInfo : match : nr" << i
-                                        << "userName:" << QString::fromUtf8(name);
+                                        << "userName:" << user.name;
         }
     }
     return true;
@@ -171,75 +115,67 @@ bool AccountsManager::getAllUsersInfo(long loginId, QString userName)
 
 int AccountsManager::addUserToCamera(QString newUName, QString password)
 {
-    const QByteArray name = newUName.toUtf8();
-    const QByteArray plain = password.toUtf8();
-    if (!fitsNameField(name) || !fitsNameField(plain)) {
+    if (!fitsNameField(newUName.toUtf8()) || !fitsNameField(password.toUtf8())) {
         qCDebug(lcCamera) << "AccountsManager::addUserToCamera : ERROR : nazwa lub haslo dluzsze niz 31 bajtow";
         return CameraSdk::ErrorInvalidArgument;
     }
-    CameraAccountRecord record;
-    std::memset(record.bytes, 0, sizeof(record.bytes));
-    record.setRights(newAccountRights());
-    std::memcpy(record.bytes + CameraAccountRecord::GroupOffset, account(0).bytes + CameraAccountRecord::GroupOffset,
-                CameraBlock::NameFieldSize);
-    record.setMemo(QByteArrayLiteral("Uzytkownik kamery"));
-    record.setName(name);
-    // The camera takes a new account's password as typed and stores its digest itself.
-    record.setPassword(plain);
-    const int result =
-        int(H264_DVR_SetDevConfig(m_loginId, CameraSdk::CmdAddAccount, 0, reinterpret_cast<const char *>(record.bytes),
-                                  CameraAccountRecord::Size, AccountTimeoutMs));
-    if (result > 0) {
-        const qint32 count = CameraBlock::int32At(m_accounts, CameraAccounts::CountOffset);
-        if (count >= 0 && count < CameraAccounts::MaxRecords) {
-            std::memcpy(recordAt(count)->bytes, record.bytes, sizeof(record.bytes));
-            CameraBlock::setInt32At(m_accounts, CameraAccounts::CountOffset, count + 1);
+    // The new account joins the group of the first account of the list.
+    CameraUser user;
+    user.name = newUName;
+    user.group = m_users.isEmpty() ? QString() : m_users.first().group;
+    const CameraWriteResult result = deviceFor(m_loginId)->addUser(user, password, AccountTimeoutMs);
+    if (result.code > 0) {
+        if (m_users.size() < CameraAccounts::MaxRecords) {
+            // The camera takes a new account's password as typed and stores its digest itself.
+            user.storedPassword = password.toUtf8();
+            m_users.append(user);
         } else {
             // No room in the copy: the camera has the account, so take its list again.
             getAllUsersInfo(m_loginId, QString::fromUtf8(currentName()));
         }
     }
-    return result;
+    return int(result.code);
 }
 
 int AccountsManager::saveUserToCamera(QString newUName)
 {
-    if (currentName().isEmpty()) {
+    if (m_current.name.isEmpty()) {
         qCDebug(lcCamera) << "AccountsManager::saveUserToCamera : ERROR : brak biezacego konta";
         return CameraSdk::ErrorNotLoggedIn;
     }
-    const QByteArray name = newUName.toUtf8();
-    if (!fitsNameField(name)) {
+    if (!fitsNameField(newUName.toUtf8())) {
         qCDebug(lcCamera) << "AccountsManager::saveUserToCamera : ERROR : nazwa dluzsza niz 31 bajtow";
         return CameraSdk::ErrorInvalidArgument;
     }
-    unsigned char request[CameraRenameRequest::Size];
-    std::memset(request, 0, sizeof(request));
-    CameraBlock::setTextField(request + CameraRenameRequest::NameOffset, CameraBlock::NameFieldSize, name);
-    auto *record = reinterpret_cast<CameraAccountRecord *>(request + CameraRenameRequest::RecordOffset);
-    std::memcpy(record->bytes, m_currentRecord.bytes, sizeof(record->bytes));
-    record->setName(name);
-    const int result =
-        int(H264_DVR_SetDevConfig(m_loginId, CameraSdk::CmdRenameAccount, 0, reinterpret_cast<const char *>(request),
-                                  CameraRenameRequest::Size, AccountTimeoutMs));
-    if (result > 0) {
-        const QByteArray oldName = currentName();
-        const int count = storedCount();
-        for (int i = 0; i < count && !oldName.isEmpty(); ++i) {
-            if (recordAt(i)->name() == oldName) {
-                recordAt(i)->setName(name);
+    const CameraWriteResult result = deviceFor(m_loginId)->renameUser(m_current.name, newUName, AccountTimeoutMs);
+    if (result.code > 0) {
+        for (CameraUser &user : m_users) {
+            if (user.name == m_current.name) {
+                user.name = newUName;
                 break;
             }
         }
-        CameraBlock::setTextField(m_currentName, CameraBlock::NameFieldSize, name);
-        m_currentRecord.setName(name);
+        m_current.name = newUName;
     }
-    return result;
+    return int(result.code);
+}
+
+void AccountsManager::passwordChanged(const QByteArray &name, const QByteArray &stored)
+{
+    const QString account = QString::fromUtf8(name);
+    for (CameraUser &user : m_users) {
+        if (user.name == account)
+            user.storedPassword = stored;
+    }
+    // The current account is a copy of that account too; a second change in the same
+    // session must name the new password as the old one.
+    if (m_current.name == account)
+        m_current.storedPassword = stored;
 }
 
 int AccountsManager::saveNewPasswordToCamera(char *szMD5)
 {
-    if (currentName().isEmpty()) {
+    if (m_current.name.isEmpty()) {
         qCDebug(lcCamera) << "AccountsManager::saveNewPasswordToCamera : ERROR : brak biezacego konta";
         return CameraSdk::ErrorNotLoggedIn;
     }
@@ -249,62 +185,50 @@ int AccountsManager::saveNewPasswordToCamera(char *szMD5)
         qCDebug(lcCamera) << "AccountsManager::saveNewPasswordToCamera : ERROR : haslo nie miesci sie w polu";
         return CameraSdk::ErrorInvalidArgument;
     }
-    unsigned char request[CameraPasswordChange::Size];
-    std::memset(request, 0, sizeof(request));
-    std::memcpy(request + CameraPasswordChange::NameOffset, m_currentRecord.bytes + CameraAccountRecord::NameOffset,
-                CameraBlock::NameFieldSize);
-    std::memcpy(request + CameraPasswordChange::OldPasswordOffset,
-                m_currentRecord.bytes + CameraAccountRecord::PasswordOffset, CameraBlock::NameFieldSize);
-    CameraBlock::setTextField(request + CameraPasswordChange::NewPasswordOffset, CameraBlock::NameFieldSize,
-                              newPassword);
-    const int result =
-        int(H264_DVR_SetDevConfig(m_loginId, CameraSdk::CmdChangePassword, 0, reinterpret_cast<const char *>(request),
-                                  CameraPasswordChange::Size, AccountTimeoutMs));
-    if (result >= 1) {
-        const QByteArray name =
-            CameraBlock::textField(request + CameraPasswordChange::NameOffset, CameraBlock::NameFieldSize);
-        const int count = storedCount();
-        for (int i = 0; i < count; ++i) {
-            if (recordAt(i)->name() == name)
-                recordAt(i)->setPassword(newPassword);
-        }
-        // The current record is a copy of that account too; a second change in the same
-        // session must name the new password as the old one.
-        if (m_currentRecord.name() == name)
-            m_currentRecord.setPassword(newPassword);
+    // A password in the stored form means something only to a camera over the camera SDK.
+    auto *sdk = qobject_cast<SdkCameraDevice *>(deviceFor(m_loginId));
+    if (!sdk)
+        return CameraSdk::ErrorUnknownCommand;
+    const CameraWriteResult result =
+        sdk->changeStoredPassword(m_current.name, m_current.storedPassword, newPassword, AccountTimeoutMs);
+    if (result.code >= 1)
+        passwordChanged(m_current.name.toUtf8(), newPassword);
+    return int(result.code);
+}
+
+int AccountsManager::changePassword(const QString &newPassword)
+{
+    if (m_current.name.isEmpty()) {
+        qCDebug(lcCamera) << "AccountsManager::saveNewPasswordToCamera : ERROR : brak biezacego konta";
+        return CameraSdk::ErrorNotLoggedIn;
     }
-    return result;
+    const CameraWriteResult result =
+        deviceFor(m_loginId)->changePassword(m_current.name, m_current.storedPassword, newPassword, AccountTimeoutMs);
+    if (result.code >= 1) {
+        // The copy shows the stored form where the protocol has one.
+        const bool digested = qobject_cast<SdkCameraDevice *>(m_device) != nullptr;
+        passwordChanged(m_current.name.toUtf8(),
+                        digested ? CameraBlock::passwordDigest(newPassword.toUtf8()) : QByteArray());
+    }
+    return int(result.code);
 }
 
 bool AccountsManager::getGuiInfo(long m_loginID)
 {
-    unsigned long returned = 0;
-    long result =
-        H264_DVR_ReadDevConfig(m_loginID, CameraSdk::CmdDisplayShort, -1, reinterpret_cast<char *>(m_displayA),
-                               CameraDisplay::SizeA, &returned, DisplayTimeoutMs);
-    if (!(result == 1 && returned == CameraDisplay::SizeA)) {
-        qCDebug(lcCamera) << "GuiChangeDialog::getDevConfig : ERROR : nie pobrano danych : return =" << result;
-        return false;
-    }
-    returned = 0;
-    result = H264_DVR_ReadDevConfig(m_loginID, CameraSdk::CmdDisplay, -1, reinterpret_cast<char *>(m_displayB),
-                                    CameraDisplay::SizeB, &returned, DisplayTimeoutMs);
-    return result == 1 && returned == CameraDisplay::SizeB;
+    return deviceFor(m_loginID)->readDisplay(&m_display, DisplayTimeoutMs);
 }
 
 int AccountsManager::setGuiSettings()
 {
-    const int first =
-        int(H264_DVR_SetDevConfig(m_loginId, CameraSdk::CmdDisplayShort, -1, reinterpret_cast<const char *>(m_displayA),
-                                  CameraDisplay::SizeA, DisplayTimeoutMs));
+    CameraDevice *device = deviceFor(m_loginId);
+    const CameraWriteResult written = device->writeDisplay(m_display, DisplayTimeoutMs);
+    const int first = int(written.code);
     if (first != 0)
         qCDebug(lcCamera) << "AccountsManager::setGuiSettings : H264_DVR_SetDevConfig : success =" << first;
     else
         qCDebug(lcCamera) << "AccountsManager::setGuiSettings : H264_DVR_SetDevConfig : fail =" << 0;
-    H264_DVR_SetDevConfig(m_loginId, CameraSdk::CmdDisplay, -1, reinterpret_cast<const char *>(m_displayB),
-                          CameraDisplay::SizeB, DisplayTimeoutMs);
-    if (first == CameraSdk::RestartNeeded) {
-        if (H264_DVR_DeviceControl(m_loginId, CameraSdk::ControlRestart, DisplayTimeoutMs)) {
+    if (written.restartNeeded) {
+        if (device->restart(DisplayTimeoutMs).ok()) {
             QTimer::singleShot(timings().accountsRebootDelayMs, this, &AccountsManager::emitReboot);
             return 1;
         }

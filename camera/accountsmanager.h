@@ -1,14 +1,19 @@
 #pragma once
 
-#include "camera/camerablocks.h"
+#include "camera/cameradevicetypes.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+
+class CameraDevice;
+class SdkCameraDevice;
 
 // A copy of one logged-in camera's account list and on-screen display settings, and the
 // operations that change them on the camera: add an account, rename the current account,
 // change its password, write the display flags (restarting the camera when it asks for
-// it). Large (over 740 kB): made on the heap.
+// it). It reaches the camera through a CameraDevice: one over the camera SDK of its own
+// unless it is given another.
 class AccountsManager : public QObject
 {
     Q_OBJECT
@@ -19,34 +24,48 @@ public:
     static constexpr int AccountTimeoutMs = 1000;
     static constexpr int DisplayTimeoutMs = 10000;
 
+    // The camera the manager talks to (not owned); nullptr goes back to its own.
+    void setCameraDevice(CameraDevice *device);
+    CameraDevice *cameraDevice() const { return m_device; }
+
     // Writes the camera's stored form of the zero-terminated password into szMD5 (8
     // characters; the caller clears the buffer first, so the result is terminated).
     static void makePasswordDigest(const char *password, char *szMD5);
 
-    // Whether the copied list has an account of exactly this name (UTF-8 bytes).
+    // Whether the copied list has an account of exactly this name.
     bool hasAccount(const QString &name) const;
 
     long loginId() const { return m_loginId; }
-    // Name of the current account (the one the panel is logged in with).
+    // Name of the current account (the one the panel is logged in with), as UTF-8.
     QByteArray currentName() const;
     // Stored password of the current account.
     QByteArray currentPassword() const;
     // Stored password of the first account of the list.
     QByteArray firstAccountPassword() const;
-    // Number of records in the copied list (never above 60).
-    int accountCount() const;
-    // Record i of the copied list (0 <= i < accountCount()).
-    const CameraAccountRecord &account(int i) const;
-    const CameraAccountRecord &currentRecord() const;
+    // The copied list and the current account (empty name: none).
+    const QList<CameraUser> &users() const { return m_users; }
+    int accountCount() const { return m_users.size(); }
+    const CameraUser &currentUser() const { return m_current; }
 
-    bool showTime() const;
-    bool showTitle() const;
-    void setShowTime(bool on);
-    void setShowTitle(bool on);
-    // The channel title text of display block B.
+    bool showTime() const { return m_display.showTime; }
+    bool showTitle() const { return m_display.showTitle; }
+    void setShowTime(bool on)
+    {
+        m_display.showTime = on;
+        m_display.changed |= CameraDisplaySettings::ShowTime;
+    }
+    void setShowTitle(bool on)
+    {
+        m_display.showTitle = on;
+        m_display.changed |= CameraDisplaySettings::ShowTitle;
+    }
+    // The channel title text; false (nothing changed) for more than the camera's field holds.
     bool setChannelTitle(const QByteArray &title);
-    // Display block B as read (for the default reset, which changes more of it).
-    unsigned char *displayBlockB() { return m_displayB; }
+    const CameraDisplaySettings &display() const { return m_display; }
+
+    // Changes the current account's password to newPassword (as typed); the camera's
+    // result code, as saveNewPasswordToCamera.
+    int changePassword(const QString &newPassword);
 
 signals:
     void reboot();
@@ -59,6 +78,7 @@ public slots:
     // nothing and return CameraSdk::ErrorNotLoggedIn.
     int saveUserToCamera(QString newUName);
     int addUserToCamera(QString newUName, QString password);
+    // The new password already in the camera's stored form (cameras over the camera SDK).
     int saveNewPasswordToCamera(char *szMD5);
     bool getGuiInfo(long m_loginID);
     int setGuiSettings();
@@ -69,13 +89,15 @@ private slots:
 
 private:
     void forgetCurrentAccount();
-    CameraAccountRecord *recordAt(int i);
-    int storedCount() const;
+    // The camera under the given login id (the camera SDK's sessions are named by it).
+    CameraDevice *deviceFor(long loginId);
+    // After a password change the camera acknowledged.
+    void passwordChanged(const QByteArray &name, const QByteArray &stored);
 
+    CameraDevice *m_device = nullptr;
+    SdkCameraDevice *m_ownDevice = nullptr;
     long m_loginId = 0;
-    unsigned char m_accounts[CameraAccounts::BlockSize];
-    unsigned char m_currentName[CameraBlock::NameFieldSize];
-    CameraAccountRecord m_currentRecord;
-    unsigned char m_displayA[CameraDisplay::SizeA];
-    unsigned char m_displayB[CameraDisplay::SizeB];
+    QList<CameraUser> m_users;
+    CameraUser m_current;
+    CameraDisplaySettings m_display;
 };

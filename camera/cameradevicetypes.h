@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 // The values a camera protocol hands to the rest of the tool: typed, whatever the camera
 // speaks. A protocol fills what it knows; numbers it does not know stay at -1.
@@ -127,25 +128,38 @@ struct CameraUser
     // The password in the camera's stored form where the protocol reveals it (the maker's
     // cameras keep a digest, see CameraBlock::passwordDigest); empty otherwise.
     QByteArray storedPassword;
+    // What the account may do, in the protocol's own words.
+    QStringList rights;
 
     bool operator==(const CameraUser &o) const
     {
-        return name == o.name && group == o.group && storedPassword == o.storedPassword;
+        return name == o.name && group == o.group && storedPassword == o.storedPassword && rights == o.rights;
     }
 };
 
 // The on-screen display.
 struct CameraDisplaySettings
 {
+    enum Field {
+        ShowTime = 0x1,
+        ShowTitle = 0x2,
+        Title = 0x4,
+    };
+    Q_DECLARE_FLAGS(Fields, Field)
+
     bool showTime = false;
     bool showTitle = false;
     QString title; // the channel title text
+    // The fields a write sets; the others stay as the camera has them. A read sets none.
+    Fields changed;
 
     bool operator==(const CameraDisplaySettings &o) const
     {
         return showTime == o.showTime && showTitle == o.showTitle && title == o.title;
     }
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(CameraDisplaySettings::Fields)
 
 // The image settings of one video channel that the tool changes.
 struct CameraImageSettings

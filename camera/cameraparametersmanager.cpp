@@ -1,15 +1,25 @@
 #include "camera/cameraparametersmanager.h"
 
 #include "base/logging.h"
-#include "camera/camerasdk.h"
-
-#include <cstring>
+#include "camera/sdkcameradevice.h"
 
 CameraParametersManager::CameraParametersManager(QObject *parent)
     : QObject(parent)
 {
-    std::memset(cameraParaAll, 0, sizeof(cameraParaAll));
-    std::memset(m_header, 0, sizeof(m_header));
+    m_ownDevice = new SdkCameraDevice(this);
+    m_device = m_ownDevice;
+}
+
+void CameraParametersManager::setCameraDevice(CameraDevice *device)
+{
+    m_device = device ? device : m_ownDevice;
+}
+
+CameraDevice *CameraParametersManager::device()
+{
+    if (auto *sdk = qobject_cast<SdkCameraDevice *>(m_device))
+        sdk->setLoginId(m_loginId);
+    return m_device;
 }
 
 void CameraParametersManager::setLoginId(long loginId)
@@ -42,61 +52,42 @@ bool CameraParametersManager::getCameraParas()
     if (m_loginId == 0)
         return false;
     m_tableRead = false;
-    unsigned long returned = 0;
-    long result =
-        H264_DVR_ReadDevConfig(m_loginId, CameraSdk::CmdCameraParamHeader, -1, reinterpret_cast<char *>(m_header),
-                               CameraParams::HeaderSize, &returned, TimeoutMs);
-    if (result == 0 || returned != CameraParams::HeaderSize)
+    // A table that did not arrive whole is never written back: the read fails as a whole.
+    QList<CameraImageSettings> channels;
+    if (!device()->readImageSettings(tableChannels(), &channels, TimeoutMs))
         return false;
-    const int channels = tableChannels();
-    for (int i = 0; i < channels; ++i) {
-        returned = 0;
-        result = H264_DVR_ReadDevConfig(m_loginId, CameraSdk::CmdCameraParams, i,
-                                        reinterpret_cast<char *>(cameraParaAll[i].bytes), CameraParams::RecordSize,
-                                        &returned, TimeoutMs);
-        if (result == 0 || returned != CameraParams::RecordSize) {
-            qCDebug(lcCamera) << "CameraParametersManager::getCameraParas : if : cameraParaAll.vCameraParamAll[" << i
-                              << "].ircut_mode" << cameraParaAll[i].ircut_mode();
-            qCDebug(lcCamera) << "CameraParametersManager::getCameraParas : Error ?";
-            // A record that did not arrive whole must never be written back: the read fails.
-            return false;
-        }
-        qCDebug(lcCamera) << "CameraParametersManager::getCameraParas : else : cameraParaAll.vCameraParamAll[" << i
-                          << "].ircut_mode" << cameraParaAll[i].ircut_mode();
-        qCDebug(lcCamera) << "CameraParametersManager::getCameraParas : Error.EquipmentParametersToFail";
-    }
-    m_tableRead = result > 0;
-    return m_tableRead;
+    cameraParaAll = channels;
+    m_tableRead = true;
+    return true;
 }
 
 void CameraParametersManager::setDefaultIrcutMode()
 {
     if (m_loginId == 0 || !m_tableRead || m_channelNum < 1)
         return;
-    const int channels = tableChannels();
-    for (int i = 0; i < channels; ++i)
-        cameraParaAll[i].setIrcut_mode(DefaultIrcutMode);
+    for (CameraImageSettings &channel : cameraParaAll)
+        channel.irCutMode = DefaultIrcutMode;
 }
 
 void CameraParametersManager::setCameraPara()
 {
     if (m_loginId == 0 || !m_tableRead)
         return;
-    const int channels = tableChannels();
+    CameraDevice *camera = device();
+    const int channels = qMin(tableChannels(), cameraParaAll.size());
     bool restart = false;
     int written = 0;
     for (; written < channels; ++written) {
-        const long result = H264_DVR_SetDevConfig(m_loginId, CameraSdk::CmdCameraParams, written,
-                                                  reinterpret_cast<const char *>(cameraParaAll[written].bytes),
-                                                  CameraParams::RecordSize, TimeoutMs);
-        if (result == 0)
+        const CameraWriteResult result = camera->writeImageSettings(cameraParaAll.at(written), TimeoutMs);
+        // A camera that answers without taking the channel gets no further channels.
+        if (result.outcome == CameraOutcome::Unconfirmed)
             break;
-        if (result == CameraSdk::RestartNeeded)
+        if (result.restartNeeded)
             restart = true;
     }
     if (written == channels) {
         if (restart)
-            H264_DVR_DeviceControl(m_loginId, CameraSdk::ControlRestart, TimeoutMs);
+            camera->restart(TimeoutMs);
         else
             qCDebug(lcCamera) << "CameraParametersManager::setCameraPara : SaveSuccess";
     } else {

@@ -1,11 +1,16 @@
 #pragma once
 
-#include "camera/camerablocks.h"
+#include "camera/cameradevicetypes.h"
 
+#include <QList>
 #include <QObject>
 
+class CameraDevice;
+class SdkCameraDevice;
+
 // The camera's per-channel image parameters: read them, set every channel's infrared-cut
-// mode to its default, and write them back (part of the reset to defaults).
+// mode to its default, and write them back (part of the reset to defaults). It reaches the
+// camera through a CameraDevice: one over the camera SDK of its own unless given another.
 class CameraParametersManager : public QObject
 {
     Q_OBJECT
@@ -14,7 +19,10 @@ public:
 
     static constexpr int TimeoutMs = 10000;
     // The infrared-cut mode the reset writes.
-    static constexpr qint32 DefaultIrcutMode = 1;
+    static constexpr qint32 DefaultIrcutMode = CameraImageSettings::DefaultIrCutMode;
+
+    // The camera the manager talks to (not owned); nullptr goes back to its own.
+    void setCameraDevice(CameraDevice *device);
 
     bool getCameraParas();
     void setDefaultIrcutMode();
@@ -25,7 +33,8 @@ public:
     int typeIPC() const { return m_typeIPC; }
     // Whether the table holds a complete read.
     bool tableRead() const { return m_tableRead; }
-    const vCameraParamAll &record(int channel) const { return cameraParaAll[channel]; }
+    // The settings of one channel of the table (0 <= channel < channels read).
+    const CameraImageSettings &channelSettings(int channel) const { return cameraParaAll.at(channel); }
 
 signals:
     void reboot();
@@ -41,11 +50,13 @@ private slots:
 private:
     // Channels the table covers: the channel count limited to the table's room.
     int tableChannels() const;
+    CameraDevice *device();
 
+    CameraDevice *m_device = nullptr;
+    SdkCameraDevice *m_ownDevice = nullptr;
     long m_loginId = 0;
     qint32 m_channelNum = 1;
     qint32 m_typeIPC = 0;
-    vCameraParamAll cameraParaAll[CameraParams::MaxChannels];
-    unsigned char m_header[CameraParams::HeaderSize];
+    QList<CameraImageSettings> cameraParaAll;
     bool m_tableRead = false;
 };

@@ -4,7 +4,6 @@
 #include "base/logging.h"
 #include "base/timings.h"
 #include "camera/accountsmanager.h"
-#include "camera/camerablocks.h"
 #include "camera/cameradevice.h"
 #include "camera/cameraparametersmanager.h"
 
@@ -122,9 +121,9 @@ CameraResetFlow::Outcome CameraResetFlow::resetNetwork(CameraNetworkSettings *se
     if (!m_accounts->hasAccount(credentials.account)) {
         m_accounts->addUserToCamera(credentials.account, credentials.defaultPassword);
         out.accountAdded = true;
+        // The session's account gets the second password (its stored form on the wire).
         if (loginPassword != credentials.secondPassword) {
-            QByteArray digest = CameraBlock::passwordDigest(credentials.secondPassword.toUtf8());
-            m_accounts->saveNewPasswordToCamera(digest.data());
+            m_accounts->changePassword(credentials.secondPassword);
             out.passwordChanged = true;
         }
     }

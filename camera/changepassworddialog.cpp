@@ -7,8 +7,6 @@
 
 #include <QMessageBox>
 
-#include <cstring>
-
 ChangePasswordDialog::ChangePasswordDialog(QWidget *parent)
     : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
     , ui(new Ui::ChangePasswordDialog)
@@ -33,7 +31,6 @@ void ChangePasswordDialog::saveNewPassword()
     if (!accountsManager)
         return;
     const QByteArray oldDigest = CameraBlock::passwordDigest(ui->lineEdit_oldPassword->text().toUtf8());
-    const QByteArray newDigest = CameraBlock::passwordDigest(ui->lineEdit_newPassword->text().toUtf8());
     // The change is sent for the current account, so the old password is checked
     // against that account's stored password.
     if (oldDigest != accountsManager->currentPassword()) {
@@ -47,10 +44,8 @@ void ChangePasswordDialog::saveNewPassword()
             tr("Obydwa pola z nowym hasłem powinny zawierać ten sam ciąg znaków. Popraw pola nowego hasła."));
         return;
     }
-    char szMD5[100];
-    std::memset(szMD5, 0, sizeof(szMD5));
-    std::memcpy(szMD5, newDigest.constData(), size_t(newDigest.size()));
-    const int result = accountsManager->saveNewPasswordToCamera(szMD5);
+    // The camera gets the new password in its stored form.
+    const int result = accountsManager->changePassword(ui->lineEdit_newPassword->text());
     qCDebug(lcCamera) << "ChangePasswordDialog::saveNewPassword : saveNewPasswordToCamera return =" << result;
     if (result == 1) {
         QMessageBox::information(this, tr("Zmieniono hasło"), tr("Hasło zostało zmienione pomyślnie."));

@@ -65,6 +65,8 @@ NetworkConfigWidget::NetworkConfigWidget(QWidget *parent)
     videoThread = new QThread(this);
     accountsManager = new AccountsManager(this);
     cameraParametersManager = new CameraParametersManager(this);
+    accountsManager->setCameraDevice(m_device);
+    cameraParametersManager->setCameraDevice(m_device);
     changePasswordDialog = new ChangePasswordDialog(this);
     changeUserNameDialog = new ChangeUserNameDialog(this);
     guiChangeDialog = new GuiChangeDialog(this);
@@ -176,6 +178,8 @@ void NetworkConfigWidget::updateLoginId(long newLoginId)
 void NetworkConfigWidget::setCameraDevice(CameraDevice *device)
 {
     m_device = device ? device : m_ownDevice;
+    accountsManager->setCameraDevice(m_device);
+    cameraParametersManager->setCameraDevice(m_device);
 }
 
 void NetworkConfigWidget::setNetworkConfigOnWidget(SDK_CONFIG_NET_COMMON *pNetCommon, SDK_NetDNSConfig *pNetDNS,

@@ -390,8 +390,8 @@ CameraAccountRecord *SdkCameraDevice::accountRecord(int i)
 
 int SdkCameraDevice::findAccount(const QByteArray &name) const
 {
-    const int count = accountCount();
-    for (int i = 0; i < count; ++i) {
+    // The last record of that name, as the account list is read (later records win).
+    for (int i = accountCount() - 1; i >= 0; --i) {
         const auto *r = reinterpret_cast<const CameraAccountRecord *>(m_accounts.constData() +
                                                                       CameraAccounts::recordOffset(i));
         if (r->name() == name)
@@ -416,7 +416,10 @@ bool SdkCameraDevice::readUsers(QList<CameraUser> *users, int timeoutMs)
     const int count = accountCount();
     for (int i = 0; i < count; ++i) {
         const CameraAccountRecord *r = accountRecord(i);
-        users->append({QString::fromUtf8(r->name()), QString::fromUtf8(r->group()), r->password()});
+        QStringList rights;
+        for (const QByteArray &right : r->rights())
+            rights << QString::fromUtf8(right);
+        users->append({QString::fromUtf8(r->name()), QString::fromUtf8(r->group()), r->password(), rights});
     }
     return true;
 }
@@ -478,11 +481,17 @@ CameraWriteResult SdkCameraDevice::renameUser(const QString &oldName, const QStr
 CameraWriteResult SdkCameraDevice::changePassword(const QString &userName, const QByteArray &storedPassword,
                                                   const QString &newPassword, int timeoutMs)
 {
+    return changeStoredPassword(userName, storedPassword, CameraBlock::passwordDigest(newPassword.toUtf8()),
+                                timeoutMs);
+}
+
+CameraWriteResult SdkCameraDevice::changeStoredPassword(const QString &userName, const QByteArray &storedPassword,
+                                                        const QByteArray &newDigest, int timeoutMs)
+{
     const QByteArray name = userName.toUtf8();
-    const QByteArray newDigest = CameraBlock::passwordDigest(newPassword.toUtf8());
     if (name.isEmpty())
         return noted({CameraOutcome::NotLoggedIn, false, CameraSdk::ErrorNotLoggedIn});
-    if (!fitsNameField(name) || !fitsNameField(storedPassword))
+    if (!fitsNameField(name) || !fitsNameField(storedPassword) || !fitsNameField(newDigest))
         return noted({CameraOutcome::InvalidArgument, false, CameraSdk::ErrorInvalidArgument});
     unsigned char request[CameraPasswordChange::Size];
     std::memset(request, 0, sizeof(request));
@@ -535,24 +544,29 @@ bool SdkCameraDevice::readDisplay(CameraDisplaySettings *display, int timeoutMs)
     const unsigned char *b = m_displayB;
     display->showTime = b[CameraDisplay::ShowTimeOffset] != 0;
     display->showTitle = b[CameraDisplay::ShowTitleOffset] != 0;
-    display->title = QString::fromUtf8(CameraBlock::textField(b + CameraDisplay::TitleOffset, CameraDisplay::TitleSize));
+    display->title =
+        QString::fromUtf8(CameraBlock::textField(b + CameraDisplay::TitleOffset, CameraDisplay::TitleSize));
+    display->changed = {};
     return true;
 }
 
 CameraWriteResult SdkCameraDevice::writeDisplay(const CameraDisplaySettings &display, int timeoutMs)
 {
+    // Only the fields set go into the block; every other byte goes back to the camera as
+    // it was read.
     unsigned char *b = m_displayB;
-    const QByteArray title = display.title.toUtf8();
-    if (title != CameraBlock::textField(b + CameraDisplay::TitleOffset, CameraDisplay::TitleSize)) {
+    if (display.changed & CameraDisplaySettings::Title) {
+        const QByteArray title = display.title.toUtf8();
         if (title.size() > CameraDisplay::TitleSize - 1)
             return noted({CameraOutcome::InvalidArgument, false, CameraSdk::ErrorInvalidArgument});
-        // Only the text and its terminating zero are written; the rest of the block goes
-        // back to the camera as it was read.
+        // The text and its terminating zero; the bytes after it stay.
         std::memcpy(b + CameraDisplay::TitleOffset, title.constData(), size_t(title.size()));
         b[CameraDisplay::TitleOffset + title.size()] = 0;
     }
-    b[CameraDisplay::ShowTimeOffset] = display.showTime ? 1 : 0;
-    b[CameraDisplay::ShowTitleOffset] = display.showTitle ? 1 : 0;
+    if (display.changed & CameraDisplaySettings::ShowTime)
+        b[CameraDisplay::ShowTimeOffset] = display.showTime ? 1 : 0;
+    if (display.changed & CameraDisplaySettings::ShowTitle)
+        b[CameraDisplay::ShowTitleOffset] = display.showTitle ? 1 : 0;
     const CameraWriteResult first =
         writeBlock(CameraSdk::CmdDisplayShort, -1, m_displayA, CameraDisplay::SizeA, timeoutMs);
     // The first block's answer is the one that counts; the second's is not looked at.

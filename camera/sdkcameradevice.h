@@ -65,6 +65,11 @@ public:
                       const SDK_NetOrderFunction *orderFunction, const H264_DVR_DEVICEINFO *info);
     // Takes over a login id alone (0 keeps the present one).
     void adoptLoginId(long loginId);
+    // The login id the next calls go with, 0 included (the SDK answers those itself).
+    void setLoginId(long loginId) { m_loginId = loginId; }
+    // A password change with the new password already in the camera's stored form.
+    CameraWriteResult changeStoredPassword(const QString &userName, const QByteArray &storedPassword,
+                                           const QByteArray &newStoredPassword, int timeoutMs);
 
     // The typed values of the blocks.
     static CameraNetworkSettings settingsFromBlocks(const SDK_CONFIG_NET_COMMON &net, const SDK_NetDNSConfig &dns,

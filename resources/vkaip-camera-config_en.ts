@@ -77,7 +77,7 @@
         <translation>repeat new password</translation>
     </message>
     <message>
-        <location filename="../camera/changepassworddialog.cpp" line="+40"/>
+        <location filename="../camera/changepassworddialog.cpp" line="+37"/>
         <source>Niepoprawne hasło</source>
         <translation>Wrong password</translation>
     </message>
@@ -97,7 +97,7 @@
         <translation>Both new password fields must contain the same text. Correct the new password fields.</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+7"/>
         <source>Zmieniono hasło</source>
         <translation>Password changed</translation>
     </message>
@@ -749,7 +749,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Copy the URL</translation>
     </message>
     <message>
-        <location filename="../camera/networkconfigwidget.cpp" line="+313"/>
+        <location filename="../camera/networkconfigwidget.cpp" line="+317"/>
         <source>Skopiowano łącze</source>
         <translation>Link copied</translation>
     </message>

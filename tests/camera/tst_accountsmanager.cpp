@@ -203,7 +203,7 @@ void TestAccountsManager::matchingRecord()
     m_sdk->queueReadReply(CameraSdk::CmdAccounts, {1, block});
     QVERIFY(m_manager->getAllUsersInfo(5, user)); // true with or without a match
     QCOMPARE(m_manager->currentName(), name);
-    QCOMPARE(m_manager->currentRecord().name(), name);
+    QCOMPARE(m_manager->currentUser().name.toUtf8(), name);
     QCOMPARE(m_manager->currentPassword(), password);
 }
 
@@ -261,7 +261,7 @@ void TestAccountsManager::addAppendsOnlyOnSuccess()
     QCOMPARE(m_manager->addUserToCamera(QStringLiteral("ola"), QStringLiteral("a")), 1);
     QVERIFY(m_manager->hasAccount(QStringLiteral("ola")));
     QCOMPARE(m_manager->accountCount(), 3);
-    QCOMPARE(m_manager->account(2).name(), QByteArray("ola"));
+    QCOMPARE(m_manager->users().at(2).name, QStringLiteral("ola"));
     QCOMPARE(m_sdk->calls(FakeCameraSdk::Op::Read).size(), 0);
 }
 
@@ -414,9 +414,17 @@ void TestAccountsManager::passwordChangeNamesStoredPassword()
     QCOMPARE(data.mid(0, 32), QByteArray("jan").leftJustified(32, '\0'));
     QCOMPARE(data.mid(32, 32), QByteArray("LkM7s2Ht").leftJustified(32, '\0'));
     QCOMPARE(data.mid(64, 32), QByteArray(digest).leftJustified(32, '\0'));
-    QCOMPARE(m_manager->account(1).password(), QByteArray(digest));
+    QCOMPARE(m_manager->users().at(1).storedPassword, QByteArray(digest));
     QCOMPARE(m_manager->currentPassword(), QByteArray(digest));
-    QCOMPARE(m_manager->account(0).password(), QByteArray("tlJwpbo6"));
+    QCOMPARE(m_manager->users().at(0).storedPassword, QByteArray("tlJwpbo6"));
+    // A second change names the new stored password as the old one.
+    m_sdk->clearCalls();
+    QCOMPARE(m_manager->changePassword(QStringLiteral("trzecie")), 1);
+    const QByteArray second = m_sdk->calls(FakeCameraSdk::Op::Write).at(0).data;
+    QCOMPARE(second.mid(0, 32), QByteArray("jan").leftJustified(32, '\0'));
+    QCOMPARE(second.mid(32, 32), QByteArray(digest).leftJustified(32, '\0'));
+    QCOMPARE(second.mid(64, 32), CameraBlock::passwordDigest("trzecie").leftJustified(32, '\0'));
+    QCOMPARE(m_manager->currentPassword(), CameraBlock::passwordDigest("trzecie"));
 }
 
 void TestAccountsManager::passwordChangeFailureKeepsPassword()
@@ -425,7 +433,7 @@ void TestAccountsManager::passwordChangeFailureKeepsPassword()
     char digest[100] = "abcdefgh";
     m_sdk->queueWriteResult(CameraSdk::CmdChangePassword, CameraSdk::ErrorOldPassword);
     QCOMPARE(m_manager->saveNewPasswordToCamera(digest), int(CameraSdk::ErrorOldPassword));
-    QCOMPARE(m_manager->account(1).password(), QByteArray("LkM7s2Ht"));
+    QCOMPARE(m_manager->users().at(1).storedPassword, QByteArray("LkM7s2Ht"));
     QCOMPARE(m_manager->currentPassword(), QByteArray("LkM7s2Ht"));
 }
 

@@ -161,7 +161,7 @@ void TestCameraParametersManager::restartNeededAsksOnce()
     QVERIFY(m_manager->getCameraParas());
     QCOMPARE(m_sdk->calls(FakeCameraSdk::Op::Read).size(), 2);
     m_manager->setDefaultIrcutMode();
-    QCOMPARE(m_manager->record(0).ircut_mode(), 1);
+    QCOMPARE(m_manager->channelSettings(0).irCutMode, 1);
     m_sdk->setWriteResult(CameraSdk::CmdCameraParams, CameraSdk::RestartNeeded);
     m_manager->setCameraPara();
     QCOMPARE(m_sdk->calls(FakeCameraSdk::Op::Write).size(), 1);

@@ -230,7 +230,7 @@ void TestCameraControlE2e::accountsAddRenameAndPassword()
 
     // The rename kept the account's rights.
     QVERIFY(admin.getAllUsersInfo(adminId, QStringLiteral("janek")));
-    QCOMPARE(admin.currentRecord().rights(), (QList<QByteArray>{"NetConfig", "Monitor_01"}));
+    QCOMPARE(admin.currentUser().rights, (QStringList{QStringLiteral("NetConfig"), QStringLiteral("Monitor_01")}));
     QCOMPARE(admin.currentPassword(), CameraBlock::passwordDigest("nowe2"));
     QVERIFY(!admin.hasAccount(QStringLiteral("jan")));
     for (long id : {adminId, janId, newId})
