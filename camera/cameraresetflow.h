@@ -38,8 +38,7 @@ public:
         QString toString() const;
     };
 
-    CameraResetFlow(CameraDevice *device, AccountsManager *accounts, CameraParametersManager *parameters,
-                    long loginId);
+    CameraResetFlow(CameraDevice *device, AccountsManager *accounts, CameraParametersManager *parameters, long loginId);
 
     // The whole reset: display and image first, then the network.
     Outcome run(CameraNetworkSettings *settings, const QString &loginPassword);

@@ -466,7 +466,8 @@ void NetworkConfigWidget::setDefaultConfiguration()
 void NetworkConfigWidget::setDefaultNetWorkConfigInfo()
 {
     const CameraResetFlow::Outcome outcome =
-        CameraResetFlow(m_device, accountsManager, cameraParametersManager, loginId).resetNetwork(&m_settings, password);
+        CameraResetFlow(m_device, accountsManager, cameraParametersManager, loginId)
+            .resetNetwork(&m_settings, password);
     emit hideWaitDialog();
     if (outcome.result == CameraResetFlow::Result::Restored) {
         warn(tr("Przywrócono pomyślnie"), tr("Domyślna konfigurancja została przywrócona pomyślnie.<br>Nastąpi "

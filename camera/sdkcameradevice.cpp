@@ -93,8 +93,8 @@ CameraWriteResult SdkCameraDevice::writeResult(long code)
 CameraWriteResult SdkCameraDevice::writeBlock(int command, int channel, const unsigned char *bytes, int size,
                                               int timeoutMs)
 {
-    return writeResult(H264_DVR_SetDevConfig(m_loginId, command, channel, reinterpret_cast<const char *>(bytes),
-                                             size, timeoutMs));
+    return writeResult(
+        H264_DVR_SetDevConfig(m_loginId, command, channel, reinterpret_cast<const char *>(bytes), size, timeoutMs));
 }
 
 bool SdkCameraDevice::readBlock(int command, int channel, unsigned char *bytes, int size, bool lengthMustMatch,
@@ -141,8 +141,8 @@ bool SdkCameraDevice::login(const CameraLoginData &data, CameraDeviceInfo *info)
     const QByteArray user = data.user.toUtf8();
     QByteArray password = data.password.toUtf8();
     std::memset(m_rawInfo.bytes, 0, sizeof(m_rawInfo.bytes));
-    m_loginId = H264_DVR_Login(ip.constData(), data.port, user.constData(), password.constData(), &m_rawInfo,
-                               &m_loginError, 0);
+    m_loginId =
+        H264_DVR_Login(ip.constData(), data.port, user.constData(), password.constData(), &m_rawInfo, &m_loginError, 0);
     // The password is not kept beyond the call.
     password.fill('\0');
     password.clear();
@@ -152,14 +152,15 @@ bool SdkCameraDevice::login(const CameraLoginData &data, CameraDeviceInfo *info)
     if (m_loginId < 1) {
         m_loggedIn = false;
         qCDebug(lcApp) << "H264_DVR_Login : error loging in" << m_loginId << m_loginError;
-        setLastError(m_loginError == CameraSdk::LoginErrorPreset ? CameraOutcome::Unreachable
-                                                                  : outcomeOf(m_loginError),
-                     m_loginError);
-        if (lastError() == CameraOutcome::Ok || lastError() == CameraOutcome::Unconfirmed)
-            setLastError(CameraOutcome::Refused, m_loginError);
+        // An error output the SDK left as preset, or one that names no failure, still is one.
+        const CameraOutcome outcome = outcomeOf(m_loginError);
+        const bool named = m_loginError != CameraSdk::LoginErrorPreset && outcome != CameraOutcome::Ok &&
+                           outcome != CameraOutcome::Unconfirmed;
+        setLastError(named ? outcome : CameraOutcome::Refused, m_loginError);
         return false;
     }
     m_loggedIn = true;
+    m_sessionLoginId = m_loginId;
     setLastError(CameraOutcome::Ok, m_loginId);
     m_info = infoFromBlock(m_rawInfo, m_loginId);
     qCDebug(lcApp).noquote() << "H264_DVR_Login" << m_loginId << m_loginError
@@ -174,7 +175,8 @@ CameraWriteResult SdkCameraDevice::logout()
     if (!m_loggedIn)
         return noted({CameraOutcome::NotLoggedIn, false, CameraSdk::ErrorNotLoggedIn});
     m_loggedIn = false;
-    const long result = H264_DVR_Logout(m_loginId);
+    // The id of the login, whatever id the account and display calls went with since.
+    const long result = H264_DVR_Logout(m_sessionLoginId);
     // The session is over whatever the camera answered.
     return noted({result > 0 ? CameraOutcome::Ok : outcomeOf(result), false, result});
 }
@@ -184,6 +186,7 @@ void SdkCameraDevice::adoptSession(long loginId, const SDK_CONFIG_NET_COMMON *ne
                                    const SDK_NetOrderFunction *orderFunction, const H264_DVR_DEVICEINFO *info)
 {
     m_loginId = loginId;
+    m_sessionLoginId = loginId;
     m_loggedIn = loginId != 0;
     if (net) {
         m_net = *net;
@@ -207,7 +210,6 @@ void SdkCameraDevice::adoptLoginId(long loginId)
     if (loginId == 0)
         return;
     m_loginId = loginId;
-    m_loggedIn = true;
     m_info.sessionId = loginId;
 }
 
@@ -224,8 +226,7 @@ CameraDeviceInfo SdkCameraDevice::infoFromBlock(const H264_DVR_DEVICEINFO &raw, 
     return info;
 }
 
-CameraNetworkSettings SdkCameraDevice::settingsFromBlocks(const SDK_CONFIG_NET_COMMON &net,
-                                                          const SDK_NetDNSConfig &dns,
+CameraNetworkSettings SdkCameraDevice::settingsFromBlocks(const SDK_CONFIG_NET_COMMON &net, const SDK_NetDNSConfig &dns,
                                                           const SDK_NetDHCPConfigAll &dhcp)
 {
     CameraNetworkSettings s;
@@ -392,8 +393,8 @@ int SdkCameraDevice::findAccount(const QByteArray &name) const
 {
     // The last record of that name, as the account list is read (later records win).
     for (int i = accountCount() - 1; i >= 0; --i) {
-        const auto *r = reinterpret_cast<const CameraAccountRecord *>(m_accounts.constData() +
-                                                                      CameraAccounts::recordOffset(i));
+        const auto *r =
+            reinterpret_cast<const CameraAccountRecord *>(m_accounts.constData() + CameraAccounts::recordOffset(i));
         if (r->name() == name)
             return i;
     }
@@ -481,8 +482,7 @@ CameraWriteResult SdkCameraDevice::renameUser(const QString &oldName, const QStr
 CameraWriteResult SdkCameraDevice::changePassword(const QString &userName, const QByteArray &storedPassword,
                                                   const QString &newPassword, int timeoutMs)
 {
-    return changeStoredPassword(userName, storedPassword, CameraBlock::passwordDigest(newPassword.toUtf8()),
-                                timeoutMs);
+    return changeStoredPassword(userName, storedPassword, CameraBlock::passwordDigest(newPassword.toUtf8()), timeoutMs);
 }
 
 CameraWriteResult SdkCameraDevice::changeStoredPassword(const QString &userName, const QByteArray &storedPassword,
@@ -507,8 +507,7 @@ CameraWriteResult SdkCameraDevice::changeStoredPassword(const QString &userName,
         CameraBlock::setTextField(request + CameraPasswordChange::OldPasswordOffset, CameraBlock::NameFieldSize,
                                   storedPassword);
     }
-    CameraBlock::setTextField(request + CameraPasswordChange::NewPasswordOffset, CameraBlock::NameFieldSize,
-                              newDigest);
+    CameraBlock::setTextField(request + CameraPasswordChange::NewPasswordOffset, CameraBlock::NameFieldSize, newDigest);
     const CameraWriteResult result =
         writeBlock(CameraSdk::CmdChangePassword, 0, request, CameraPasswordChange::Size, timeoutMs);
     if (result.code >= 1) {
@@ -534,8 +533,7 @@ bool SdkCameraDevice::readDisplay(CameraDisplaySettings *display, int timeoutMs)
             setLastError(CameraOutcome::Malformed, result);
         return false;
     }
-    const bool bRead =
-        readBlock(CameraSdk::CmdDisplay, -1, m_displayB, CameraDisplay::SizeB, true, timeoutMs, &result);
+    const bool bRead = readBlock(CameraSdk::CmdDisplay, -1, m_displayB, CameraDisplay::SizeB, true, timeoutMs, &result);
     if (!bRead || result != 1) {
         if (bRead)
             setLastError(CameraOutcome::Malformed, result);

@@ -97,7 +97,8 @@ private:
     int accountCount() const;
     int findAccount(const QByteArray &name) const;
 
-    long m_loginId = 0;
+    long m_loginId = 0;        // what the calls go with
+    long m_sessionLoginId = 0; // what the login answered (the logout closes it)
     int m_loginError = 0;
     bool m_loggedIn = false;
     H264_DVR_DEVICEINFO m_rawInfo{};

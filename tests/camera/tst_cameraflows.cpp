@@ -79,8 +79,7 @@ SDK_NetDHCPConfigAll loginDhcpBlock(bool on)
 QByteArray accountsBlock(const QList<QByteArray> &names)
 {
     QByteArray block(CameraAccounts::BlockSize, '\0');
-    CameraBlock::setInt32At(reinterpret_cast<unsigned char *>(block.data()), CameraAccounts::CountOffset,
-                            names.size());
+    CameraBlock::setInt32At(reinterpret_cast<unsigned char *>(block.data()), CameraAccounts::CountOffset, names.size());
     for (int i = 0; i < names.size(); ++i) {
         CameraAccountRecord r;
         std::memset(r.bytes, 0, sizeof(r.bytes));
@@ -208,8 +207,8 @@ void TestCameraFlows::save_data()
         << false << 1L << -1 << kRestart << 1L << 1L << true << all + QStringLiteral(" control") << Save::Saved
         << CameraOutcome::Ok << 1L << everything << restart << 11;
     QTest::newRow("restart refused") << false << 1L << -1 << 1L << 1L << kRestart << false
-                                     << all + QStringLiteral(" control") << Save::Failed << CameraOutcome::Refused
-                                     << 0L << everything << restart << 222;
+                                     << all + QStringLiteral(" control") << Save::Failed << CameraOutcome::Refused << 0L
+                                     << everything << restart << 222;
     QTest::newRow("address not confirmed in time")
         << false << 1L << -1 << 1L << 1L << long(CameraSdk::ErrorTimeout) << true << all << Save::Sent
         << CameraOutcome::Timeout << long(CameraSdk::ErrorTimeout) << everything << restart << 222;
@@ -237,8 +236,8 @@ void TestCameraFlows::save_data()
                                        << 0;
     QTest::newRow("DNS write timed out") << true << 1L << -1 << 1L << long(CameraSdk::ErrorTimeout) << 1L << true
                                          << dhcpOnly << Save::WriteFailed << CameraOutcome::Timeout
-                                         << long(CameraSdk::ErrorTimeout)
-                                         << Parts(CameraNetworkSettings::Dhcp) << none << 0;
+                                         << long(CameraSdk::ErrorTimeout) << Parts(CameraNetworkSettings::Dhcp) << none
+                                         << 0;
     QTest::newRow("DNS write on a dropped session")
         << false << 1L << -1 << 1L << long(CameraSdk::ErrorConnectionClosed) << 1L << true << dhcpOnly
         << Save::WriteFailed << CameraOutcome::NotLoggedIn << long(CameraSdk::ErrorConnectionClosed)
@@ -341,17 +340,17 @@ void TestCameraFlows::reset_data()
     QTest::newRow("account present") << with << "abc" << 1L << 1L << true << QStringLiteral("write:43 write:37")
                                      << Reset::Restored << CameraOutcome::Ok << 1L << 0;
     QTest::newRow("account added, password changed")
-        << without << "abc" << 1L << 1L << true << QStringLiteral("write:2 write:8 write:43 write:37") << Reset::Restored
-        << CameraOutcome::Ok << 1L << 0;
+        << without << "abc" << 1L << 1L << true << QStringLiteral("write:2 write:8 write:43 write:37")
+        << Reset::Restored << CameraOutcome::Ok << 1L << 0;
     QTest::newRow("account added, second password in use")
         << without << second << 1L << 1L << true << QStringLiteral("write:2 write:43 write:37") << Reset::Restored
         << CameraOutcome::Ok << 1L << 0;
     QTest::newRow("DNS needs a restart: two requests")
         << with << "abc" << kRestart << 1L << true << QStringLiteral("write:43 control write:37 control")
         << Reset::Restored << CameraOutcome::Ok << 1L << 2;
-    QTest::newRow("DHCP needs a restart") << with << "abc" << 1L << kRestart << true
-                                          << QStringLiteral("write:43 write:37 control") << Reset::Restored
-                                          << CameraOutcome::Ok << 1L << 1;
+    QTest::newRow("DHCP needs a restart")
+        << with << "abc" << 1L << kRestart << true << QStringLiteral("write:43 write:37 control") << Reset::Restored
+        << CameraOutcome::Ok << 1L << 1;
     QTest::newRow("DNS refused, the reset goes on")
         << with << "abc" << long(CameraSdk::ErrorGeneral) << 1L << true << QStringLiteral("write:43 write:37")
         << Reset::Restored << CameraOutcome::Ok << 1L << 0;
@@ -424,9 +423,9 @@ void TestCameraFlows::reset()
     display[CameraDisplay::ShowTimeOffset] = 0;
     display.replace(CameraDisplay::TitleOffset, 14, QByteArray("Kvarel VKA.IP", 14));
     QCOMPARE(lastWrite(sent, CameraSdk::CmdDisplay).toHex(), display.toHex());
-    QCOMPARE(CameraBlock::int32At(reinterpret_cast<const unsigned char *>(lastWrite(sent, CameraSdk::CmdCameraParams)
-                                                                              .constData()),
-                                  CameraParams::IrcutModeOffset),
+    QCOMPARE(CameraBlock::int32At(
+                 reinterpret_cast<const unsigned char *>(lastWrite(sent, CameraSdk::CmdCameraParams).constData()),
+                 CameraParams::IrcutModeOffset),
              qint32(CameraImageSettings::DefaultIrCutMode));
     for (const FakeCameraSdk::Call &c : sent) {
         QCOMPARE(c.loginId, kLoginId);
@@ -447,9 +446,9 @@ void TestCameraFlows::resetStopsAtTheDisplay_data()
     QTest::addColumn<long>("code");
     QTest::newRow("display not read") << 0L << 1L << true << QStringLiteral("read:95 read:94 write:94 read:82")
                                       << Reset::DisplayReadFailed << 0L;
-    QTest::newRow("display not written")
-        << 1L << 0L << true << QStringLiteral("read:95 read:94 write:94 read:82 read:30 write:82 write:30")
-        << Reset::DisplayWriteFailed << 0L;
+    QTest::newRow("display not written") << 1L << 0L << true
+                                         << QStringLiteral("read:95 read:94 write:94 read:82 read:30 write:82 write:30")
+                                         << Reset::DisplayWriteFailed << 0L;
     QTest::newRow("display refused") << 1L << long(CameraSdk::ErrorGeneral) << true
                                      << QStringLiteral("read:95 read:94 write:94 read:82 read:30 write:82 write:30")
                                      << Reset::DisplayWriteFailed << long(CameraSdk::ErrorGeneral);
