@@ -10,6 +10,7 @@
 #include "camera/camerasaveflow.h"
 #include "camera/camerasdk.h"
 #include "camera/sdkcameradevice.h"
+#include "support/camerafixtures.h"
 #include "support/cameravalues.h"
 #include "support/fakecamerasdk.h"
 
@@ -32,87 +33,15 @@ namespace {
 constexpr long kLoginId = 7;
 const long kRestart = CameraSdk::RestartNeeded;
 
-QByteArray pattern(int size, int seed)
-{
-    QByteArray out(size, '\0');
-    for (int i = 0; i < size; ++i)
-        out[i] = char((i * seed + 3) & 0xFF);
-    return out;
-}
+using namespace CameraFixture;
 
-void setOctets(unsigned char *at, std::initializer_list<int> octets)
+// The account list with these names, each with the stored password of "abc".
+QByteArray accountsWith(const QList<QByteArray> &names)
 {
-    for (int o : octets)
-        *at++ = static_cast<unsigned char>(o);
-}
-
-SDK_CONFIG_NET_COMMON loginNetBlock()
-{
-    auto b = CameraBlock::fromBytes<SDK_CONFIG_NET_COMMON>(pattern(SDK_CONFIG_NET_COMMON::Size, 7));
-    b.setHostName("cam-01");
-    setOctets(b.hostIp(), {192, 0, 2, 10});
-    setOctets(b.submask(), {255, 255, 255, 0});
-    setOctets(b.gateway(), {192, 0, 2, 1});
-    b.setTcpPort(34567);
-    b.setHttpPort(80);
-    b.setMaxConnections(10);
-    b.setTransferMode(1);
-    b.setMacText("00:12:ab:34:cd:56");
-    return b;
-}
-
-SDK_NetDNSConfig loginDnsBlock()
-{
-    SDK_NetDNSConfig b;
-    setOctets(b.primary(), {192, 0, 2, 1});
-    setOctets(b.secondary(), {9, 9, 9, 9});
-    return b;
-}
-
-SDK_NetDHCPConfigAll loginDhcpBlock(bool on)
-{
-    auto b = CameraBlock::fromBytes<SDK_NetDHCPConfigAll>(pattern(SDK_NetDHCPConfigAll::Size, 5));
-    b.setDhcpEnabled(on);
-    return b;
-}
-
-QByteArray accountsBlock(const QList<QByteArray> &names)
-{
-    QByteArray block(CameraAccounts::BlockSize, '\0');
-    CameraBlock::setInt32At(reinterpret_cast<unsigned char *>(block.data()), CameraAccounts::CountOffset, names.size());
-    for (int i = 0; i < names.size(); ++i) {
-        CameraAccountRecord r;
-        std::memset(r.bytes, 0, sizeof(r.bytes));
-        r.setGroup("user");
-        r.setName(names.at(i));
-        r.setPassword(CameraBlock::passwordDigest("abc"));
-        block.replace(CameraAccounts::recordOffset(i), CameraAccountRecord::Size, CameraBlock::toBytes(r));
-    }
-    return block;
-}
-
-// The camera calls in order, as "read:20 write:37 control".
-QString trace(const QList<FakeCameraSdk::Call> &calls)
-{
-    QStringList parts;
-    for (const FakeCameraSdk::Call &c : calls) {
-        if (c.op == FakeCameraSdk::Op::Read)
-            parts << QStringLiteral("read:%1").arg(c.command);
-        else if (c.op == FakeCameraSdk::Op::Write)
-            parts << QStringLiteral("write:%1").arg(c.command);
-        else if (c.op == FakeCameraSdk::Op::Control)
-            parts << QStringLiteral("control");
-    }
-    return parts.join(QLatin1Char(' '));
-}
-
-QByteArray lastWrite(const QList<FakeCameraSdk::Call> &calls, int command)
-{
-    QByteArray found;
-    for (const FakeCameraSdk::Call &c : calls)
-        if (c.op == FakeCameraSdk::Op::Write && c.command == command)
-            found = c.data;
-    return found;
+    QList<AccountRecord> records;
+    for (const QByteArray &name : names)
+        records.append({name, CameraBlock::passwordDigest("abc"), "user", {}});
+    return accountsBlock(records);
 }
 
 } // namespace
@@ -285,7 +214,7 @@ void TestCameraFlows::save()
     QCOMPARE(out.reconnect, reconnect);
     QCOMPARE(out.reconnectDelayMs, delayMs);
     if (written & CameraNetworkSettings::Dhcp)
-        QCOMPARE(lastWrite(m_sdk->calls(), CameraSdk::CmdDhcp), CameraBlock::toBytes(loginDhcpBlock(dhcp)));
+        QCOMPARE(lastWrite(m_sdk->calls(), CameraSdk::CmdDhcp).data, CameraBlock::toBytes(loginDhcpBlock(dhcp)));
 }
 
 void TestCameraFlows::saveStaticAddressWritesTheTypedValues()
@@ -315,8 +244,9 @@ void TestCameraFlows::saveStaticAddressWritesTheTypedValues()
     expected.setTransferMode(login.transferMode());
     std::memcpy(expected.bytes + SDK_CONFIG_NET_COMMON::MacOffset, login.bytes + SDK_CONFIG_NET_COMMON::MacOffset,
                 SDK_CONFIG_NET_COMMON::MacSize);
-    QCOMPARE(lastWrite(m_sdk->calls(), CameraSdk::CmdNetCommon).toHex(' '), CameraBlock::toBytes(expected).toHex(' '));
-    QCOMPARE(lastWrite(m_sdk->calls(), CameraSdk::CmdDns), QByteArray("\xc0\x00\x02\x01\xc6\x33\x64\x35", 8));
+    QCOMPARE(lastWrite(m_sdk->calls(), CameraSdk::CmdNetCommon).data.toHex(' '),
+             CameraBlock::toBytes(expected).toHex(' '));
+    QCOMPARE(lastWrite(m_sdk->calls(), CameraSdk::CmdDns).data, QByteArray("\xc0\xa8\x01\x01\xc6\x33\x64\x35", 8));
 }
 
 void TestCameraFlows::reset_data()
@@ -384,7 +314,7 @@ void TestCameraFlows::reset()
     AccountsManager accountsManager;
     CameraParametersManager parameters;
     parameters.setLoginId(kLoginId);
-    m_sdk->queueReadReply(CameraSdk::CmdAccounts, {1, accountsBlock(accounts)});
+    m_sdk->queueReadReply(CameraSdk::CmdAccounts, {1, accountsWith(accounts)});
     QVERIFY(accountsManager.getAllUsersInfo(kLoginId, QStringLiteral("jan")));
     QByteArray displayB = pattern(CameraDisplay::SizeB, 13);
     displayB[CameraDisplay::ShowTitleOffset] = 1;
@@ -416,15 +346,15 @@ void TestCameraFlows::reset()
     QCOMPARE(settings.secondaryDns, QHostAddress(QStringLiteral("8.8.4.4")));
     QCOMPARE(settings.hostName, QStringLiteral("Kvarel VKA.IP"));
     const QList<FakeCameraSdk::Call> sent = m_sdk->calls();
-    QCOMPARE(lastWrite(sent, CameraSdk::CmdDns), QByteArray("\x08\x08\x08\x08\x08\x08\x04\x04", 8));
-    QCOMPARE(lastWrite(sent, CameraSdk::CmdDhcp), CameraBlock::toBytes(loginDhcpBlock(true)));
+    QCOMPARE(lastWrite(sent, CameraSdk::CmdDns).data, QByteArray("\x08\x08\x08\x08\x08\x08\x04\x04", 8));
+    QCOMPARE(lastWrite(sent, CameraSdk::CmdDhcp).data, CameraBlock::toBytes(loginDhcpBlock(true)));
     QByteArray display = displayB;
     display[CameraDisplay::ShowTitleOffset] = 0;
     display[CameraDisplay::ShowTimeOffset] = 0;
     display.replace(CameraDisplay::TitleOffset, 14, QByteArray("Kvarel VKA.IP", 14));
-    QCOMPARE(lastWrite(sent, CameraSdk::CmdDisplay).toHex(), display.toHex());
+    QCOMPARE(lastWrite(sent, CameraSdk::CmdDisplay).data.toHex(), display.toHex());
     QCOMPARE(CameraBlock::int32At(
-                 reinterpret_cast<const unsigned char *>(lastWrite(sent, CameraSdk::CmdCameraParams).constData()),
+                 reinterpret_cast<const unsigned char *>(lastWrite(sent, CameraSdk::CmdCameraParams).data.constData()),
                  CameraParams::IrcutModeOffset),
              qint32(CameraImageSettings::DefaultIrCutMode));
     for (const FakeCameraSdk::Call &c : sent) {

@@ -13,6 +13,7 @@
 #include "camera/guichangedialog.h"
 #include "camera/networkconfigwidget.h"
 #include "camera/sdkcameradevice.h"
+#include "support/camerafixtures.h"
 #include "support/cameravalues.h"
 #include "support/fakecamerasdk.h"
 #include "support/modalanswerer.h"
@@ -58,34 +59,18 @@ const char *const kOtherFields[] = {"checkBox_enableDHCP",
                                     "pushButton_SN",
                                     "pushButton_linkToCamera"};
 
-QByteArray pattern(int size, int seed)
-{
-    QByteArray out(size, '\0');
-    for (int i = 0; i < size; ++i)
-        out[i] = char((i * seed + 3) & 0xFF);
-    return out;
-}
+using CameraFixture::lastWrite;
+using CameraFixture::loginDhcpBlock;
+using CameraFixture::loginDnsBlock;
+using CameraFixture::loginNetBlock;
+using CameraFixture::pattern;
+using CameraFixture::setOctets;
+using CameraFixture::trace;
 
-void setOctets(unsigned char *at, std::initializer_list<int> octets)
-{
-    for (int o : octets)
-        *at++ = static_cast<unsigned char>(o);
-}
-
-// The block of command 20 as the main window hands it to the panel.
+// The blocks as the main window hands them to the panel.
 SDK_CONFIG_NET_COMMON panelNetBlock(const QByteArray &mac = "00:12:ab:34:cd:56")
 {
-    auto b = CameraBlock::fromBytes<SDK_CONFIG_NET_COMMON>(pattern(SDK_CONFIG_NET_COMMON::Size, 7));
-    b.setHostName("cam-01");
-    setOctets(b.hostIp(), {192, 168, 1, 10});
-    setOctets(b.submask(), {255, 255, 255, 0});
-    setOctets(b.gateway(), {192, 168, 1, 1});
-    b.setTcpPort(34567);
-    b.setHttpPort(80);
-    b.setMaxConnections(10);
-    b.setTransferMode(1);
-    b.setMacText(mac);
-    return b;
+    return loginNetBlock(mac);
 }
 
 // The same camera's block as a save reads it again: other values everywhere.
@@ -104,17 +89,12 @@ SDK_CONFIG_NET_COMMON cameraNetBlock()
 
 SDK_NetDNSConfig panelDnsBlock()
 {
-    SDK_NetDNSConfig b;
-    setOctets(b.primary(), {192, 168, 1, 1});
-    setOctets(b.secondary(), {9, 9, 9, 9});
-    return b;
+    return loginDnsBlock();
 }
 
 SDK_NetDHCPConfigAll panelDhcpBlock(bool on)
 {
-    auto b = CameraBlock::fromBytes<SDK_NetDHCPConfigAll>(pattern(SDK_NetDHCPConfigAll::Size, 5));
-    b.setDhcpEnabled(on);
-    return b;
+    return loginDhcpBlock(on);
 }
 
 struct Account
@@ -125,47 +105,15 @@ struct Account
 
 QByteArray accountsBlock(const QList<Account> &accounts)
 {
-    QByteArray block(CameraAccounts::BlockSize, '\0');
-    CameraBlock::setInt32At(reinterpret_cast<unsigned char *>(block.data()), CameraAccounts::CountOffset,
-                            accounts.size());
-    for (int i = 0; i < accounts.size(); ++i) {
-        CameraAccountRecord r;
-        std::memset(r.bytes, 0, sizeof(r.bytes));
-        r.setGroup("user");
-        r.setName(accounts.at(i).name);
-        r.setPassword(CameraBlock::passwordDigest(accounts.at(i).password));
-        block.replace(CameraAccounts::recordOffset(i), CameraAccountRecord::Size, CameraBlock::toBytes(r));
-    }
-    return block;
+    QList<CameraFixture::AccountRecord> records;
+    for (const Account &a : accounts)
+        records.append({a.name, CameraBlock::passwordDigest(a.password), "user", {}});
+    return CameraFixture::accountsBlock(records);
 }
 
 QList<Account> janAndAdmin()
 {
     return {{"jan", "abc"}, {"admin", ""}};
-}
-
-// The camera calls in order, as "read:20 write:37 control".
-QString trace(const QList<FakeCameraSdk::Call> &calls)
-{
-    QStringList parts;
-    for (const FakeCameraSdk::Call &c : calls) {
-        if (c.op == FakeCameraSdk::Op::Read)
-            parts << QStringLiteral("read:%1").arg(c.command);
-        else if (c.op == FakeCameraSdk::Op::Write)
-            parts << QStringLiteral("write:%1").arg(c.command);
-        else if (c.op == FakeCameraSdk::Op::Control)
-            parts << QStringLiteral("control");
-    }
-    return parts.join(QLatin1Char(' '));
-}
-
-FakeCameraSdk::Call lastWrite(const QList<FakeCameraSdk::Call> &calls, int command)
-{
-    FakeCameraSdk::Call found;
-    for (const FakeCameraSdk::Call &c : calls)
-        if (c.op == FakeCameraSdk::Op::Write && c.command == command)
-            found = c;
-    return found;
 }
 
 QByteArray field32(const QByteArray &data, int offset)

@@ -4,6 +4,7 @@
 
 #include "camera/camerasdk.h"
 #include "camera/sdkcameradevice.h"
+#include "support/camerafixtures.h"
 #include "support/cameravalues.h"
 #include "support/fakecamerasdk.h"
 
@@ -26,22 +27,6 @@ QString reads(const QList<FakeCameraSdk::Call> &calls)
         if (c.op == Op::Read)
             parts << QString::number(c.command);
     return parts.join(QLatin1Char(' '));
-}
-
-QByteArray accountsBlock(const QList<QPair<QByteArray, QByteArray>> &accounts)
-{
-    QByteArray block(CameraAccounts::BlockSize, '\0');
-    CameraBlock::setInt32At(reinterpret_cast<unsigned char *>(block.data()), CameraAccounts::CountOffset,
-                            accounts.size());
-    for (int i = 0; i < accounts.size(); ++i) {
-        CameraAccountRecord r;
-        std::memset(r.bytes, 0, sizeof(r.bytes));
-        r.setName(accounts.at(i).first);
-        r.setPassword(accounts.at(i).second);
-        r.setRights({QByteArray("Right") + QByteArray::number(i)});
-        block.replace(CameraAccounts::recordOffset(i), CameraAccountRecord::Size, CameraBlock::toBytes(r));
-    }
-    return block;
 }
 
 } // namespace
@@ -263,7 +248,9 @@ void TestSdkCameraDevice::addressWriteOfChangedTexts()
 void TestSdkCameraDevice::renameTakesTheAccountReadLast()
 {
     m_device->adoptLoginId(4);
-    m_sdk->setReadReply(CameraSdk::CmdAccounts, {1, accountsBlock({{"jan", "AAAAAAAA"}, {"jan", "BBBBBBBB"}})});
+    const QList<CameraFixture::AccountRecord> accounts{{"jan", "AAAAAAAA", "user", {"Right0"}},
+                                                       {"jan", "BBBBBBBB", "user", {"Right1"}}};
+    m_sdk->setReadReply(CameraSdk::CmdAccounts, {1, CameraFixture::accountsBlock(accounts)});
     QList<CameraUser> users;
     QVERIFY(m_device->readUsers(&users, 1000));
     QCOMPARE(users.size(), 2);
