@@ -12,6 +12,7 @@
 #include "camera/sdkcameradevice.h"
 #include "support/camerafixtures.h"
 #include "support/cameravalues.h"
+#include "support/fakecameradevice.h"
 #include "support/fakecamerasdk.h"
 
 #include <QtTest>
@@ -27,6 +28,7 @@ Q_DECLARE_METATYPE(CameraSaveFlow::Result)
 Q_DECLARE_METATYPE(CameraResetFlow::Result)
 Q_DECLARE_METATYPE(CameraReconnect)
 Q_DECLARE_METATYPE(CameraNetworkSettings::Parts)
+Q_DECLARE_METATYPE(CameraWriteResult)
 
 namespace {
 
@@ -61,6 +63,9 @@ private slots:
     void reset();
     void resetStopsAtTheDisplay_data();
     void resetStopsAtTheDisplay();
+    void saveThroughAnyCamera_data();
+    void saveThroughAnyCamera();
+    void resetThroughAnyCamera();
 
 private:
     // The settings the panel shows after a login, with DHCP as given.
@@ -417,6 +422,110 @@ void TestCameraFlows::resetStopsAtTheDisplay()
     QVERIFY(!out.accountAdded);
     // Nothing of the network was touched, not even the copy.
     QCOMPARE(settings, before);
+}
+
+void TestCameraFlows::saveThroughAnyCamera_data()
+{
+    QTest::addColumn<bool>("dhcp");
+    QTest::addColumn<bool>("readFails");
+    QTest::addColumn<int>("part"); // the part whose write answers `answer`
+    QTest::addColumn<CameraWriteResult>("answer");
+    QTest::addColumn<CameraWriteResult>("restartAnswer");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<CameraSaveFlow::Result>("result");
+    QTest::addColumn<CameraOutcome>("error");
+
+    const CameraWriteResult ok;
+    const CameraWriteResult needsRestart{CameraOutcome::Ok, true, 1};
+    const CameraWriteResult refused{CameraOutcome::Refused, false, 0};
+    const CameraWriteResult lacking{CameraOutcome::NotSupported, false, -1};
+    const QStringList all{QStringLiteral("read Address"), QStringLiteral("write Dhcp"), QStringLiteral("write Dns"),
+                          QStringLiteral("write Address")};
+    const int address = CameraNetworkSettings::Address;
+    const int dns = CameraNetworkSettings::Dns;
+
+    QTest::newRow("static address") << false << false << address << ok << ok << all << Save::Saved << CameraOutcome::Ok;
+    QTest::newRow("static address, restart needed")
+        << false << false << address << needsRestart << ok << all + QStringList{QStringLiteral("restart")}
+        << Save::Saved << CameraOutcome::Ok;
+    QTest::newRow("restart refused") << false << false << address << needsRestart << refused
+                                     << all + QStringList{QStringLiteral("restart")} << Save::Failed
+                                     << CameraOutcome::Refused;
+    QTest::newRow("DHCP on") << true << false << address << ok << ok << QStringList(all.mid(0, 3)) << Save::Saved
+                             << CameraOutcome::Ok;
+    QTest::newRow("camera without DNS settings") << false << false << dns << lacking << ok << QStringList(all.mid(0, 3))
+                                                 << Save::WriteFailed << CameraOutcome::NotSupported;
+    QTest::newRow("camera that stays away") << false << true << address << ok << ok << QStringList(all.mid(0, 1))
+                                            << Save::ReadFailed << CameraOutcome::Timeout;
+}
+
+void TestCameraFlows::saveThroughAnyCamera()
+{
+    QFETCH(bool, dhcp);
+    QFETCH(bool, readFails);
+    QFETCH(int, part);
+    QFETCH(CameraWriteResult, answer);
+    QFETCH(CameraWriteResult, restartAnswer);
+    QFETCH(QStringList, calls);
+    QFETCH(CameraSaveFlow::Result, result);
+    QFETCH(CameraOutcome, error);
+
+    FakeCameraDevice camera;
+    camera.readFails = readFails;
+    camera.writeResults.insert(part, answer);
+    camera.restartResult = restartAnswer;
+    CameraNetworkSettings settings;
+    settings.address = QHostAddress(QStringLiteral("203.0.113.7"));
+    settings.dhcp = dhcp;
+
+    const CameraSaveFlow::Outcome out = CameraSaveFlow(&camera).run(settings);
+    QCOMPARE(camera.calls, calls);
+    QCOMPARE(out.result, result);
+    QCOMPARE(out.error, error);
+    for (int t : camera.timeouts)
+        QCOMPARE(t, CameraSaveFlow::TimeoutMs);
+    // What is written is what the panel holds, not what the read brought.
+    for (const CameraNetworkSettings &w : camera.written)
+        QCOMPARE(w, settings);
+    QVERIFY(!camera.isLoggedIn()); // the flow neither logs in nor out
+}
+
+void TestCameraFlows::resetThroughAnyCamera()
+{
+    FakeCameraDevice camera;
+    camera.users = {{QStringLiteral("jan"), QStringLiteral("user"), QByteArray(), {}}};
+    camera.display = {true, true, QStringLiteral("Wejście"), {}};
+    AccountsManager accountsManager;
+    accountsManager.setCameraDevice(&camera);
+    CameraParametersManager parameters;
+    parameters.setCameraDevice(&camera);
+    parameters.setLoginId(kLoginId);
+    parameters.setChannelNum(2);
+    QVERIFY(accountsManager.getAllUsersInfo(kLoginId, QStringLiteral("jan")));
+    camera.calls.clear();
+    CameraNetworkSettings settings;
+    settings.hostName = QStringLiteral("brama");
+
+    const CameraResetFlow::Outcome out =
+        CameraResetFlow(&camera, &accountsManager, &parameters, kLoginId).run(&settings, QStringLiteral("abc"));
+
+    const QString account = CameraCredentials::current().account;
+    QCOMPARE(camera.calls, (QStringList{QStringLiteral("readImage 2"), QStringLiteral("writeImage 0=1"),
+                                        QStringLiteral("writeImage 1=1"), QStringLiteral("readDisplay"),
+                                        QStringLiteral("writeDisplay"), QStringLiteral("addUser ") + account,
+                                        QStringLiteral("changePassword jan"), QStringLiteral("write Dns"),
+                                        QStringLiteral("write Dhcp")}));
+    QCOMPARE(out.result, Reset::Restored);
+    QVERIFY(out.accountAdded);
+    QCOMPARE(camera.display.showTime, false);
+    QCOMPARE(camera.display.showTitle, false);
+    QCOMPARE(camera.display.title, QStringLiteral("Kvarel VKA.IP"));
+    QCOMPARE(camera.display.changed,
+             CameraDisplaySettings::ShowTime | CameraDisplaySettings::ShowTitle | CameraDisplaySettings::Title);
+    QCOMPARE(camera.written.size(), 2);
+    QVERIFY(camera.written.last().dhcp);
+    QCOMPARE(camera.written.last().primaryDns, QHostAddress(QStringLiteral("8.8.8.8")));
+    QCOMPARE(camera.written.last().secondaryDns, QHostAddress(QStringLiteral("8.8.4.4")));
 }
 
 QTEST_GUILESS_MAIN(TestCameraFlows)

@@ -5,6 +5,7 @@
 #include "camera/camerasdk.h"
 #include "camera/camerasession.h"
 #include "support/cameravalues.h"
+#include "support/fakecameradevice.h"
 #include "support/fakecamerasdk.h"
 
 #include <QElapsedTimer>
@@ -71,6 +72,7 @@ private slots:
     void devConfigStopsAtFirstFailure();
     void droppedSessionPostedNotAwaited();
     void shutdownLogsOutAndCleansUp();
+    void sessionWorksWithAnyCamera();
 
     void plainRebootReconnects();
     void firstAnswerSchedulesOnce();
@@ -336,6 +338,45 @@ void TestCameraSession::shutdownLogsOutAndCleansUp()
     other.shutdown(0, 0);
     QCOMPARE(sdk->calls().size(), 1);
     QCOMPARE(sdk->calls().first().op, Op::Cleanup);
+}
+
+void TestCameraSession::sessionWorksWithAnyCamera()
+{
+    auto *camera = new FakeCameraDevice;
+    camera->info.sessionId = 21;
+    camera->info.serialNumber = QStringLiteral("ONVIF-1");
+    camera->info.channelCount = 2;
+    camera->info.deviceType = CameraDeviceInfo::SpecialCameraType;
+    camera->settings.address = QHostAddress(QStringLiteral("198.51.100.20"));
+    session->setDevice(camera);
+    QCOMPARE(session->device(), camera);
+    QSignalSpy ids(session.get(), &CameraSession::loginIdChanged);
+    QSignalSpy channels(session.get(), &CameraSession::channelNumChanged);
+    QSignalSpy types(session.get(), &CameraSession::typeIPC_changed);
+
+    session->initNetSDK();
+    QVERIFY(session->login(QStringLiteral("198.51.100.20"), QStringLiteral("80"), QStringLiteral("admin"),
+                           QStringLiteral("x")));
+    QCOMPARE(ids.value(0).value(0).toLongLong(), 21LL);
+    QCOMPARE(channels.value(0).value(0).toLongLong(), 2LL);
+    QCOMPARE(types.size(), 2);
+    QCOMPARE(session->deviceInfo().serialNumber, QStringLiteral("ONVIF-1"));
+    CameraNetworkSettings settings;
+    QVERIFY(session->getDevConfig(&settings));
+    QCOMPARE(settings.address, QHostAddress(QStringLiteral("198.51.100.20")));
+    QVERIFY(session->logout());
+    session->shutdown(0, 0);
+    QCOMPARE(camera->calls, (QStringList{QStringLiteral("startUp"), QStringLiteral("login 198.51.100.20:80 admin"),
+                                         QStringLiteral("read Address|Dns|Dhcp|Services"), QStringLiteral("logout"),
+                                         QStringLiteral("cleanUp")}));
+    // Nothing reached the camera SDK.
+    QVERIFY(sdk->calls().isEmpty());
+
+    // A refused login keeps its reason.
+    camera->loginAccepted = false;
+    camera->loginFailure = CameraOutcome::Unreachable;
+    QVERIFY(!session->login(QStringLiteral("198.51.100.20"), QStringLiteral("80"), QStringLiteral("admin"), QString()));
+    QCOMPARE(session->loginOutcome(), CameraOutcome::Unreachable);
 }
 
 void TestCameraSession::plainRebootReconnects()

@@ -15,6 +15,7 @@
 #include "camera/sdkcameradevice.h"
 #include "support/camerafixtures.h"
 #include "support/cameravalues.h"
+#include "support/fakecameradevice.h"
 #include "support/fakecamerasdk.h"
 #include "support/modalanswerer.h"
 #include "video/instancewrapforvlc.h"
@@ -191,6 +192,7 @@ private slots:
     void copyButtons_data();
     void copyButtons();
     void loginIdAndChannelAreForwarded();
+    void panelWorksWithAnyCamera();
 
 private:
     std::unique_ptr<NetworkConfigWidget> makePanel(int runMode);
@@ -590,7 +592,8 @@ void TestNetworkConfigWidget::readFieldsIntoConfig_data()
     QTest::newRow("DNS 2 whole") << "lineEdit_DNS_2"
                                  << "1.2.3.4" << false << netAsIs << dns(4, {1, 2, 3, 4}) << dhcpOff;
     QTest::newRow("DHCP switched on") << "lineEdit_IPAddress"
-                                      << "192.168.1.10" << true << netAsIs << dnsAsIs << CameraBlock::toBytes(panelDhcpBlock(true));
+                                      << "192.168.1.10" << true << netAsIs << dnsAsIs
+                                      << CameraBlock::toBytes(panelDhcpBlock(true));
 }
 
 void TestNetworkConfigWidget::readFieldsIntoConfig()
@@ -1179,6 +1182,45 @@ void TestNetworkConfigWidget::loginIdAndChannelAreForwarded()
     emit m_panel->typeIPC_changed(2);
     QCOMPARE(m_panel->cameraParameters()->channelNum(), 4);
     QCOMPARE(m_panel->cameraParameters()->typeIPC(), 2);
+}
+
+void TestNetworkConfigWidget::panelWorksWithAnyCamera()
+{
+    FakeCameraDevice camera;
+    camera.users = {{QStringLiteral("admin"), QStringLiteral("admin"), QByteArray(), {}}};
+    m_panel->setCameraDevice(&camera);
+    CameraNetworkSettings settings;
+    settings.address = QHostAddress(QStringLiteral("198.51.100.20"));
+    settings.mask = QHostAddress(QStringLiteral("255.255.255.0"));
+    settings.gateway = QHostAddress(QStringLiteral("198.51.100.1"));
+    settings.primaryDns = QHostAddress(QStringLiteral("198.51.100.53"));
+    settings.secondaryDns = QHostAddress(QStringLiteral("203.0.113.53"));
+    settings.mac = QStringLiteral("00:12:ab:34:cd:99");
+    CameraDeviceInfo info;
+    info.sessionId = 3;
+    info.serialNumber = QStringLiteral("ONVIF-1");
+    QSignalSpy url(m_panel.get(), &NetworkConfigWidget::sendingUrlToInstance);
+    m_panel->setNetworkConfigOnWidget(settings, info, QStringLiteral("admin"), QStringLiteral("x"));
+
+    QCOMPARE(child<QLineEdit>("lineEdit_IPAddress")->text(), QStringLiteral("198.51.100.20"));
+    QCOMPARE(child<QLineEdit>("lineEdit_DNS_2")->text(), QStringLiteral("203.0.113.53"));
+    QCOMPARE(child<QLineEdit>("lineEdit_MAC_wholeAddress")->text(), QStringLiteral("00-12-ab-34-cd-99"));
+    QCOMPARE(child<QLineEdit>("lineEdit_SN")->text(), QStringLiteral("ONVIF-1"));
+    // The link is the camera's own.
+    QCOMPARE(url.value(0).value(0).toString(), QStringLiteral("rtsp://camera/stream?host=198.51.100.20&user=admin"));
+    QCOMPARE(m_panel->accounts()->currentName(), QByteArray("admin"));
+
+    child<QLineEdit>("lineEdit_gate")->setText(QStringLiteral("198.51.100.254"));
+    camera.calls.clear();
+    m_answerer->queue(QStringLiteral("Tak"));
+    child<QPushButton>("pushButton_sendConfig")->click();
+    QCOMPARE(camera.calls, (QStringList{QStringLiteral("read Address"), QStringLiteral("write Dhcp"),
+                                        QStringLiteral("write Dns"), QStringLiteral("write Address")}));
+    QCOMPARE(camera.written.last().gateway, QHostAddress(QStringLiteral("198.51.100.254")));
+    QCOMPARE(m_answerer->seen().value(1).title, QStringLiteral("Zapis pomyślny"));
+    // Nothing went past the interface to the camera SDK.
+    QVERIFY(m_sdk->calls().isEmpty());
+    m_panel->setCameraDevice(nullptr);
 }
 
 QTEST_MAIN(TestNetworkConfigWidget)
