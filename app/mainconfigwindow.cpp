@@ -746,6 +746,7 @@ void MainConfigWindow::connectCameraPanel()
     NetworkConfigWidget *panel = ui->netConfigWidget;
     // The panel's saves and resets go to the session's camera.
     panel->setCameraDevice(session->device());
+    connect(session, &CameraSession::deviceChanged, panel, &NetworkConfigWidget::setCameraDevice);
     connect(this, &MainConfigWindow::loginIdChanged, panel, &NetworkConfigWidget::updateLoginId);
     connect(this, &MainConfigWindow::channelNumChanged, panel, &NetworkConfigWidget::channelNumChanged);
     connect(this, &MainConfigWindow::typeIPC_changed, panel, &NetworkConfigWidget::typeIPC_changed);

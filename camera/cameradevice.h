@@ -45,6 +45,9 @@ public:
     virtual bool readUsers(QList<CameraUser> *users, int timeoutMs) = 0;
     // A new account with the password as typed.
     virtual CameraWriteResult addUser(const CameraUser &user, const QString &password, int timeoutMs) = 0;
+    // Renames an account (the tool renames the one it is logged in with). A protocol
+    // without a rename creates the new name and deletes the old one, and never leaves the
+    // camera without an administrator.
     virtual CameraWriteResult renameUser(const QString &oldName, const QString &newName, int timeoutMs) = 0;
     // storedPassword is the account's password as the camera stores it where the protocol
     // needs the old one (read with readUsers); newPassword is the new one as typed.
@@ -58,7 +61,8 @@ public:
     virtual bool readImageSettings(int channelCount, QList<CameraImageSettings> *channels, int timeoutMs) = 0;
     virtual CameraWriteResult writeImageSettings(const CameraImageSettings &channel, int timeoutMs) = 0;
 
-    // The link the player opens for the camera's picture.
+    // The link the player opens for the camera's picture (a protocol that asks the camera
+    // for it does so at login; this only builds or returns it and never waits).
     virtual QString streamLink(const QString &address, const QString &user, const QString &password) const = 0;
 
     CameraOutcome lastError() const { return m_lastError; }

@@ -24,10 +24,12 @@ void CameraSession::setDevice(CameraDevice *device)
     Q_ASSERT(device && !m_open);
     if (m_device == device)
         return;
-    delete m_device;
+    CameraDevice *previous = m_device;
     m_device = device;
     m_device->setParent(this);
     connect(m_device, &CameraDevice::sessionDropped, this, &CameraSession::sessionDropped);
+    emit deviceChanged(m_device);
+    delete previous;
 }
 
 DroppedSessionRecord::Entry CameraSession::dropped() const

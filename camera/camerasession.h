@@ -26,7 +26,7 @@ public:
     // The camera the session talks to (owned by the session).
     CameraDevice *device() const { return m_device; }
     // Talks to another camera implementation from now on (taken over; the previous one
-    // goes). Only while no session is open.
+    // goes after deviceChanged). Only while no session is open.
     void setDevice(CameraDevice *device);
 
     // The protocol's start-up (the SDK's with the disconnect callback and the connection time).
@@ -105,6 +105,9 @@ signals:
     void typeIPC_changed(int);
     // Posted after the SDK reported a dropped connection.
     void sessionDropped(long loginId);
+    // The session talks to another camera implementation; whoever holds the previous one
+    // lets it go now.
+    void deviceChanged(CameraDevice *device);
 
 private:
     void parseLoginDeviceInfo(const CameraDeviceInfo &info);

@@ -9,6 +9,7 @@
 #include "support/fakecamerasdk.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -348,8 +349,13 @@ void TestCameraSession::sessionWorksWithAnyCamera()
     camera->info.channelCount = 2;
     camera->info.deviceType = CameraDeviceInfo::SpecialCameraType;
     camera->settings.address = QHostAddress(QStringLiteral("198.51.100.20"));
+    QPointer<CameraDevice> previous = session->device();
+    QSignalSpy changed(session.get(), &CameraSession::deviceChanged);
     session->setDevice(camera);
     QCOMPARE(session->device(), camera);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().first().value<CameraDevice *>(), camera);
+    QVERIFY(previous.isNull()); // let go once its holders were told
     QSignalSpy ids(session.get(), &CameraSession::loginIdChanged);
     QSignalSpy channels(session.get(), &CameraSession::channelNumChanged);
     QSignalSpy types(session.get(), &CameraSession::typeIPC_changed);
