@@ -355,7 +355,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
     </message>
     <message>
         <location line="+119"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+782"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+783"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -402,7 +402,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-534"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-535"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
@@ -526,7 +526,7 @@ Nie musi oznaczać to błędu jeśli urządzenie zostało skonfigurowane do prac
 This is not necessarily an error if the device was configured for a different network.</translation>
     </message>
     <message>
-        <location line="+80"/>
+        <location line="+81"/>
         <source>Rozłącz</source>
         <translation>Disconnect</translation>
     </message>
@@ -561,15 +561,15 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Could not connect to the camera with MAC address %1&lt;br&gt;Search for the camera again and connect to it?</translation>
     </message>
     <message>
-        <location line="-435"/>
-        <location line="+438"/>
+        <location line="-436"/>
+        <location line="+439"/>
         <location line="+66"/>
         <location line="+16"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="-775"/>
+        <location line="-776"/>
         <source>Filtr: adres, MAC, model</source>
         <translation>Filter: address, MAC, model</translation>
     </message>
@@ -591,7 +591,7 @@ This is not necessarily an error if the device was configured for a different ne
     </message>
     <message>
         <location line="+246"/>
-        <location line="+438"/>
+        <location line="+439"/>
         <location line="+66"/>
         <location line="+16"/>
         <source>Nie</source>
@@ -800,12 +800,12 @@ This is not necessarily an error if the device was configured for a different ne
         <location line="+27"/>
         <location line="+29"/>
         <location line="+6"/>
-        <location line="+19"/>
+        <location line="+20"/>
         <source>Błąd</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-54"/>
+        <location line="-55"/>
         <source>Wystąpił problem przy wgrywaniu konfiguracji do kamery. Nastąpi próba ponownego połączenia z kamerą.</source>
         <translation>A problem occurred while writing the configuration to the camera. The tool will try to connect to the camera again.</translation>
     </message>
@@ -850,7 +850,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Something went wrong; the settings were not changed. Return = %1</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+20"/>
         <source>Nie udało się przywrócić ustawień domyślnych kamery. Kod błędu: %1</source>
         <translation>Could not restore the camera&apos;s default settings. Error code: %1</translation>
     </message>
