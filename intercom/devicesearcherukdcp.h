@@ -13,7 +13,10 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class DiscoverySocket;
+class RepeatedSend;
 class QTimer;
 class SenderDeviceLimit;
 
@@ -35,6 +38,10 @@ public:
         NoticeDeviceError = 2,   // the device refused the write; the text comes along
         NoticeSaved = 3,         // the write was accepted; the look-for-device loop follows
         NoticeNotFoundAgain = 4, // the device was not found again after the write
+        // No SETCONF_RESP came to any copy of the request; the device was looked for by its MAC:
+        NoticeTookEffect = 5,     // it answers with the new settings: written, though not confirmed
+        NoticeNothingChanged = 6, // it answers with its old settings: the write did not reach it
+        NoticeStillLooking = 7,   // it does not answer: it may be restarting, so it is looked for further
     };
 
     void sendWhoBroadcast(quint8 mask);
@@ -47,6 +54,10 @@ public:
     QList<QHostAddress> whoTargets() const;
     // The port the socket is bound to; 0 when it could not be opened.
     quint16 localPort() const;
+
+    // Whether a device's answer shows the settings a write asked for (the addresses only
+    // when the write gave fixed ones, the server name only without PBX auto-search).
+    static bool carriesSettings(const Ukdcp::DeviceInfo &device, const Ukdcp::WriteRequest &request);
 
 signals:
     void receivedData(const Ukdcp::DeviceRecord &data);
@@ -64,12 +75,21 @@ public slots:
 
 private:
     void onConfigAnswerTimeout();
+    void sendWhoCopy(const QByteArray &frame);
+    void endWrite();
     void handleDatagram(const QByteArray &datagram, const QHostAddress &sender);
     void handleWhoResp(const QByteArray &datagram, const QHostAddress &sender);
     void handleSetConfResp(const QByteArray &datagram, const QHostAddress &sender);
 
     DiscoverySocket *socket = nullptr;
     QTimer *configAnswerTimer = nullptr;
+    RepeatedSend *m_whoCopies = nullptr;
+    RepeatedSend *m_writeCopies = nullptr;
+    // The write in hand, from the request until its device is found again or given up.
+    std::optional<Ukdcp::WriteRequest> m_write;
+    bool m_unconfirmed = false;       // no answer came: what the device does decides the outcome
+    bool m_stillLookingShown = false; // the device was silent at the first look
+    std::optional<Ukdcp::DeviceInfo> m_lookupAnswer; // its answer to the latest look, if any
     quint16 port;
     quint8 deviceTypeMask = 0;
     bool waitingForConfigAnswer = false;

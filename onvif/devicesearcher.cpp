@@ -2,6 +2,7 @@
 #include "base/discoverysocket.h"
 #include "base/logging.h"
 #include "base/logtext.h"
+#include "base/repeatedsend.h"
 #include "base/senderdevicelimit.h"
 #include "base/timings.h"
 #include "onvif/camerasearchcodec.h"
@@ -21,7 +22,8 @@ namespace {
 const DiscoverySocket::Limits SocketLimits{65507, 8192, 4 * 1024 * 1024, 8 * 1024 * 1024};
 
 // ProbeMatches answering any of the last few probes are taken: a slow camera's answer to
-// the search before this one is still a camera of this site.
+// the search before this one is still a camera of this site. A search sends two probes
+// of its own (one with each repeat), so this covers the search before it as well.
 const int RecentProbes = 4;
 
 } // namespace
@@ -43,6 +45,8 @@ DeviceSearcher::DeviceSearcher(QObject *parent, quint16 listenPort)
                                                      SenderDeviceLimit::DefaultMaxPerSender, this);
     if (m_socket->isBound())
         qCDebug(lcOnvif) << "ONVIF::DeviceSearcher::DeviceSearcher : receive buffer" << receiveBufferSize();
+    m_searchCopies = new RepeatedSend(this);
+    m_probeCopies = new RepeatedSend(this);
 }
 
 DeviceSearcher::~DeviceSearcher() = default;
@@ -91,12 +95,22 @@ void DeviceSearcher::sendProbe()
     // The search answers already read (the caller pauses between the two sends) are
     // handed over before the burst of ProbeMatches comes in behind them.
     m_socket->drainNow();
+    m_probeCopies->start(timings().searchCopies, timings().searchGapMs, [this](int copy) { sendProbeCopy(copy); });
+}
+
+void DeviceSearcher::sendProbeCopy(int copy)
+{
+    // Copies go in pairs: a repeat keeps its probe's message identifier, so a camera that
+    // heard the first answers once (a lost probe is made good); the next pair has a new
+    // one, which every camera answers again (a lost ProbeMatch is made good).
+    if (copy % 2 == 0 || m_recentProbeIds.isEmpty()) {
+        m_recentProbeIds << QStringLiteral("uuid:") + Message::newUuid();
+        while (m_recentProbeIds.size() > RecentProbes)
+            m_recentProbeIds.removeFirst();
+    }
+    // Answers are taken for a while after the last request sent, copies included.
     m_sinceSearch.start();
-    const QString messageId = QStringLiteral("uuid:") + Message::newUuid();
-    m_recentProbeIds << messageId;
-    while (m_recentProbeIds.size() > RecentProbes)
-        m_recentProbeIds.removeFirst();
-    const QSharedPointer<Message> probe = Message::buildProbe(messageId);
+    const QSharedPointer<Message> probe = Message::buildProbe(m_recentProbeIds.last());
     const QString xml = probe->toXmlString();
     qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher::sendProbe :" << xml;
     const QByteArray bytes = xml.toUtf8();
@@ -108,9 +122,15 @@ void DeviceSearcher::sendProbe()
 void DeviceSearcher::sendNetCommonSearch()
 {
     m_socket->flush();
-    m_sinceSearch.start();
     m_probeMatchesPerSender->reset();
     m_searchAnswersPerSender->reset();
+    // Cameras answer every copy; the list merges the repeats.
+    m_searchCopies->start(timings().searchCopies, timings().searchGapMs, [this](int) { sendSearchCopy(); });
+}
+
+void DeviceSearcher::sendSearchCopy()
+{
+    m_sinceSearch.start();
     const QByteArray search = CameraSearch::searchDatagram();
     const QList<QHostAddress> targets = searchTargets();
     for (const QHostAddress &target : targets)

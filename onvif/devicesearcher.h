@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 
 class DiscoverySocket;
+class RepeatedSend;
 class SenderDeviceLimit;
 
 namespace ONVIF {
@@ -72,6 +73,8 @@ public slots:
 
 private:
     QList<QHostAddress> subnetBroadcasts(const char *caller) const;
+    void sendProbeCopy(int copy);
+    void sendSearchCopy();
     void handleDatagram(const QByteArray &datagram, const QHostAddress &sender);
     void handleSearchAnswer(const QByteArray &datagram, const QHostAddress &sender);
     void handleProbeMatch(const QByteArray &datagram, const QHostAddress &sender);
@@ -82,6 +85,8 @@ private:
     bool acceptProbeMatch(QHash<QString, QString> &record, const QString &relatesTo, const QHostAddress &sender);
 
     DiscoverySocket *m_socket = nullptr;
+    RepeatedSend *m_searchCopies = nullptr;
+    RepeatedSend *m_probeCopies = nullptr;
     EntrySource m_entrySource;
     QStringList m_recentProbeIds; // the newest last
     QElapsedTimer m_sinceSearch;  // since the last camera search went out

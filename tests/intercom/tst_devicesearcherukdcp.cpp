@@ -1,3 +1,4 @@
+#include "base/repeatedsend.h"
 #include "base/senderdevicelimit.h"
 #include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
@@ -7,6 +8,8 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(Ukdcp::DeviceInfo)
 
 // The searcher on loopback: it listens on a free port of the any-address, and a fake
 // device socket on 127.0.0.2 answers from the address the request went to. Nothing here
@@ -92,7 +95,14 @@ private slots:
     void writeAccepted();
     void writeRefused_data();
     void writeRefused();
+    void whoCopiesAreSpacedOut();
+    void writeCopiesWhileNoAnswer_data();
+    void writeCopiesWhileNoAnswer();
     void noAnswer();
+    void unconfirmedWriteOutcome_data();
+    void unconfirmedWriteOutcome();
+    void carriesSettings_data();
+    void carriesSettings();
     void answersFromOtherSendersAreIgnored();
     void lookForDeviceGivesUpAfterThreeSearches();
     void foundDeviceEndsTheLoop();
@@ -113,6 +123,9 @@ void TestDeviceSearcherUKDCP::init()
     timings().ukdcpAnswerMs = 200;
     timings().ukdcpFirstCheckMs = 100;
     timings().ukdcpCheckIntervalMs = 50;
+    // Copies of a WHO and of a write close together, so that the waits below stay short.
+    timings().searchGapMs = 5;
+    timings().ukdcpWriteGapMs = 30;
     m_rec.reset();
     m_searcher.reset();
     m_device.reset();
@@ -382,20 +395,240 @@ void TestDeviceSearcherUKDCP::writeRefused()
     QCOMPARE(m_rec->log.size(), 4);
 }
 
+void TestDeviceSearcherUKDCP::whoCopiesAreSpacedOut()
+{
+    timings().searchCopies = 4;
+    timings().searchGapMs = 40;
+    makeSearcher();
+    // The fake device's address stands in for a subnet broadcast: nothing leaves loopback.
+    m_searcher->setEntrySource(
+        [] { return QList<QNetworkAddressEntry>{entry(QStringLiteral("192.0.2.1"), QStringLiteral("255.255.255.0"),
+                                                      QStringLiteral("127.0.0.2"))}; });
+    g_lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectLine);
+    QElapsedTimer clock;
+    clock.start();
+    m_searcher->sendWhoBroadcast(3);
+    QList<qint64> arrivals;
+    while (arrivals.size() < 4 && clock.elapsed() < 3000) {
+        QTest::qWait(1);
+        while (m_device->hasPendingDatagrams()) {
+            QCOMPARE(m_device->receiveDatagram().data(), Ukdcp::encodeWho(3));
+            arrivals << clock.elapsed();
+        }
+    }
+    QTest::qWait(400); // nothing more follows
+    qInstallMessageHandler(previous);
+    QCOMPARE(arrivals.size(), 4);
+    QVERIFY(!m_device->hasPendingDatagrams());
+    // 0, 40, 120, 280 ms: each gap twice the one before (timers may run a little late).
+    const QList<qint64> due{0, 40, 120, 280};
+    for (int i = 1; i < 4; ++i)
+        QVERIFY2(arrivals[i] - arrivals[i - 1] >= due[i] - due[i - 1] - 5,
+                 qPrintable(QStringLiteral("copy %1 at %2 ms after %3 ms").arg(i).arg(arrivals[i]).arg(arrivals[i - 1])));
+    // Each copy logs as a single WHO does: its target, once per datagram sent.
+    QCOMPARE(g_lines.filter(QStringLiteral("UKDCP: WHO do ip 127.0.0.2")).size(), 4);
+
+    // A new search replaces the copies still due from the last one.
+    timings().searchGapMs = 100;
+    m_searcher->sendWhoBroadcast(3);
+    QTRY_VERIFY(m_device->hasPendingDatagrams());
+    m_device->receiveDatagram();
+    timings().searchCopies = 1;
+    m_searcher->sendWhoBroadcast(1);
+    QTest::qWait(400);
+    int whos = 0;
+    while (m_device->hasPendingDatagrams()) {
+        QCOMPARE(m_device->receiveDatagram().data(), Ukdcp::encodeWho(1));
+        ++whos;
+    }
+    QCOMPARE(whos, 1);
+}
+
+void TestDeviceSearcherUKDCP::writeCopiesWhileNoAnswer_data()
+{
+    QTest::addColumn<int>("answerAfter"); // copies received before the device answers; 0: never
+    QTest::addColumn<int>("copiesSeen");
+    QTest::newRow("no answer: every copy") << 0 << 3;
+    QTest::newRow("answered after the first") << 1 << 1;
+    QTest::newRow("answered after the second") << 2 << 2;
+}
+
+void TestDeviceSearcherUKDCP::writeCopiesWhileNoAnswer()
+{
+    QFETCH(int, answerAfter);
+    QFETCH(int, copiesSeen);
+    timings().ukdcpWriteCopies = 3;
+    timings().ukdcpWriteGapMs = 40;
+    timings().ukdcpAnswerMs = 400;
+    makeSearcher();
+    const QByteArray frame = Ukdcp::encodeSetConfReq(writeToFakeDevice());
+    m_searcher->sendNewConfig(writeToFakeDevice());
+    int copies = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 350) {
+        QTest::qWait(1);
+        while (m_device->hasPendingDatagrams()) {
+            // The same frame every time: the same MAC and the same settings.
+            QCOMPARE(m_device->receiveDatagram().data().toHex(), frame.toHex());
+            if (++copies == answerAfter)
+                answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
+        }
+    }
+    QCOMPARE(copies, copiesSeen);
+    // Every copy left within the time the device has to answer the first.
+    QVERIFY(RepeatedSend::offsetsMs(timings().ukdcpWriteCopies, timings().ukdcpWriteGapMs).last() <
+            timings().ukdcpAnswerMs);
+    if (answerAfter > 0)
+        QTRY_VERIFY(m_rec->log.contains(QStringLiteral("error(3,)")));
+}
+
 void TestDeviceSearcherUKDCP::noAnswer()
 {
     makeSearcher();
     QElapsedTimer clock;
     clock.start();
     m_searcher->sendNewConfig(writeToFakeDevice());
-    QTRY_COMPARE(m_rec->log.size(), 4);
+    // No message yet: the device is looked for first, with the wait dialog still up.
+    QTRY_COMPARE(m_rec->log.size(), 2);
     QVERIFY(clock.elapsed() >= timings().ukdcpAnswerMs - 5);
-    QCOMPARE(m_rec->log, (QStringList{QStringLiteral("show"), QStringLiteral("hide"), QStringLiteral("error(1,)"),
-                                      QStringLiteral("refresh")}));
+    QCOMPARE(m_rec->log, (QStringList{QStringLiteral("show"), QStringLiteral("refresh")}));
     // A late answer is no longer an answer to anything.
     answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
-    QTest::qWait(100);
-    QCOMPARE(m_rec->log.size(), 4);
+    QTRY_COMPARE(m_rec->log.size(), 3);
+    QCOMPARE(m_rec->log.last(), QStringLiteral("check"));
+    QVERIFY(!m_rec->log.join(QLatin1Char(' ')).contains(QStringLiteral("error")));
+}
+
+void TestDeviceSearcherUKDCP::unconfirmedWriteOutcome_data()
+{
+    // What the device answers to each look after the write went unanswered: "new" (the
+    // settings written), "old" (its settings before) or "-" (silent); and what the user
+    // is told, in order.
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("notices");
+    QTest::newRow("new settings") << QStringList{QStringLiteral("new")} << QStringList{QStringLiteral("error(5,)")};
+    QTest::newRow("old settings") << QStringList{QStringLiteral("old")} << QStringList{QStringLiteral("error(6,)")};
+    QTest::newRow("restarting, then new settings")
+        << QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("new")}
+        << QStringList{QStringLiteral("error(7,)"), QStringLiteral("error(5,)")};
+    QTest::newRow("restarting, then old settings")
+        << QStringList{QStringLiteral("-"), QStringLiteral("old")}
+        << QStringList{QStringLiteral("error(7,)"), QStringLiteral("error(6,)")};
+    QTest::newRow("never again") << QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
+                                                QStringLiteral("-")}
+                                 << QStringList{QStringLiteral("error(7,)"), QStringLiteral("error(4,)")};
+}
+
+void TestDeviceSearcherUKDCP::unconfirmedWriteOutcome()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, notices);
+    makeSearcher();
+    Ukdcp::WriteRequest write = writeToFakeDevice();
+    write.dhcp = false;
+    write.usrp = false;
+    write.ip = QHostAddress(QStringLiteral("192.0.2.50"));
+    write.netmask = QHostAddress(QStringLiteral("255.255.255.0"));
+    write.gateway = QHostAddress(QStringLiteral("192.0.2.1"));
+    write.dns = QHostAddress(QStringLiteral("192.0.2.1"));
+    write.server = QStringLiteral("pbx.example.net");
+    Ukdcp::DeviceInfo old = device(9);
+    old.mac = write.mac;
+    old.netmask = Ukdcp::ipv4TextToBytes(QStringLiteral("255.255.255.0"));
+    old.server = "pbx.example.net";
+    Ukdcp::DeviceInfo written = old;
+    written.ip = Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.50"));
+    written.gateway = Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.1"));
+    written.dns = Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.1"));
+
+    // The main window's part: a look is a new WHO (the device answers it as the row
+    // says) and, a moment later, the list checked for the MAC.
+    int look = 0;
+    bool listed = false;
+    connect(m_searcher.get(), &DeviceSearcherUKDCP::refreshListDevicesUKDCP, this, [&] {
+        m_searcher->sendWhoBroadcast(3);
+        const QString what = answers.value(look++, QStringLiteral("-"));
+        listed = what != QLatin1String("-");
+        // Another device answers every look: its answer is no outcome.
+        answer(Ukdcp::encodeWhoResp(device(4)), QStringLiteral("127.0.0.2"));
+        if (listed)
+            answer(Ukdcp::encodeWhoResp(what == QLatin1String("new") ? written : old), QStringLiteral("127.0.0.2"));
+    });
+    connect(m_searcher.get(), &DeviceSearcherUKDCP::checkForLastChangedUKDCP, this, [&] {
+        if (listed)
+            m_searcher->abortCheckResult();
+        else
+            m_searcher->sendNewConfigCheckResult();
+    });
+    m_searcher->sendNewConfig(write);
+    QStringList shown;
+    QTRY_VERIFY_WITH_TIMEOUT((shown = m_rec->log.filter(QStringLiteral("error"))).size() >= notices.size(), 10000);
+    QTest::qWait(timings().ukdcpFirstCheckMs + 3 * timings().ukdcpCheckIntervalMs);
+    shown = m_rec->log.filter(QStringLiteral("error"));
+    QCOMPARE(shown, notices);
+    // Never a confirmation the device did not give, and the wait ends with the outcome.
+    QVERIFY(!m_rec->log.contains(QStringLiteral("error(3,)")));
+    QCOMPARE(m_rec->log.last(), notices.last());
+    QCOMPARE(m_rec->log.at(m_rec->log.size() - 2), QStringLiteral("hide"));
+    QCOMPARE(look, answers.size());
+}
+
+void TestDeviceSearcherUKDCP::carriesSettings_data()
+{
+    QTest::addColumn<Ukdcp::DeviceInfo>("device");
+    QTest::addColumn<Ukdcp::WriteRequest>("request");
+    QTest::addColumn<bool>("carries");
+
+    Ukdcp::WriteRequest fixed;
+    fixed.mac = QByteArray::fromHex("001a2b3c4d5e");
+    fixed.ip = QHostAddress(QStringLiteral("192.0.2.50"));
+    fixed.netmask = QHostAddress(QStringLiteral("255.255.255.0"));
+    fixed.gateway = QHostAddress(QStringLiteral("192.0.2.1"));
+    fixed.dns = QHostAddress(QStringLiteral("192.0.2.2"));
+    fixed.server = QStringLiteral("pbx.local");
+    Ukdcp::DeviceInfo same;
+    same.mac = fixed.mac;
+    same.ip = Ukdcp::ipv4Bytes(fixed.ip);
+    same.netmask = Ukdcp::ipv4Bytes(fixed.netmask);
+    same.gateway = Ukdcp::ipv4Bytes(fixed.gateway);
+    same.dns = Ukdcp::ipv4Bytes(fixed.dns);
+    same.server = "pbx.local";
+    QTest::newRow("fixed addresses, all as written") << same << fixed << true;
+    Ukdcp::DeviceInfo d = same;
+    d.ip = Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.10"));
+    QTest::newRow("another address") << d << fixed << false;
+    d = same;
+    d.dns = Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.1"));
+    QTest::newRow("another DNS") << d << fixed << false;
+    d = same;
+    d.server = "pbx.old";
+    QTest::newRow("another server") << d << fixed << false;
+    d = same;
+    d.dhcp = 1;
+    QTest::newRow("DHCP on, fixed written") << d << fixed << false;
+
+    Ukdcp::WriteRequest dhcp = fixed;
+    dhcp.dhcp = true;
+    dhcp.usrp = true;
+    dhcp.server.clear();
+    d = same;
+    d.dhcp = 1;
+    d.usrp = 1;
+    d.ip = Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.201"));
+    d.server = "found.by.search";
+    QTest::newRow("DHCP and auto-search: any address, any server") << d << dhcp << true;
+    d.usrp = 0;
+    QTest::newRow("DHCP, auto-search off") << d << dhcp << false;
+}
+
+void TestDeviceSearcherUKDCP::carriesSettings()
+{
+    QFETCH(Ukdcp::DeviceInfo, device);
+    QFETCH(Ukdcp::WriteRequest, request);
+    QFETCH(bool, carries);
+    QCOMPARE(DeviceSearcherUKDCP::carriesSettings(device, request), carries);
 }
 
 void TestDeviceSearcherUKDCP::answersFromOtherSendersAreIgnored()
