@@ -698,6 +698,21 @@ void MainConfigWindow::onShowErrorDialog(int error, QString paramStr)
         text = tr("Nie udało się nawiązać połączenia z ostatnio konfigurowanym urządzeniem.\nNie musi oznaczać to "
                   "błędu jeśli urządzenie zostało skonfigurowane do pracy w innej sieci.");
         break;
+    case DeviceSearcherUKDCP::NoticeTookEffect:
+        title = tr("Informacja");
+        text = tr("Urządzenie nie potwierdziło zapisu, ale odpowiada już z nowymi ustawieniami: konfiguracja "
+                  "została zapisana.");
+        break;
+    case DeviceSearcherUKDCP::NoticeNothingChanged:
+        title = tr("Błąd");
+        text = tr("Urządzenie nie potwierdziło zapisu i odpowiada z dotychczasowymi ustawieniami: nic nie zostało "
+                  "zmienione. Spróbuj ponownie.");
+        break;
+    case DeviceSearcherUKDCP::NoticeStillLooking:
+        title = tr("Informacja");
+        text = tr("Urządzenie nie potwierdziło zapisu i nie odpowiada. Mogło przyjąć nowe ustawienia i uruchamiać "
+                  "się ponownie.<br>Nastąpi teraz dalsze wyszukiwanie urządzenia na liście.");
+        break;
     default:
         return;
     }

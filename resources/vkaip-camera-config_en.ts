@@ -355,7 +355,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
     </message>
     <message>
         <location line="+119"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+783"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+798"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -402,7 +402,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-535"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-550"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
@@ -494,11 +494,12 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
     <message>
         <location line="+108"/>
         <location line="+4"/>
+        <location line="+23"/>
         <source>Błąd</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="-26"/>
         <source>Urządzenie nie potwierdziło zmiany ustawień. Spróbuj ponownie.</source>
         <translation>The device did not confirm the new settings. Please try again.</translation>
     </message>
@@ -510,11 +511,13 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
     <message>
         <location line="+4"/>
         <location line="+5"/>
+        <location line="+5"/>
+        <location line="+10"/>
         <source>Informacja</source>
         <translation>Information</translation>
     </message>
     <message>
-        <location line="-4"/>
+        <location line="-19"/>
         <source>Konfiguracja została pomyślnie zapisana do urządzenia.&lt;br&gt;Nastąpi teraz próba ponownego wyszukania urządzenia na liście oraz nawiązania połączenia.</source>
         <translation>The configuration was saved to the device.&lt;br&gt;The program will now look for the device in the list again and reconnect to it.</translation>
     </message>
@@ -524,6 +527,21 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
 Nie musi oznaczać to błędu jeśli urządzenie zostało skonfigurowane do pracy w innej sieci.</source>
         <translation>Could not reconnect to the device that was just configured.
 This is not necessarily an error if the device was configured for a different network.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Urządzenie nie potwierdziło zapisu, ale odpowiada już z nowymi ustawieniami: konfiguracja została zapisana.</source>
+        <translation>The device did not confirm the write, but it already answers with the new settings: the configuration has been saved.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Urządzenie nie potwierdziło zapisu i odpowiada z dotychczasowymi ustawieniami: nic nie zostało zmienione. Spróbuj ponownie.</source>
+        <translation>The device did not confirm the write and answers with its previous settings: nothing has been changed. Try again.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Urządzenie nie potwierdziło zapisu i nie odpowiada. Mogło przyjąć nowe ustawienia i uruchamiać się ponownie.&lt;br&gt;Nastąpi teraz dalsze wyszukiwanie urządzenia na liście.</source>
+        <translation>The device did not confirm the write and does not answer. It may have taken the new settings and be restarting.&lt;br&gt;The tool will now keep looking for it in the list.</translation>
     </message>
     <message>
         <location line="+81"/>
@@ -561,15 +579,15 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Could not connect to the camera with MAC address %1&lt;br&gt;Search for the camera again and connect to it?</translation>
     </message>
     <message>
-        <location line="-436"/>
-        <location line="+439"/>
+        <location line="-451"/>
+        <location line="+454"/>
         <location line="+66"/>
         <location line="+16"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="-776"/>
+        <location line="-791"/>
         <source>Filtr: adres, MAC, model</source>
         <translation>Filter: address, MAC, model</translation>
     </message>
@@ -591,7 +609,7 @@ This is not necessarily an error if the device was configured for a different ne
     </message>
     <message>
         <location line="+246"/>
-        <location line="+439"/>
+        <location line="+454"/>
         <location line="+66"/>
         <location line="+16"/>
         <source>Nie</source>

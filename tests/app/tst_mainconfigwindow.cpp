@@ -1033,7 +1033,16 @@ void TestMainConfigWindow::errorDialog_data()
     QTest::newRow("0: none") << 0 << ""
                              << ""
                              << "";
-    QTest::newRow("5: none") << 5 << ""
+    QTest::newRow("5") << 5 << "" << u("Informacja")
+                       << u("Urządzenie nie potwierdziło zapisu, ale odpowiada już z nowymi ustawieniami: konfiguracja "
+                            "została zapisana.");
+    QTest::newRow("6") << 6 << "" << u("Błąd")
+                       << u("Urządzenie nie potwierdziło zapisu i odpowiada z dotychczasowymi ustawieniami: nic nie "
+                            "zostało zmienione. Spróbuj ponownie.");
+    QTest::newRow("7") << 7 << "" << u("Informacja")
+                       << u("Urządzenie nie potwierdziło zapisu i nie odpowiada. Mogło przyjąć nowe ustawienia i "
+                            "uruchamiać się ponownie.<br>Nastąpi teraz dalsze wyszukiwanie urządzenia na liście.");
+    QTest::newRow("8: none") << 8 << ""
                              << ""
                              << "";
 }

@@ -1,5 +1,6 @@
 #include "cameradiscoverysimulator.h"
 #include "faultoverlay.h"
+#include "linkloss.h"
 #include "onvifsimulator.h"
 #include "reception.h"
 #include "sendfrom.h"
@@ -128,6 +129,9 @@ bool CameraDiscoverySimulator::send(QUdpSocket *socket, const QByteArray &bytes,
 bool CameraDiscoverySimulator::answer(QUdpSocket *socket, const QByteArray &bytes, const SimCamera *camera,
                                       const QNetworkDatagram &request)
 {
+    // Lost on the link: as good as sent, for the camera.
+    if (LinkLoss::instance().loseAnswer())
+        return true;
     if (!m_pacer || !m_pacer->paced())
         return send(socket, bytes, camera, request);
     m_pacer->schedule(this, request.senderAddress(), bytes.size(),
@@ -298,6 +302,8 @@ void CameraDiscoverySimulator::readSearches()
         const QNetworkDatagram request = m_searchSocket->receiveDatagram();
         if (!request.isValid())
             break;
+        if (LinkLoss::instance().loseRequest())
+            continue;
         const QHostAddress to = request.destinationAddress();
         SimLog::event(QStringLiteral("netcommon-search"),
                       {QStringLiteral("from=") + request.senderAddress().toString(),
@@ -324,6 +330,8 @@ void CameraDiscoverySimulator::readProbes()
         const QNetworkDatagram request = m_probeSocket->receiveDatagram();
         if (!request.isValid())
             break;
+        if (LinkLoss::instance().loseRequest())
+            continue;
         QDomDocument doc;
         const bool xml = doc.setContent(request.data(), true);
         const QString messageId = doc.elementsByTagNameNS(Wsa2004, QStringLiteral("MessageID")).at(0).toElement().text();
@@ -339,16 +347,30 @@ void CameraDiscoverySimulator::readProbes()
         int sent = 0;
         // Every camera of the site's one link is in the WS-Discovery group.
         const bool toGroup = request.destinationAddress() == QHostAddress(MulticastGroup);
+        int repeats = 0;
         for (SimCamera *camera : qAsConst(m_cameras)) {
             if (!camera->online() || !answers(camera, QStringLiteral("onvif")) ||
                 (!toGroup && !hearsDatagramTo(request.destinationAddress(), camera->ip(), camera->mask())))
                 continue;
+            // A repeat of a probe this camera has answered (the same message identifier)
+            // is not answered again, as WS-Discovery devices do.
+            QStringList &heard = m_heardProbes[camera];
+            if (!messageId.isEmpty() && heard.contains(messageId)) {
+                ++repeats;
+                continue;
+            }
+            if (!messageId.isEmpty()) {
+                heard << messageId;
+                if (heard.size() > 16)
+                    heard.removeFirst();
+            }
             sendFaultExtras(m_probeSocket, camera, request);
             if (fault(camera, QStringLiteral("probeTwoMatches")).toBool())
                 answer(m_probeSocket, probeMatch(camera, messageId, false), camera, request);
             if (answer(m_probeSocket, probeMatch(camera, messageId, true), camera, request))
                 ++sent;
         }
-        SimLog::event(QStringLiteral("probe-matches"), {QStringLiteral("sent=%1").arg(sent)});
+        SimLog::event(QStringLiteral("probe-matches"),
+                      {QStringLiteral("sent=%1").arg(sent), QStringLiteral("repeat-ignored=%1").arg(repeats)});
     }
 }

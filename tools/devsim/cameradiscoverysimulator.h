@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 class QUdpSocket;
 class QNetworkDatagram;
@@ -45,7 +46,11 @@ class WirePacer;
 // With a site interface the probe socket joins the WS-Discovery group 239.255.255.250
 // there, so a probe sent to the group reaches every camera.
 //
-// Events: "probe from= port= to= msgid=", "probe-matches sent=",
+// A camera answers a probe's message identifier once: a repeat of it (a searcher that
+// sends each probe twice) is counted as repeat-ignored. The link may lose datagrams
+// (--loss, see linkloss.h).
+//
+// Events: "probe from= port= to= msgid=", "probe-matches sent= repeat-ignored=",
 //         "netcommon-search from= port= to= bytes=<hex>", "netcommon-answers sent=",
 //         "hello mac= ip= endpoint= sent=", "bye mac= ip= endpoint= sent=".
 class CameraDiscoverySimulator : public QObject
@@ -91,4 +96,5 @@ private:
     QString m_interface;
     quint16 m_onvifPort = 80;
     QHash<const SimCamera *, int> m_instance; // WS-Discovery InstanceId, one up at each restart
+    QHash<const SimCamera *, QStringList> m_heardProbes; // message identifiers answered, the newest last
 };

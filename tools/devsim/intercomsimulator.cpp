@@ -5,6 +5,7 @@
 #include "sendfrom.h"
 #include "simlog.h"
 #include "wirepacer.h"
+#include "linkloss.h"
 
 #include <QJsonValue>
 #include <QNetworkDatagram>
@@ -93,6 +94,8 @@ IntercomSimulator::Faults IntercomSimulator::readFaults(const QJsonObject &fault
     const QString forge = faults.value(QStringLiteral("forgeSetconfRespFrom")).toString();
     if (!forge.isEmpty())
         f.forgeFrom = QHostAddress(forge);
+    f.lostSetconfReqs = qMax(0, intValue(faults.value(QStringLiteral("lostSetconfReqs")), 0));
+    f.lostSetconfResps = qMax(0, intValue(faults.value(QStringLiteral("lostSetconfResps")), 0));
     return f;
 }
 
@@ -173,6 +176,8 @@ void IntercomSimulator::readPending()
         const QNetworkDatagram datagram = m_socket->receiveDatagram();
         if (!datagram.isValid())
             break;
+        if (LinkLoss::instance().loseRequest())
+            continue;
         const QByteArray data = datagram.data();
         if (Ukdcp::checkHeader(data) != Ukdcp::HeaderCheck::Ok) {
             SimLog::event(QStringLiteral("frame-ignored"),
@@ -294,7 +299,13 @@ void IntercomSimulator::handleSetConfReq(const QNetworkDatagram &datagram)
                       {QStringLiteral("to=") + to.toString(), QStringLiteral("reason=bad-frame")});
         return;
     }
-    const Device &d = m_devices[size_t(index)];
+    Device &d = m_devices[size_t(index)];
+    if (d.faults.lostSetconfReqs > d.setconfReqsLost) {
+        ++d.setconfReqsLost;
+        SimLog::event(QStringLiteral("setconf-ignored"),
+                      {QStringLiteral("to=") + to.toString(), QStringLiteral("reason=lost")});
+        return;
+    }
     if (!d.faults.forgeFrom.isNull()) {
         Outgoing forged;
         forged.data = Ukdcp::encodeSetConfResp(1);
@@ -319,7 +330,10 @@ void IntercomSimulator::handleSetConfReq(const QNetworkDatagram &datagram)
         result = d.faults.setconfResult;
 
     QStringList fields{QStringLiteral("ip=") + d.ip.toString(), QStringLiteral("result=%1").arg(result)};
-    if (dropped(d.faults))
+    const bool lost = d.faults.lostSetconfResps > d.setconfRespsLost;
+    if (lost)
+        ++d.setconfRespsLost;
+    if (lost || dropped(d.faults))
         fields << QStringLiteral("dropped=1");
     else
         sendAnswer(d, applyFrameFaults(Ukdcp::encodeSetConfResp(qint8(result)), d.faults, Ukdcp::HeaderSize), from,
@@ -354,6 +368,8 @@ void IntercomSimulator::sendAnswer(const Device &d, const QByteArray &frame, con
 
 void IntercomSimulator::queue(const Outgoing &o)
 {
+    if (LinkLoss::instance().loseAnswer())
+        return;
     m_outgoing.append(o);
     if (!m_retry->isActive())
         flush();

@@ -58,6 +58,10 @@ class QTimer;
 //                    its settings unless the code is 1)
 //   "forgeSetconfRespFrom"  an address of the site: whenever a SETCONF_REQ arrives,
 //                  a SETCONF_RESP with result 1 is first sent from that address
+//   "lostSetconfReqs"   the first N SETCONF_REQs to the device are lost on the way
+//   "lostSetconfResps"  the first N SETCONF_RESPs it sends are lost on the way (it
+//                  acts on the request all the same)
+// The whole link may lose datagrams as well: --loss (see linkloss.h).
 //
 // Devices hear only WHOs that arrive on the site interface (--iface), their own
 // network segment (without --iface, in loopback runs, every WHO counts), and only those
@@ -97,6 +101,8 @@ private:
         bool ignoreSetconf = false;
         int setconfResult = 0; // 0: the real result
         QHostAddress forgeFrom;
+        int lostSetconfReqs = 0;
+        int lostSetconfResps = 0;
     };
 
     struct Device
@@ -116,6 +122,8 @@ private:
         int restartMs = 5000;
         bool online = true;
         Faults faults;
+        int setconfReqsLost = 0;
+        int setconfRespsLost = 0;
     };
 
     enum class Delivery { AtOnce, Paced };

@@ -10,6 +10,7 @@
 #include "cameradiscoverysimulator.h"
 #include "faultoverlay.h"
 #include "intercomsimulator.h"
+#include "linkloss.h"
 #include "onvifsimulator.h"
 #include "simcamera.h"
 #include "simlog.h"
@@ -73,8 +74,16 @@ int main(int argc, char *argv[])
         QStringLiteral("Answers to a broadcast paced as a switch port of this rate "
                        "delivers them: 100M, 1G, bits per second, or 0 (all at once)."),
         QStringLiteral("rate"));
+    const QCommandLineOption lossOpt(
+        QStringLiteral("loss"),
+        QStringLiteral("Share of datagrams the link loses, 0 to 1: one share for both ways, or "
+                       "requests,answers (0.05 or 0.02,0.1); each datagram on its own."),
+        QStringLiteral("share"));
+    const QCommandLineOption lossSeedOpt(QStringLiteral("loss-seed"),
+                                         QStringLiteral("Seed of the losses (default 1): the same seed loses the same datagrams."),
+                                         QStringLiteral("n"), QStringLiteral("1"));
     parser.addOptions({siteOpt, ifaceOpt, networkOpt, intercomsOpt, intercomBaseOpt, camerasOpt, cameraBaseOpt,
-                       restartOpt, faultOpt, wireRateOpt});
+                       restartOpt, faultOpt, wireRateOpt, lossOpt, lossSeedOpt});
     parser.process(app);
 
     SiteSpec site;
@@ -99,6 +108,15 @@ int main(int argc, char *argv[])
             return 2;
         }
         site.wireRateBps = *rate;
+    }
+    if (parser.isSet(lossOpt)) {
+        const auto shares = LinkLoss::parse(parser.value(lossOpt));
+        if (!shares) {
+            SimLog::info(QStringLiteral("kvarel-devsim: --loss wants a share from 0 to 1, or two of them, got ") +
+                         parser.value(lossOpt));
+            return 2;
+        }
+        LinkLoss::instance().configure(shares->first, shares->second, parser.value(lossSeedOpt).toUInt());
     }
     if (site.dhcpPoolStart.isNull())
         site.dhcpPoolStart = QHostAddress(site.networkAddress.toIPv4Address() + 200);
