@@ -3,6 +3,7 @@
 // plays the main window's part (new search on refreshListDevicesUKDCP, look for the MAC
 // on checkForLastChangedUKDCP) without any widget.
 
+#include "base/repeatedsend.h"
 #include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "support/netnssite.h"
@@ -167,6 +168,11 @@ void TestE2eUkdcp::initTestCase()
     timings().ukdcpFirstCheckMs = 2000;
     timings().ukdcpCheckIntervalMs = 500;
     timings().ukdcpRefreshAfterErrorMs = 10;
+    // Every copy of a write goes out within the answer time.
+    timings().ukdcpWriteGapMs = 200;
+    // The flows here count the answers to one WHO; the copies of a WHO and what they make
+    // good on a lossy link are tst_e2e_loss's.
+    timings().searchCopies = 1;
 }
 
 void TestE2eUkdcp::init()
@@ -463,15 +469,32 @@ void TestE2eUkdcp::writeWithoutAnswer_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("reachesDevice");
     QTest::addColumn<bool>("deviceRestarts");
+    QTest::addColumn<QStringList>("expected");
 
     const QStringList one{QStringLiteral("--intercoms"), QStringLiteral("1")};
+    const QStringList unchanged{QStringLiteral("showWaitDialog"), QStringLiteral("refreshListDevicesUKDCP"),
+                                QStringLiteral("checkForLastChangedUKDCP"), QStringLiteral("hideWaitDialog"),
+                                QStringLiteral("showErrorDialog(6,)")};
+    // Every copy reaches it, none is answered: found again with its old settings.
     QTest::newRow("device ignores the request")
         << one + QStringList{QStringLiteral("--fault"), QStringLiteral("ignoreSetconf=true")}
-        << QStringLiteral("192.0.2.10") << true << false;
-    // The device takes the settings, but its answer never arrives.
-    QTest::newRow("answer lost") << one + QStringList{QStringLiteral("--fault"), QStringLiteral("dropPercent=100")}
-                                 << QStringLiteral("192.0.2.10") << true << true;
-    QTest::newRow("nobody at the address") << one << QStringLiteral("192.0.2.99") << false << false;
+        << QStringLiteral("192.0.2.10") << true << false << unchanged;
+    // The device takes the settings, but its answer never arrives: silent while it
+    // restarts, then found with the new settings.
+    QTest::newRow("answer lost") << one + QStringList{QStringLiteral("--fault"), QStringLiteral("lostSetconfResps=1")}
+                                 << QStringLiteral("192.0.2.10") << true << true
+                                 << QStringList{QStringLiteral("showWaitDialog"),
+                                                QStringLiteral("refreshListDevicesUKDCP"),
+                                                QStringLiteral("checkForLastChangedUKDCP"),
+                                                QStringLiteral("hideWaitDialog"),
+                                                QStringLiteral("showErrorDialog(7,)"),
+                                                QStringLiteral("showWaitDialog"),
+                                                QStringLiteral("refreshListDevicesUKDCP"),
+                                                QStringLiteral("checkForLastChangedUKDCP"),
+                                                QStringLiteral("hideWaitDialog"),
+                                                QStringLiteral("showErrorDialog(5,)")};
+    // The device is where the list had it before; the request went elsewhere.
+    QTest::newRow("nobody at the address") << one << QStringLiteral("192.0.2.99") << false << false << unchanged;
 }
 
 void TestE2eUkdcp::writeWithoutAnswer()
@@ -480,21 +503,32 @@ void TestE2eUkdcp::writeWithoutAnswer()
     QFETCH(QString, target);
     QFETCH(bool, reachesDevice);
     QFETCH(bool, deviceRestarts);
+    QFETCH(QStringList, expected);
 
     QVERIFY(startSite(simArgs));
+    window->configuredMac = genMac(1);
     QElapsedTimer clock;
     clock.start();
     searcher->sendNewConfig(staticWrite(target, QByteArray::fromHex("001a2b000001"), "192.0.2.77", "192.0.2.1"));
-    const QStringList expected{QStringLiteral("showWaitDialog"), QStringLiteral("hideWaitDialog"),
-                               QStringLiteral("showErrorDialog(1,)"), QStringLiteral("refreshListDevicesUKDCP")};
-    QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 5000),
+    QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= 2; }, 5000),
              qPrintable(window->steps.join(QLatin1Char(' '))));
     QVERIFY(clock.elapsed() >= timings().ukdcpAnswerMs - 50);
+    QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 10000),
+             qPrintable(window->steps.join(QLatin1Char(' '))));
+    QTest::qWait(100);
     QCOMPARE(window->steps, expected);
-    QCOMPARE(!site->waitForEvent(QStringLiteral("setconf-req"), {QStringLiteral("to=") + target + QLatin1Char(' ')}, 0)
-                  .isEmpty(),
-             reachesDevice);
+    // Every copy of the request went out, and only while no answer could have come.
+    const int copies = RepeatedSend::offsetsMs(timings().ukdcpWriteCopies, timings().ukdcpWriteGapMs).size();
+    int requests = 0;
+    for (const QString &e : site->events())
+        requests += e.startsWith(QLatin1String("setconf-req ")) ? 1 : 0;
+    QCOMPARE(requests, reachesDevice ? copies : 0);
     QCOMPARE(!site->waitForEvent(QStringLiteral("intercom-restart"), {}, 0).isEmpty(), deviceRestarts);
+    // Never more than one restart: copies that follow the one taken find no device there.
+    int restarts = 0;
+    for (const QString &e : site->events())
+        restarts += e.startsWith(QLatin1String("intercom-restart ")) ? 1 : 0;
+    QCOMPARE(restarts, deviceRestarts ? 1 : 0);
 }
 
 void TestE2eUkdcp::answerNotFromTheDeviceIgnored_data()
@@ -506,8 +540,9 @@ void TestE2eUkdcp::answerNotFromTheDeviceIgnored_data()
     const QJsonObject forgeAndIgnore{{QStringLiteral("forgeSetconfRespFrom"), QStringLiteral("192.0.2.11")},
                                      {QStringLiteral("ignoreSetconf"), true}};
     const QJsonObject late{{QStringLiteral("delayMs"), 1300}};
-    const QStringList timedOut{QStringLiteral("showWaitDialog"), QStringLiteral("hideWaitDialog"),
-                               QStringLiteral("showErrorDialog(1,)"), QStringLiteral("refreshListDevicesUKDCP")};
+    // No answer from the device: it is looked for by its MAC; silent at the first look.
+    const QStringList timedOut{QStringLiteral("showWaitDialog"), QStringLiteral("refreshListDevicesUKDCP"),
+                               QStringLiteral("checkForLastChangedUKDCP")};
 
     // The forged success comes first; the device itself refuses.
     QTest::newRow("forged, device refuses")
@@ -518,7 +553,8 @@ void TestE2eUkdcp::answerNotFromTheDeviceIgnored_data()
                        QStringLiteral("refreshListDevicesUKDCP")};
     // From another intercom's address while the device stays silent.
     QTest::newRow("forged, device silent")
-        << QJsonArray{intercom(1, {{QStringLiteral("faults"), forgeAndIgnore}}), intercom(2)} << timedOut;
+        << QJsonArray{intercom(1, {{QStringLiteral("faults"), forgeAndIgnore}}), intercom(2)}
+        << timedOut + QStringList{QStringLiteral("hideWaitDialog"), QStringLiteral("showErrorDialog(6,)")};
     // A success that comes after the answer time is over. The second device answers the
     // new search as late, so its record shows that the late answer has been read.
     QTest::newRow("late answer") << QJsonArray{intercom(1, {{QStringLiteral("faults"), late}}),
@@ -532,6 +568,7 @@ void TestE2eUkdcp::answerNotFromTheDeviceIgnored()
     QFETCH(QStringList, expected);
 
     QVERIFY(startSite({QStringLiteral("--site"), writeSite(dir, devices)}));
+    window->configuredMac = genMac(1);
     searcher->sendNewConfig(
         staticWrite(QStringLiteral("192.0.2.10"), QByteArray::fromHex("001a2b000001"), "192.0.2.77", "192.0.2.1"));
     QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 5000),
@@ -539,7 +576,10 @@ void TestE2eUkdcp::answerNotFromTheDeviceIgnored()
     // Whatever was sent after the request has been read once the second device's record
     // from the new search is in.
     QVERIFY(QTest::qWaitFor([&] { return window->find(genMac(2)) != nullptr; }, 5000));
-    QCOMPARE(window->steps, expected);
+    // The late device goes on being looked for; what counts is that nothing it or anyone
+    // else sent was taken as the device's confirmation.
+    QCOMPARE(window->steps.mid(0, expected.size()), expected);
+    QVERIFY(!window->steps.contains(QStringLiteral("showErrorDialog(3,)")));
 }
 
 QTEST_GUILESS_MAIN(TestE2eUkdcp)
