@@ -1,6 +1,7 @@
 // Camera discovery end to end: ONVIF::DeviceSearcher in the app namespace, simulated
 // cameras (kvarel-devsim) in the site namespace.
 
+#include "base/timings.h"
 #include "netnssite.h"
 #include "onvif/camerasearchcodec.h"
 #include "onvif/devicesearcher.h"
@@ -119,10 +120,18 @@ class TestE2eCameraDiscovery : public QObject
 {
     Q_OBJECT
 private slots:
+    void init();
     void mixedSiteGivesOneDevicePerCamera();
     void faultyAnswersAreNotAccepted();
     void burstOfCamerasAllListed();
 };
+
+void TestE2eCameraDiscovery::init()
+{
+    // These count the answers to one search and one probe; the copies of both and what
+    // they make good on a lossy link are tst_e2e_loss's.
+    timings().searchCopies = 1;
+}
 
 void TestE2eCameraDiscovery::mixedSiteGivesOneDevicePerCamera()
 {

@@ -239,8 +239,8 @@ void TestE2eIntercomWindow::deviceNotBackAfterThreeSearches()
     QCOMPARE(last.text, u("Nie udało się nawiązać połączenia z ostatnio konfigurowanym urządzeniem.\nNie musi oznaczać "
                           "to błędu jeśli urządzenie zostało skonfigurowane do pracy w innej sieci."));
     QCOMPARE(last.icon, QMessageBox::Warning);
-    // Three searches between message 3 and message 4.
-    QCOMPARE(eventCount(u("who")) - whoBefore, 3);
+    // Three searches between message 3 and message 4, each WHO with its copies.
+    QCOMPARE(eventCount(u("who")) - whoBefore, 3 * timings().searchCopies);
     QVERIFY(window->isEnabled());
     QVERIFY(window->findChild<DialogForWait *>()->isHidden());
     QCOMPARE(list()->rowCount(), 1);

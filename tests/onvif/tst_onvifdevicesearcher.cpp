@@ -1,9 +1,11 @@
+#include "base/repeatedsend.h"
 #include "base/senderdevicelimit.h"
 #include "base/timings.h"
 #include "onvif/camerasearchcodec.h"
 #include "onvif/devicesearcher.h"
 #include "probematchsamples.h"
 
+#include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QThread>
 #include <QUdpSocket>
@@ -55,6 +57,7 @@ class TestOnvifDeviceSearcher : public QObject
 {
     Q_OBJECT
 private slots:
+    void init();
     void targets_data();
     void targets();
     void answersBecomeRecords();
@@ -69,12 +72,21 @@ private slots:
     void searchAnswersOnlyAfterOurSearch();
     void oneSenderAddsFewCameras();
     void oversizedAnswersAreDropped();
+    void probeCopiesGoInPairs();
 
 private:
     void send(const QByteArray &datagram);
     QUdpSocket m_sender;
     quint16 m_port = 0;
 };
+
+void TestOnvifDeviceSearcher::init()
+{
+    // One probe per search, so that "searches ago" counts probes; the copies have a test
+    // of their own.
+    timings() = Timings();
+    timings().searchCopies = 1;
+}
 
 void TestOnvifDeviceSearcher::targets_data()
 {
@@ -468,6 +480,57 @@ void TestOnvifDeviceSearcher::oversizedAnswersAreDropped()
     QCOMPARE(answers.size(), 1);
     QCOMPARE(answers.first().first().value<Record>().value(QStringLiteral("MAC")), QStringLiteral("00:12:41:00:00:02"));
     QCOMPARE(probes.size(), 0);
+}
+
+void TestOnvifDeviceSearcher::probeCopiesGoInPairs()
+{
+    timings().searchCopies = 4;
+    timings().searchGapMs = 30;
+    // A loopback address stands in for the subnet broadcast: nothing leaves loopback.
+    const QHostAddress camera(QStringLiteral("127.0.0.57"));
+    QUdpSocket listener;
+    QVERIFY(listener.bind(camera, ONVIF::CameraSearch::ProbePort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    DeviceSearcher searcher(nullptr, 0);
+    searcher.setEntrySource([] { return Entries{entry("192.0.2.1", "255.255.255.0", "127.0.0.57")}; });
+    m_port = searcher.localPort();
+    QElapsedTimer clock;
+    clock.start();
+    searcher.sendProbe();
+    QStringList ids;
+    QList<qint64> at;
+    while (ids.size() < 4 && clock.elapsed() < 3000) {
+        QTest::qWait(1);
+        while (listener.hasPendingDatagrams()) {
+            const QByteArray probe = listener.receiveDatagram().data();
+            const int start = probe.indexOf("<a:MessageID>") + 13;
+            ids << QString::fromUtf8(probe.mid(start, probe.indexOf("</a:MessageID>") - start));
+            at << clock.elapsed();
+        }
+    }
+    QTest::qWait(300);
+    QVERIFY(!listener.hasPendingDatagrams()); // four, no more
+    QCOMPARE(ids.size(), 4);
+    // A repeat keeps its probe's identifier (a camera that heard it answers once); the
+    // second pair asks anew, so a ProbeMatch lost the first time comes again.
+    QCOMPARE(ids[1], ids[0]);
+    QCOMPARE(ids[3], ids[2]);
+    QVERIFY(ids[2] != ids[0]);
+    QCOMPARE(ids[0].size(), 43);
+    QCOMPARE(searcher.lastProbeMessageId(), ids[2]);
+    const QList<int> due = RepeatedSend::offsetsMs(4, 30);
+    for (int i = 1; i < 4; ++i)
+        QVERIFY2(at[i] >= due[i] - 5, qPrintable(QStringLiteral("copy %1 at %2 ms").arg(i).arg(at[i])));
+    // A ProbeMatch to either pair is this search's.
+    QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
+    QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
+    for (const QString &id : {ids[0], ids[2]})
+        send(Samples::answering(Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes,
+                                                                   Samples::LoopbackXAddrs)),
+                                id)
+                 .toUtf8());
+    send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormB, {})); // handled after them
+    QVERIFY(answers.wait(5000));
+    QCOMPARE(probes.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestOnvifDeviceSearcher)

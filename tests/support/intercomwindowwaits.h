@@ -15,4 +15,6 @@ inline void shortenIntercomWindowWaits()
     t.ukdcpFirstCheckMs = 300;
     t.ukdcpCheckIntervalMs = 600; // longer than a simulated restart (0.3 s) plus the answers
     t.ukdcpRefreshAfterErrorMs = 10;
+    t.ukdcpWriteGapMs = 200; // copies of a write at 0, 200 and 600 ms: all within the answer time
+    t.searchGapMs = 50;      // copies of a WHO at 0, 50, 150 and 350 ms: all before the look in the list
 }
