@@ -3,7 +3,6 @@
 // plays the main window's part (new search on refreshListDevicesUKDCP, look for the MAC
 // on checkForLastChangedUKDCP) without any widget.
 
-#include "base/repeatedsend.h"
 #include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "support/netnssite.h"
@@ -12,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -142,8 +142,8 @@ private slots:
     void writtenIntoAnotherNetwork();
     void writeRefusedByDevice_data();
     void writeRefusedByDevice();
-    void writeWithoutAnswer_data();
-    void writeWithoutAnswer();
+    void writeOutcomeWhateverIsLost_data();
+    void writeOutcomeWhateverIsLost();
     void answerNotFromTheDeviceIgnored_data();
     void answerNotFromTheDeviceIgnored();
 
@@ -463,48 +463,67 @@ void TestE2eUkdcp::writeRefusedByDevice()
     QCOMPARE(window->find(genMac(1))->value(QStringLiteral("device_ip")), QStringLiteral("192.0.2.10"));
 }
 
-void TestE2eUkdcp::writeWithoutAnswer_data()
+void TestE2eUkdcp::writeOutcomeWhateverIsLost_data()
 {
     QTest::addColumn<QStringList>("simArgs");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<bool>("reachesDevice");
+    QTest::addColumn<int>("requests"); // copies of the request that reached the site
     QTest::addColumn<bool>("deviceRestarts");
     QTest::addColumn<QStringList>("expected");
 
     const QStringList one{QStringLiteral("--intercoms"), QStringLiteral("1")};
+    const auto fault = [&](const char *keyValue) {
+        return one + QStringList{QStringLiteral("--fault"), QLatin1String(keyValue)};
+    };
+    const int copies = 3; // timings().ukdcpWriteCopies, as initTestCase leaves it
     const QStringList unchanged{QStringLiteral("showWaitDialog"), QStringLiteral("refreshListDevicesUKDCP"),
                                 QStringLiteral("checkForLastChangedUKDCP"), QStringLiteral("hideWaitDialog"),
                                 QStringLiteral("showErrorDialog(6,)")};
+    // Silent at the first look while it restarts, then found with the new settings.
+    const QStringList tookEffect{QStringLiteral("showWaitDialog"),
+                                 QStringLiteral("refreshListDevicesUKDCP"),
+                                 QStringLiteral("checkForLastChangedUKDCP"),
+                                 QStringLiteral("hideWaitDialog"),
+                                 QStringLiteral("showErrorDialog(7,)"),
+                                 QStringLiteral("showWaitDialog"),
+                                 QStringLiteral("refreshListDevicesUKDCP"),
+                                 QStringLiteral("checkForLastChangedUKDCP"),
+                                 QStringLiteral("hideWaitDialog"),
+                                 QStringLiteral("showErrorDialog(5,)")};
+    const QStringList confirmed{QStringLiteral("showWaitDialog"),          QStringLiteral("hideWaitDialog"),
+                                QStringLiteral("showErrorDialog(3,)"),     QStringLiteral("showWaitDialog"),
+                                QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("checkForLastChangedUKDCP"),
+                                QStringLiteral("hideWaitDialog")};
     // Every copy reaches it, none is answered: found again with its old settings.
     QTest::newRow("device ignores the request")
-        << one + QStringList{QStringLiteral("--fault"), QStringLiteral("ignoreSetconf=true")}
-        << QStringLiteral("192.0.2.10") << true << false << unchanged;
-    // The device takes the settings, but its answer never arrives: silent while it
-    // restarts, then found with the new settings.
-    QTest::newRow("answer lost") << one + QStringList{QStringLiteral("--fault"), QStringLiteral("lostSetconfResps=1")}
-                                 << QStringLiteral("192.0.2.10") << true << true
-                                 << QStringList{QStringLiteral("showWaitDialog"),
-                                                QStringLiteral("refreshListDevicesUKDCP"),
-                                                QStringLiteral("checkForLastChangedUKDCP"),
-                                                QStringLiteral("hideWaitDialog"),
-                                                QStringLiteral("showErrorDialog(7,)"),
-                                                QStringLiteral("showWaitDialog"),
-                                                QStringLiteral("refreshListDevicesUKDCP"),
-                                                QStringLiteral("checkForLastChangedUKDCP"),
-                                                QStringLiteral("hideWaitDialog"),
-                                                QStringLiteral("showErrorDialog(5,)")};
+        << fault("ignoreSetconf=true") << QStringLiteral("192.0.2.10") << copies << false << unchanged;
+    // The device takes the first copy, but its answer is lost; the copies after it find
+    // nobody there while it restarts.
+    QTest::newRow("answer lost") << fault("lostSetconfResps=1") << QStringLiteral("192.0.2.10") << copies << true
+                                 << tookEffect;
+    // The first copy is lost; the second is taken and answered, and no third goes.
+    QTest::newRow("request lost") << fault("lostSetconfReqs=1") << QStringLiteral("192.0.2.10") << 2 << true
+                                  << confirmed;
+    QTest::newRow("every request lost") << fault("lostSetconfReqs=3") << QStringLiteral("192.0.2.10") << copies
+                                        << false << unchanged;
+    // The first copy lost, the answer to the second lost as well.
+    QTest::newRow("request and answer lost")
+        << one + QStringList{QStringLiteral("--fault"), QStringLiteral("lostSetconfReqs=1"), QStringLiteral("--fault"),
+                             QStringLiteral("lostSetconfResps=1")}
+        << QStringLiteral("192.0.2.10") << copies << true << tookEffect;
     // The device is where the list had it before; the request went elsewhere.
-    QTest::newRow("nobody at the address") << one << QStringLiteral("192.0.2.99") << false << false << unchanged;
+    QTest::newRow("nobody at the address") << one << QStringLiteral("192.0.2.99") << 0 << false << unchanged;
 }
 
-void TestE2eUkdcp::writeWithoutAnswer()
+void TestE2eUkdcp::writeOutcomeWhateverIsLost()
 {
     QFETCH(QStringList, simArgs);
     QFETCH(QString, target);
-    QFETCH(bool, reachesDevice);
+    QFETCH(int, requests);
     QFETCH(bool, deviceRestarts);
     QFETCH(QStringList, expected);
 
+    QCOMPARE(timings().ukdcpWriteCopies, 3);
     QVERIFY(startSite(simArgs));
     window->configuredMac = genMac(1);
     QElapsedTimer clock;
@@ -512,23 +531,23 @@ void TestE2eUkdcp::writeWithoutAnswer()
     searcher->sendNewConfig(staticWrite(target, QByteArray::fromHex("001a2b000001"), "192.0.2.77", "192.0.2.1"));
     QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= 2; }, 5000),
              qPrintable(window->steps.join(QLatin1Char(' '))));
-    QVERIFY(clock.elapsed() >= timings().ukdcpAnswerMs - 50);
+    // Without an answer, nothing happens before the answer time is over.
+    if (!expected.contains(QStringLiteral("showErrorDialog(3,)")))
+        QVERIFY(clock.elapsed() >= timings().ukdcpAnswerMs - 50);
     QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 10000),
              qPrintable(window->steps.join(QLatin1Char(' '))));
     QTest::qWait(100);
     QCOMPARE(window->steps, expected);
-    // Every copy of the request went out, and only while no answer could have come.
-    const int copies = RepeatedSend::offsetsMs(timings().ukdcpWriteCopies, timings().ukdcpWriteGapMs).size();
-    int requests = 0;
-    for (const QString &e : site->events())
-        requests += e.startsWith(QLatin1String("setconf-req ")) ? 1 : 0;
-    QCOMPARE(requests, reachesDevice ? copies : 0);
-    QCOMPARE(!site->waitForEvent(QStringLiteral("intercom-restart"), {}, 0).isEmpty(), deviceRestarts);
+    // The copies went out only while no answer had come.
+    QCOMPARE(site->events().filter(QRegularExpression(QStringLiteral("^setconf-req "))).size(), requests);
     // Never more than one restart: copies that follow the one taken find no device there.
-    int restarts = 0;
-    for (const QString &e : site->events())
-        restarts += e.startsWith(QLatin1String("intercom-restart ")) ? 1 : 0;
-    QCOMPARE(restarts, deviceRestarts ? 1 : 0);
+    QCOMPARE(site->events().filter(QRegularExpression(QStringLiteral("^intercom-restart "))).size(),
+             deviceRestarts ? 1 : 0);
+    // The device is listed once, with what it has now.
+    QCOMPARE(window->macs(), (QSet<QString>{genMac(1)}));
+    QCOMPARE(window->records.size(), 1);
+    QCOMPARE(window->find(genMac(1))->value(QStringLiteral("device_ip")),
+             deviceRestarts ? QStringLiteral("192.0.2.77") : QStringLiteral("192.0.2.10"));
 }
 
 void TestE2eUkdcp::answerNotFromTheDeviceIgnored_data()
