@@ -42,7 +42,27 @@ sockaddr_in socketAddress(quint32 ipv4, quint16 port)
     return address;
 }
 
+std::atomic<DatagramReader::ThreadPolicy> g_threadPolicy{DatagramReader::ThreadPolicy::Batch};
+
+// Neither policy needs a privilege.
+void applyThreadPolicy()
+{
+    const sched_param none{};
+    const bool batch = g_threadPolicy.load() == DatagramReader::ThreadPolicy::Batch;
+    pthread_setschedparam(pthread_self(), batch ? SCHED_BATCH : SCHED_OTHER, &none);
+}
+
 } // namespace
+
+void DatagramReader::setThreadPolicy(ThreadPolicy policy)
+{
+    g_threadPolicy = policy;
+}
+
+DatagramReader::ThreadPolicy DatagramReader::threadPolicy()
+{
+    return g_threadPolicy.load();
+}
 
 DatagramReader::DatagramReader(DatagramQueue &queue, qint64 maxDatagramBytes, std::function<void()> arrived,
                                Failed failed)
@@ -209,8 +229,7 @@ void DatagramReader::run()
     // datagram. As a batch thread it runs at once only on a free core, otherwise at the
     // next tick, while the busy handler reads the socket itself (readIfIdle). The policy
     // needs no privilege.
-    const sched_param batch{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+    applyThreadPolicy();
     pollfd waits[2] = {{m_fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
     // After a failure the thread waits before it tries again, longer each time in a row:
     // an error that stays must not keep a core busy, nor the log.

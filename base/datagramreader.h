@@ -71,6 +71,15 @@ public:
     // burst would overflow the system's buffer meanwhile.
     void readIfIdle();
 
+    // How the reader threads started from here on are scheduled; benchmarks compare them.
+    enum class ThreadPolicy
+    {
+        Batch,  // SCHED_BATCH: no wake-up preemption
+        Normal, // SCHED_OTHER, the default nice value
+    };
+    static void setThreadPolicy(ThreadPolicy policy);
+    static ThreadPolicy threadPolicy();
+
 private:
     void run();
     // Moves pending datagrams into the queue, at most maxBatches system calls' worth, so

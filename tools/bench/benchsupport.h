@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <QHostAddress>
+#include <QProcess>
 #include <QSet>
 
 #include <arpa/inet.h>
@@ -139,6 +140,53 @@ inline double stolenMs()
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);
     return fields == 8 && ticksPerSecond > 0 ? double(steal) * 1000.0 / double(ticksPerSecond) : 0;
 }
+
+// The first figure of /proc/loadavg (runnable threads over the last minute), to print
+// beside a measurement taken on a machine others use too.
+inline QString loadAverage()
+{
+    FILE *f = std::fopen("/proc/loadavg", "r");
+    if (!f)
+        return QStringLiteral("?");
+    char text[64] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    return QString::fromLatin1(text, int(n)).section(QLatin1Char(' '), 0, 0);
+}
+
+// Processes that keep the processors busy (a shell loop each, bounded by `timeout`), as
+// other programs on a desktop PC do, for as long as the object lives.
+class BusyProcesses
+{
+public:
+    explicit BusyProcesses(int count, int limitSeconds = 900)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto *p = new QProcess;
+            p->start(QStringLiteral("timeout"), {QString::number(limitSeconds), QStringLiteral("sh"),
+                                                 QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            p->waitForStarted();
+            m_processes << p;
+        }
+    }
+    ~BusyProcesses()
+    {
+        // SIGTERM, which timeout hands on to its shell; a SIGKILL would leave the shell.
+        for (QProcess *p : qAsConst(m_processes)) {
+            p->terminate();
+            if (!p->waitForFinished(2000)) {
+                p->kill();
+                p->waitForFinished(2000);
+            }
+            delete p;
+        }
+    }
+    BusyProcesses(const BusyProcesses &) = delete;
+    BusyProcesses &operator=(const BusyProcesses &) = delete;
+
+private:
+    QList<QProcess *> m_processes;
+};
 
 // The kernel's own default for net.core.rmem_max: what an ordinary user's socket gets
 // (twice this) on a machine nobody tuned.

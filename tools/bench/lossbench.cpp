@@ -1,0 +1,294 @@
+// kvarel-bench-loss: searches on a link that loses datagrams. A site of 60 intercoms and
+// 20 cameras on two subnets (192.0.2.0/24 and 198.51.100.0/24, one simulator on each
+// link, each link losing the given share of requests and of answers on its own); the
+// built program run as "--list --wait=3000" in the app namespace, as a script would.
+// Reports, for each loss level, the share of devices found in each run and the runs that
+// found every one, and checks that nothing is listed twice. At 0 % loss it also times the
+// last new device of a search in this process, with the copies the program sends and with
+// one request of each kind (as before the copies), interleaved. Needs root.
+//
+//   kvarel-bench-loss [--runs 10] [--levels 0,0.05,0.1,0.2] [--wait 3000] [--timing-runs 10]
+
+#include "base/timings.h"
+#include "benchsupport.h"
+#include "intercom/devicesearcherukdcp.h"
+#include "netnssite.h"
+#include "onvif/devicesearcher.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+
+using Bench::out;
+
+namespace {
+
+const int IntercomsPerSubnet = 30;
+const int CamerasPerSubnet = 10;
+const int Devices = 2 * (IntercomsPerSubnet + CamerasPerSubnet);
+const QString FirstNetwork = QStringLiteral("192.0.2.0/24");
+const QString SecondNetwork = QStringLiteral("198.51.100.0/24");
+
+// The second subnet's devices: their own MACs, so that the two simulators' devices differ.
+bool writeSecondSite(const QString &path)
+{
+    QJsonArray intercoms, cameras;
+    for (int i = 0; i < IntercomsPerSubnet; ++i)
+        intercoms << QJsonObject{{QStringLiteral("ip"), QStringLiteral("198.51.100.%1").arg(10 + i)},
+                                 {QStringLiteral("mac"), QStringLiteral("00:1a:2c:00:00:%1").arg(i, 2, 16, QLatin1Char('0'))}};
+    for (int i = 0; i < CamerasPerSubnet; ++i)
+        cameras << QJsonObject{{QStringLiteral("ip"), QStringLiteral("198.51.100.%1").arg(100 + i)},
+                               {QStringLiteral("mac"), QStringLiteral("00:12:42:00:00:%1").arg(i, 2, 16, QLatin1Char('0'))}};
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("network"), SecondNetwork},
+                                      {QStringLiteral("intercoms"), intercoms},
+                                      {QStringLiteral("cameras"), cameras}})
+                .toJson());
+    return true;
+}
+
+// The simulator of the second link, beside the one NetnsSite runs on the first.
+class SecondSimulator
+{
+public:
+    bool start(const NetnsSite &site, const QStringList &args)
+    {
+        stop();
+        m_process = std::make_unique<QProcess>();
+        m_process->start(NetnsSite::script(), QStringList{QStringLiteral("exec-site"), site.name(),
+                                                          NetnsSite::binary(QStringLiteral("kvarel-devsim")),
+                                                          QStringLiteral("--iface"), QStringLiteral("site1"),
+                                                          QStringLiteral("--network"), SecondNetwork} +
+                                                  args);
+        QElapsedTimer t;
+        t.start();
+        QByteArray output;
+        while (t.elapsed() < 60000 && m_process->waitForReadyRead(1000)) {
+            output += m_process->readAllStandardOutput();
+            if (output.contains("event ready"))
+                return true;
+        }
+        return output.contains("event ready");
+    }
+    void stop()
+    {
+        if (!m_process)
+            return;
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+        m_process.reset();
+    }
+    ~SecondSimulator() { stop(); }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};
+
+struct Listing
+{
+    int exitCode = -1;
+    int rows = 0;
+    int devices = 0; // distinct (mode, MAC)
+    int intercoms = 0;
+    int cameras = 0;
+};
+
+Listing listOnce(const NetnsSite &site, int waitMs)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(NetnsSite::script(), {QStringLiteral("exec-app"), site.name(),
+                                  NetnsSite::binary(QStringLiteral("kvarel-device-config")), QStringLiteral("--list"),
+                                  QStringLiteral("--format=json"), QStringLiteral("--wait=%1").arg(waitMs)});
+    Listing l;
+    if (!p.waitForFinished(waitMs + 60000))
+        return l;
+    l.exitCode = p.exitCode();
+    QSet<QString> seen;
+    const QJsonArray rows = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        const QString mode = row.value(QStringLiteral("mode")).toString();
+        seen << mode + QLatin1Char('/') + row.value(QStringLiteral("mac")).toString().toLower();
+        ++(mode == QLatin1String("intercom") ? l.intercoms : l.cameras);
+    }
+    l.rows = rows.size();
+    l.devices = seen.size();
+    return l;
+}
+
+// One search of both kinds in this process (app namespace); the time from the first
+// request to the first answer of the last device heard, or -1 if not all were heard.
+double lastNewDeviceMs(int waitMs)
+{
+    DeviceSearcherUKDCP intercoms(nullptr);
+    ONVIF::DeviceSearcher cameras;
+    QSet<QString> heard;
+    QElapsedTimer clock;
+    double last = 0;
+    const auto take = [&](const QString &key) {
+        if (heard.contains(key))
+            return;
+        heard << key;
+        last = double(clock.nsecsElapsed()) / 1e6;
+    };
+    QObject::connect(&intercoms, &DeviceSearcherUKDCP::receivedData, [&](const Ukdcp::DeviceRecord &r) {
+        take(QStringLiteral("i/") + Ukdcp::recordText(r, Ukdcp::RecordKey::SenderIp));
+    });
+    const auto camera = [&](const QHash<QString, QString> &r) {
+        take(QStringLiteral("c/") + r.value(QStringLiteral("SenderIp")));
+    };
+    QObject::connect(&cameras, &ONVIF::DeviceSearcher::receivedData, camera);
+    QObject::connect(&cameras, &ONVIF::DeviceSearcher::receivedDataAllCams, camera);
+    clock.start();
+    intercoms.sendWhoBroadcast(Ukdcp::AllDeviceTypes);
+    cameras.sendNetCommonSearch();
+    QTimer::singleShot(timings().probeAfterSearchMs, &cameras, &ONVIF::DeviceSearcher::sendProbe);
+    while (heard.size() < Devices && clock.elapsed() < waitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    // Let the copies still due go out before the searchers go.
+    Bench::waitMs(800);
+    return heard.size() == Devices ? last : -1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Searches on a lossy link: found of 80 devices."));
+    parser.addHelpOption();
+    const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Listings per loss level (default 10)."),
+                                     QStringLiteral("N"), QStringLiteral("10"));
+    const QCommandLineOption levelsOpt(QStringLiteral("levels"),
+                                       QStringLiteral("Loss each way, shares (default 0,0.05,0.1,0.2)."),
+                                       QStringLiteral("list"), QStringLiteral("0,0.05,0.1,0.2"));
+    const QCommandLineOption waitOpt(QStringLiteral("wait"), QStringLiteral("--wait of the listing (default 3000)."),
+                                     QStringLiteral("ms"), QStringLiteral("3000"));
+    const QCommandLineOption timingOpt(QStringLiteral("timing-runs"),
+                                       QStringLiteral("Timed searches at 0 % loss, of each kind (default 10; 0: none)."),
+                                       QStringLiteral("N"), QStringLiteral("10"));
+    parser.addOptions({runsOpt, levelsOpt, waitOpt, timingOpt});
+    parser.process(app);
+    QLoggingCategory::setFilterRules(QStringLiteral("kdc.*.debug=false"));
+    const int runs = parser.value(runsOpt).toInt();
+    const int waitMs = parser.value(waitOpt).toInt();
+    const int timingRuns = parser.value(timingOpt).toInt();
+
+    const QString reason = NetnsSite::unavailableReason();
+    if (!reason.isEmpty()) {
+        out(QStringLiteral("kvarel-bench-loss: needs network namespaces: ") + reason);
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString secondSite = dir.filePath(QStringLiteral("second.json"));
+    if (!writeSecondSite(secondSite))
+        return 1;
+    NetnsSite site({FirstNetwork, SecondNetwork});
+    if (!site.up()) {
+        out(QStringLiteral("kvarel-bench-loss: ") + site.error());
+        return 1;
+    }
+    out(QStringLiteral("site: %1 intercoms and %2 cameras on each of %3 and %4; kvarel-device-config --list "
+                       "--wait=%5; %6 runs per level")
+            .arg(IntercomsPerSubnet)
+            .arg(CamerasPerSubnet)
+            .arg(FirstNetwork, SecondNetwork)
+            .arg(waitMs)
+            .arg(runs));
+
+    int status = 0;
+    int seed = 1;
+    for (const QString &levelText : parser.value(levelsOpt).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const double level = levelText.toDouble();
+        SecondSimulator second;
+        const QStringList loss{QStringLiteral("--loss"), levelText};
+        if (!site.startSimulator(QStringList{QStringLiteral("--intercoms"), QString::number(IntercomsPerSubnet),
+                                             QStringLiteral("--cameras"), QString::number(CamerasPerSubnet),
+                                             QStringLiteral("--loss-seed"), QString::number(seed++)} +
+                                 loss) ||
+            !second.start(site, QStringList{QStringLiteral("--site"), secondSite, QStringLiteral("--loss-seed"),
+                                            QString::number(seed++)} +
+                                    loss)) {
+            out(QStringLiteral("kvarel-bench-loss: the simulators did not start: ") + site.error());
+            return 1;
+        }
+        if (level == 0 && timingRuns > 0) {
+            // The copies against one request of each kind, on the same site, interleaved.
+            if (!site.enterApp())
+                return 1;
+            const int copies = timings().searchCopies;
+            QList<double> withCopies, single;
+            int incomplete = 0;
+            for (int run = 0; run < timingRuns; ++run) {
+                for (int n : {copies, 1}) {
+                    timings().searchCopies = n;
+                    const double ms = lastNewDeviceMs(waitMs);
+                    if (ms < 0)
+                        ++incomplete;
+                    else
+                        (n == 1 ? single : withCopies) << ms;
+                }
+            }
+            timings().searchCopies = copies;
+            site.leaveApp();
+            out(QStringLiteral("0 %: last new device, %1 copies: %2 | one request of each kind: %3%4; load %5")
+                    .arg(copies)
+                    .arg(Bench::summary(withCopies, 1), Bench::summary(single, 1))
+                    .arg(incomplete ? QStringLiteral(" (%1 searches did not hear every device)").arg(incomplete)
+                                    : QString())
+                    .arg(Bench::loadAverage()));
+        }
+        int complete = 0;
+        int twice = 0;
+        double shareSum = 0;
+        double worst = 1;
+        QStringList shares;
+        for (int run = 1; run <= runs; ++run) {
+            const Listing l = listOnce(site, waitMs);
+            const double share = double(l.devices) / Devices;
+            shareSum += share;
+            worst = qMin(worst, share);
+            complete += l.devices == Devices ? 1 : 0;
+            twice += l.rows - l.devices;
+            shares << QString::number(l.devices);
+        }
+        const double mean = shareSum / qMax(1, runs);
+        out(QStringLiteral("loss %1 each way: mean share %2, lowest %3, every device in %4 of %5 runs; rows listed "
+                           "twice %6; found per run: %7; load %8")
+                .arg(QStringLiteral("%1 %").arg(level * 100, 0, 'f', 0), 5)
+                .arg(mean, 0, 'f', 4)
+                .arg(worst, 0, 'f', 3)
+                .arg(complete)
+                .arg(runs)
+                .arg(twice)
+                .arg(shares.join(QLatin1Char(' ')))
+                .arg(Bench::loadAverage()));
+        // Goals: 5 % every device in 19 of 20 runs; 10 % a mean share of 0.998; 20 % 0.98.
+        if (twice > 0 || (level == 0 && complete < runs) || (level > 0.04 && level < 0.06 && complete * 20 < runs * 19) ||
+            (level > 0.09 && level < 0.11 && mean < 0.998) || (level > 0.19 && level < 0.21 && mean < 0.98))
+            status = 2;
+        site.stopSimulator();
+    }
+    return status;
+}
