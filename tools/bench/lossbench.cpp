@@ -1,7 +1,7 @@
 // kvarel-bench-loss: searches on a link that loses datagrams. A site of 60 intercoms and
-// 20 cameras on two subnets (192.0.2.0/24 and 198.51.100.0/24, one simulator on each
-// link, each link losing the given share of requests and of answers on its own); the
-// built program run as "--list --wait=3000" in the app namespace, as a script would.
+// 20 cameras on two subnets (192.0.2.0/24 and 198.51.100.0/24, both on the one link the
+// simulator loses the given share of requests and of answers on); the built program run
+// as "--list --wait=3000" in the app namespace, as a script would.
 // Reports, for each loss level, the share of devices found in each run and the runs that
 // found every one, and checks that nothing is listed twice. At 0 % loss it also times the
 // last new device of a search in this process, with the copies the program sends and with
@@ -40,65 +40,49 @@ const int Devices = 2 * (IntercomsPerSubnet + CamerasPerSubnet);
 const QString FirstNetwork = QStringLiteral("192.0.2.0/24");
 const QString SecondNetwork = QStringLiteral("198.51.100.0/24");
 
-// The second subnet's devices: their own MACs, so that the two simulators' devices differ.
-bool writeSecondSite(const QString &path)
+// Both subnets' devices, half of each kind on each.
+bool writeSite(const QString &path)
 {
     QJsonArray intercoms, cameras;
-    for (int i = 0; i < IntercomsPerSubnet; ++i)
-        intercoms << QJsonObject{{QStringLiteral("ip"), QStringLiteral("198.51.100.%1").arg(10 + i)},
-                                 {QStringLiteral("mac"), QStringLiteral("00:1a:2c:00:00:%1").arg(i, 2, 16, QLatin1Char('0'))}};
-    for (int i = 0; i < CamerasPerSubnet; ++i)
-        cameras << QJsonObject{{QStringLiteral("ip"), QStringLiteral("198.51.100.%1").arg(100 + i)},
-                               {QStringLiteral("mac"), QStringLiteral("00:12:42:00:00:%1").arg(i, 2, 16, QLatin1Char('0'))}};
+    int n = 0;
+    for (const char *net : {"192.0.2.", "198.51.100."}) {
+        ++n;
+        for (int i = 0; i < IntercomsPerSubnet; ++i)
+            intercoms << QJsonObject{
+                {QStringLiteral("ip"), QString(QLatin1String(net) + QString::number(10 + i))},
+                {QStringLiteral("gateway"), QString(QLatin1String(net) + QStringLiteral("1"))},
+                {QStringLiteral("mac"), QStringLiteral("00:1a:2b:%1:00:%2").arg(n, 2, 10, QLatin1Char('0')).arg(i, 2, 16, QLatin1Char('0'))}};
+        for (int i = 0; i < CamerasPerSubnet; ++i)
+            cameras << QJsonObject{
+                {QStringLiteral("ip"), QString(QLatin1String(net) + QString::number(100 + i))},
+                {QStringLiteral("gateway"), QString(QLatin1String(net) + QStringLiteral("1"))},
+                {QStringLiteral("mac"), QStringLiteral("00:12:41:%1:00:%2").arg(n, 2, 10, QLatin1Char('0')).arg(i, 2, 16, QLatin1Char('0'))}};
+    }
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(QJsonDocument(QJsonObject{{QStringLiteral("network"), SecondNetwork},
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("network"), FirstNetwork},
                                       {QStringLiteral("intercoms"), intercoms},
                                       {QStringLiteral("cameras"), cameras}})
                 .toJson());
     return true;
 }
 
-// The simulator of the second link, beside the one NetnsSite runs on the first.
-class SecondSimulator
+// The second subnet on the same link: an address in it on each side.
+bool addSecondSubnet(const NetnsSite &site)
 {
-public:
-    bool start(const NetnsSite &site, const QStringList &args)
-    {
-        stop();
-        m_process = std::make_unique<QProcess>();
-        m_process->start(NetnsSite::script(), QStringList{QStringLiteral("exec-site"), site.name(),
-                                                          NetnsSite::binary(QStringLiteral("kvarel-devsim")),
-                                                          QStringLiteral("--iface"), QStringLiteral("site1"),
-                                                          QStringLiteral("--network"), SecondNetwork} +
-                                                  args);
-        QElapsedTimer t;
-        t.start();
-        QByteArray output;
-        while (t.elapsed() < 60000 && m_process->waitForReadyRead(1000)) {
-            output += m_process->readAllStandardOutput();
-            if (output.contains("event ready"))
-                return true;
-        }
-        return output.contains("event ready");
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("-n"), site.name() + QStringLiteral("-app"), QStringLiteral("addr"),
+                      QStringLiteral("add"), QStringLiteral("198.51.100.1/24"), QStringLiteral("brd"),
+                      QStringLiteral("+"), QStringLiteral("dev"), QStringLiteral("app0")},
+          QStringList{QStringLiteral("-n"), site.name() + QStringLiteral("-site"), QStringLiteral("addr"),
+                      QStringLiteral("add"), QStringLiteral("198.51.100.254/24"), QStringLiteral("brd"),
+                      QStringLiteral("+"), QStringLiteral("dev"), QStringLiteral("site0")}}) {
+        if (QProcess::execute(QStringLiteral("ip"), args) != 0)
+            return false;
     }
-    void stop()
-    {
-        if (!m_process)
-            return;
-        m_process->terminate();
-        if (!m_process->waitForFinished(5000)) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-        m_process.reset();
-    }
-    ~SecondSimulator() { stop(); }
-
-private:
-    std::unique_ptr<QProcess> m_process;
-};
+    return true;
+}
 
 struct Listing
 {
@@ -201,14 +185,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     QTemporaryDir dir;
-    const QString secondSite = dir.filePath(QStringLiteral("second.json"));
-    if (!writeSecondSite(secondSite))
+    const QString sitePath = dir.filePath(QStringLiteral("site.json"));
+    if (!writeSite(sitePath))
         return 1;
-    NetnsSite site({FirstNetwork, SecondNetwork});
-    if (!site.up()) {
-        out(QStringLiteral("kvarel-bench-loss: ") + site.error());
-        return 1;
-    }
     out(QStringLiteral("site: %1 intercoms and %2 cameras on each of %3 and %4; kvarel-device-config --list "
                        "--wait=%5; %6 runs per level")
             .arg(IntercomsPerSubnet)
@@ -221,16 +200,12 @@ int main(int argc, char *argv[])
     int seed = 1;
     for (const QString &levelText : parser.value(levelsOpt).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const double level = levelText.toDouble();
-        SecondSimulator second;
-        const QStringList loss{QStringLiteral("--loss"), levelText};
-        if (!site.startSimulator(QStringList{QStringLiteral("--intercoms"), QString::number(IntercomsPerSubnet),
-                                             QStringLiteral("--cameras"), QString::number(CamerasPerSubnet),
-                                             QStringLiteral("--loss-seed"), QString::number(seed++)} +
-                                 loss) ||
-            !second.start(site, QStringList{QStringLiteral("--site"), secondSite, QStringLiteral("--loss-seed"),
-                                            QString::number(seed++)} +
-                                    loss)) {
-            out(QStringLiteral("kvarel-bench-loss: the simulators did not start: ") + site.error());
+        // A site of its own for each level: the simulator leaves its addresses behind.
+        NetnsSite site({FirstNetwork});
+        if (!site.up() || !addSecondSubnet(site) ||
+            !site.startSimulator({QStringLiteral("--site"), sitePath, QStringLiteral("--loss"), levelText,
+                                  QStringLiteral("--loss-seed"), QString::number(seed++)})) {
+            out(QStringLiteral("kvarel-bench-loss: the site did not start: ") + site.error().left(300));
             return 1;
         }
         if (level == 0 && timingRuns > 0) {
@@ -288,7 +263,6 @@ int main(int argc, char *argv[])
         if (twice > 0 || (level == 0 && complete < runs) || (level > 0.04 && level < 0.06 && complete * 20 < runs * 19) ||
             (level > 0.09 && level < 0.11 && mean < 0.998) || (level > 0.19 && level < 0.21 && mean < 0.98))
             status = 2;
-        site.stopSimulator();
     }
     return status;
 }

@@ -44,11 +44,11 @@ struct Outcome
 
 // One camera search as the window runs it, with a new searcher (and reader thread) made
 // under the policy in force; answers are collected for waitMs at most.
-Outcome searchOnce(int cameras, int waitMs)
+Outcome searchOnce(int cameras, int waitMs, int rcvbuf)
 {
     ONVIF::DeviceSearcher searcher;
     if (auto *socket = searcher.findChild<DiscoverySocket *>())
-        socket->setReceiveBufferSize(Bench::StockRmemMax);
+        socket->setReceiveBufferSize(rcvbuf);
     QElapsedTimer clock;
     QSet<QString> senders;
     Outcome o;
@@ -99,7 +99,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption copiesOpt(QStringLiteral("copies"),
                                        QStringLiteral("Probe copies per search (default: the program's)."),
                                        QStringLiteral("N"));
-    parser.addOptions({camerasOpt, runsOpt, busyOpt, policiesOpt, loadsOpt, copiesOpt});
+    const QCommandLineOption rcvbufOpt(QStringLiteral("rcvbuf"),
+                                       QStringLiteral("Receive buffer to ask for (default: the stock limit's)."),
+                                       QStringLiteral("bytes"), QString::number(Bench::StockRmemMax));
+    parser.addOptions({camerasOpt, runsOpt, busyOpt, policiesOpt, loadsOpt, copiesOpt, rcvbufOpt});
     parser.process(app);
     // The searchers' diagnostics (a line per probe, the probe's text) would bury the figures.
     QLoggingCategory::setFilterRules(QStringLiteral("kdc.*.debug=false"));
@@ -145,12 +148,13 @@ int main(int argc, char *argv[])
         out(QStringLiteral("kvarel-bench-probeonly: cannot drop CAP_NET_ADMIN"));
         return 1;
     }
-    out(QStringLiteral("site: %1 cameras answering the Probe only; ordinary user, receive buffer at the stock limit "
-                       "(rmem_max %2); %3 probe copies a search; busy: %4 shell loops")
+    out(QStringLiteral("site: %1 cameras answering the Probe only; ordinary user, receive buffer asked %2 (stock "
+                       "rmem_max %5); %3 probe copies a search; busy: %4 shell loops")
             .arg(cameras)
-            .arg(Bench::StockRmemMax)
+            .arg(parser.value(rcvbufOpt))
             .arg(timings().searchCopies)
-            .arg(busy));
+            .arg(busy)
+            .arg(Bench::StockRmemMax));
 
     struct Tally
     {
@@ -174,7 +178,7 @@ int main(int argc, char *argv[])
                 DatagramReader::setThreadPolicy(policy == QLatin1String("other") ? DatagramReader::ThreadPolicy::Normal
                                                                                  : DatagramReader::ThreadPolicy::Batch);
                 const QString loadBefore = Bench::loadAverage();
-                const Outcome o = searchOnce(cameras, 3000);
+                const Outcome o = searchOnce(cameras, 3000, parser.value(rcvbufOpt).toInt());
                 const QString key = load + QLatin1Char('/') + policy;
                 Tally &t = tallies[key];
                 ++t.runs;

@@ -18,6 +18,7 @@
 // what arrives, with the same receive buffer), so that losses can be told apart: those
 // of the searcher, and those of the system and the simulator.
 
+#include "base/datagramreader.h"
 #include "base/discoverysocket.h"
 #include "benchsupport.h"
 #include "intercom/devicesearcherukdcp.h"
@@ -265,8 +266,16 @@ int main(int argc, char *argv[])
                                          QStringLiteral("The simulator's answers paced as a switch port of this rate "
                                                         "delivers them: 100M, 1G, or 0 for unpaced (the default)."),
                                          QStringLiteral("rate"), QStringLiteral("0"));
-    parser.addOptions({countsOpt, runsOpt, limitsOpt, rcvbufOpt, logOpt, asUserOpt, wireRateOpt});
+    const QCommandLineOption policyOpt(QStringLiteral("reader-policy"),
+                                       QStringLiteral("The reader thread as a batch thread or an ordinary one: batch, "
+                                                      "other (default: the program's)."),
+                                       QStringLiteral("policy"));
+    parser.addOptions({countsOpt, runsOpt, limitsOpt, rcvbufOpt, logOpt, asUserOpt, wireRateOpt, policyOpt});
     parser.process(app);
+    if (parser.isSet(policyOpt))
+        DatagramReader::setThreadPolicy(parser.value(policyOpt) == QLatin1String("batch")
+                                            ? DatagramReader::ThreadPolicy::Batch
+                                            : DatagramReader::ThreadPolicy::Normal);
     g_log = parser.isSet(logOpt);
     qInstallMessageHandler(messageHandler);
 
