@@ -222,6 +222,9 @@ void TestE2eIntercomWindow::deviceNotBackAfterThreeSearches()
 {
     QVERIFY(startSite({intercom(1), intercom(2)}));
     QVERIFY(waitForRows(2));
+    // Every copy of the first search's WHO is out before the write, so that the count
+    // below is the later searches' alone.
+    QVERIFY(QTest::qWaitFor([&] { return eventCount(u("who")) >= timings().searchCopies; }, 5000));
     selectRow(u("192.0.2.10"));
     // An address in another network: the device restarts there and is out of reach.
     window->findChild<QLineEdit *>(u("lineEdit_IPAddress"))->setText(u("10.20.30.40"));
