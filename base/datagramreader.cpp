@@ -42,7 +42,7 @@ sockaddr_in socketAddress(quint32 ipv4, quint16 port)
     return address;
 }
 
-std::atomic<DatagramReader::ThreadPolicy> g_threadPolicy{DatagramReader::ThreadPolicy::Batch};
+std::atomic<DatagramReader::ThreadPolicy> g_threadPolicy{DatagramReader::ThreadPolicy::Normal};
 
 // Neither policy needs a privilege.
 void applyThreadPolicy()
@@ -224,11 +224,10 @@ void DatagramReader::readIfIdle()
 
 void DatagramReader::run()
 {
-    // Woken by every datagram, this thread would take the core from the thread that
-    // handles the answers as each one arrives: a burst would cost a pair of switches a
-    // datagram. As a batch thread it runs at once only on a free core, otherwise at the
-    // next tick, while the busy handler reads the socket itself (readIfIdle). The policy
-    // needs no privilege.
+    // An ordinary thread, not a batch one: on a PC whose cores are busy with other work a
+    // batch thread waits for the next tick while a burst overflows the system's buffer;
+    // an ordinary one preempts on its wake-up. (While the handling thread is busy it also
+    // reads the socket itself, readIfIdle.)
     applyThreadPolicy();
     pollfd waits[2] = {{m_fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
     // After a failure the thread waits before it tries again, longer each time in a row:

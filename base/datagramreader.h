@@ -75,7 +75,7 @@ public:
     enum class ThreadPolicy
     {
         Batch,  // SCHED_BATCH: no wake-up preemption
-        Normal, // SCHED_OTHER, the default nice value
+        Normal, // SCHED_OTHER, the default nice value (the default)
     };
     static void setThreadPolicy(ThreadPolicy policy);
     static ThreadPolicy threadPolicy();
