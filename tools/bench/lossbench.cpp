@@ -7,7 +7,7 @@
 // last new device of a search in this process, with the copies the program sends and with
 // one request of each kind (as before the copies), interleaved. Needs root.
 //
-//   kvarel-bench-loss [--runs 10] [--levels 0,0.05,0.1,0.2] [--wait 3000] [--timing-runs 10]
+//   kvarel-bench-loss [--runs 10 (20 at 5 %)] [--levels 0,0.05,0.1,0.2] [--wait 3000] [--timing-runs 10]
 
 #include "base/timings.h"
 #include "benchsupport.h"
@@ -162,7 +162,9 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Searches on a lossy link: found of 80 devices."));
     parser.addHelpOption();
-    const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Listings per loss level (default 10)."),
+    const QCommandLineOption runsOpt(QStringLiteral("runs"),
+                                     QStringLiteral("Listings per loss level (default 10; twice as many at 5 %, whose "
+                                                    "goal counts 20)."),
                                      QStringLiteral("N"), QStringLiteral("10"));
     const QCommandLineOption levelsOpt(QStringLiteral("levels"),
                                        QStringLiteral("Loss each way, shares (default 0,0.05,0.1,0.2)."),
@@ -239,7 +241,8 @@ int main(int argc, char *argv[])
         double shareSum = 0;
         double worst = 1;
         QStringList shares;
-        for (int run = 1; run <= runs; ++run) {
+        const int levelRuns = level > 0.04 && level < 0.06 ? 2 * runs : runs;
+        for (int run = 1; run <= levelRuns; ++run) {
             const Listing l = listOnce(site, waitMs);
             const double share = double(l.devices) / Devices;
             shareSum += share;
@@ -248,19 +251,19 @@ int main(int argc, char *argv[])
             twice += l.rows - l.devices;
             shares << QString::number(l.devices);
         }
-        const double mean = shareSum / qMax(1, runs);
+        const double mean = shareSum / qMax(1, levelRuns);
         out(QStringLiteral("loss %1 each way: mean share %2, lowest %3, every device in %4 of %5 runs; rows listed "
                            "twice %6; found per run: %7; load %8")
                 .arg(QStringLiteral("%1 %").arg(level * 100, 0, 'f', 0), 5)
                 .arg(mean, 0, 'f', 4)
                 .arg(worst, 0, 'f', 3)
                 .arg(complete)
-                .arg(runs)
+                .arg(levelRuns)
                 .arg(twice)
                 .arg(shares.join(QLatin1Char(' ')))
                 .arg(Bench::loadAverage()));
         // Goals: 5 % every device in 19 of 20 runs; 10 % a mean share of 0.998; 20 % 0.98.
-        if (twice > 0 || (level == 0 && complete < runs) || (level > 0.04 && level < 0.06 && complete * 20 < runs * 19) ||
+        if (twice > 0 || (level == 0 && complete < runs) || (level > 0.04 && level < 0.06 && complete * 20 < levelRuns * 19) ||
             (level > 0.09 && level < 0.11 && mean < 0.998) || (level > 0.19 && level < 0.21 && mean < 0.98))
             status = 2;
     }
