@@ -104,9 +104,20 @@ Listing listOnce(const NetnsSite &site, int waitMs)
                                   NetnsSite::binary(QStringLiteral("kvarel-device-config")), QStringLiteral("--list"),
                                   QStringLiteral("--format=json"), QStringLiteral("--wait=%1").arg(waitMs)});
     Listing l;
-    if (!p.waitForFinished(waitMs + 60000))
-        return l;
+    // The event loop runs meanwhile: the simulator's event lines are read as they come,
+    // or its output pipe would fill and stop it.
+    QElapsedTimer clock;
+    clock.start();
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(20)) {
+        QCoreApplication::processEvents();
+        if (clock.elapsed() > waitMs + 60000)
+            return l;
+    }
     l.exitCode = p.exitCode();
+    if (l.exitCode != 0)
+        out(QStringLiteral("  --list ended with %1: %2")
+                .arg(l.exitCode)
+                .arg(QString::fromLocal8Bit(p.readAllStandardError()).simplified().left(300)));
     QSet<QString> seen;
     const QJsonArray rows = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
     for (const QJsonValue &value : rows) {
