@@ -2,7 +2,7 @@
 // namespaces (198.18.0.0/15), starts kvarel-devsim with N cameras answering both
 // mechanisms, and runs ONVIF::DeviceSearcher in the app namespace the way the main
 // window does (search, 10 ms, probe). Reports per round: records received, time from
-// the search to the last record, the longest stall of the event loop, and datagrams the
+// the search to the last camera's first record, the longest stall of the event loop, and datagrams the
 // system dropped for a full receive buffer; before that, the cost of one ProbeMatch in
 // the parser. Needs root.
 
@@ -175,13 +175,19 @@ int main(int argc, char *argv[])
     int probeRecords = 0, searchRecords = 0;
     QObject::connect(&searcher, &ONVIF::DeviceSearcher::receivedData, [&](const Record &r) {
         ++probeRecords;
-        probeSenders << r.value(QStringLiteral("SenderIp"));
-        lastRecordNs = clock.nsecsElapsed();
+        const QString sender = r.value(QStringLiteral("SenderIp"));
+        // The search repeats its requests: the time that counts is when the last camera
+        // was first heard, not the last repeat's answer.
+        if (!probeSenders.contains(sender) && !searchSenders.contains(sender))
+            lastRecordNs = clock.nsecsElapsed();
+        probeSenders << sender;
     });
     QObject::connect(&searcher, &ONVIF::DeviceSearcher::receivedDataAllCams, [&](const Record &r) {
         ++searchRecords;
-        searchSenders << r.value(QStringLiteral("SenderIp"));
-        lastRecordNs = clock.nsecsElapsed();
+        const QString sender = r.value(QStringLiteral("SenderIp"));
+        if (!probeSenders.contains(sender) && !searchSenders.contains(sender))
+            lastRecordNs = clock.nsecsElapsed();
+        searchSenders << sender;
     });
 
     Bench::StallMeter stalls;
@@ -240,7 +246,7 @@ int main(int argc, char *argv[])
         listed.unite(searchSenders);
         out(QStringLiteral(
                 "round %1: cameras listed %12/%3 (by probe %2, by search %4, by both %5); records: %6 ProbeMatch, "
-                "%7 search answers (of %8); search to last record %9 ms; longest event-loop stall %10 ms; "
+                "%7 search answers (of %8); search to the last camera's first record %9 ms; longest event-loop stall %10 ms; "
                 "receive-buffer drops %11 | raw receiver: cameras heard %13/%3 (ProbeMatches from %15), last datagram "
                 "%14 ms")
                 .arg(round)
