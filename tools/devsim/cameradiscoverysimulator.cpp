@@ -89,6 +89,9 @@ bool CameraDiscoverySimulator::start()
             connect(camera, &SimCamera::cameBack, this, [this, camera] { announce(camera, true); });
         }
     }
+    // A camera that restarts remembers no probe it answered before.
+    for (SimCamera *camera : qAsConst(m_cameras))
+        connect(camera, &SimCamera::wentOffline, this, [this, camera] { m_heardProbes.remove(camera); });
     connect(m_searchSocket, &QUdpSocket::readyRead, this, &CameraDiscoverySimulator::readSearches);
     connect(m_probeSocket, &QUdpSocket::readyRead, this, &CameraDiscoverySimulator::readProbes);
     return true;
@@ -352,15 +355,18 @@ void CameraDiscoverySimulator::readProbes()
             if (!camera->online() || !answers(camera, QStringLiteral("onvif")) ||
                 (!toGroup && !hearsDatagramTo(request.destinationAddress(), camera->ip(), camera->mask())))
                 continue;
-            // A repeat of a probe this camera has answered (the same message identifier)
-            // is not answered again, as WS-Discovery devices do.
+            // A repeat of a probe this camera has answered (the same message identifier from
+            // the same socket) is not answered again, as WS-Discovery devices do. The socket
+            // is part of the key: some clients reuse their identifiers process after process.
             QStringList &heard = m_heardProbes[camera];
-            if (!messageId.isEmpty() && heard.contains(messageId)) {
+            const QString repeatKey = request.senderAddress().toString() + QLatin1Char(':') +
+                                      QString::number(request.senderPort()) + QLatin1Char(' ') + messageId;
+            if (!messageId.isEmpty() && heard.contains(repeatKey)) {
                 ++repeats;
                 continue;
             }
             if (!messageId.isEmpty()) {
-                heard << messageId;
+                heard << repeatKey;
                 if (heard.size() > 16)
                     heard.removeFirst();
             }

@@ -46,8 +46,8 @@ class WirePacer;
 // With a site interface the probe socket joins the WS-Discovery group 239.255.255.250
 // there, so a probe sent to the group reaches every camera.
 //
-// A camera answers a probe's message identifier once: a repeat of it (a searcher that
-// sends each probe twice) is counted as repeat-ignored. The link may lose datagrams
+// A camera answers a probe's message identifier once from each socket: a repeat of it (a
+// searcher that sends each probe twice) is counted as repeat-ignored. The link may lose datagrams
 // (--loss, see linkloss.h).
 //
 // Events: "probe from= port= to= msgid=", "probe-matches sent= repeat-ignored=",
@@ -96,5 +96,5 @@ private:
     QString m_interface;
     quint16 m_onvifPort = 80;
     QHash<const SimCamera *, int> m_instance; // WS-Discovery InstanceId, one up at each restart
-    QHash<const SimCamera *, QStringList> m_heardProbes; // message identifiers answered, the newest last
+    QHash<const SimCamera *, QStringList> m_heardProbes; // "sender:port identifier" answered, the newest last
 };
