@@ -6,6 +6,7 @@
 // answers that would each add a row: the window keeps its pace, its memory and its list.
 
 #include "app/mainconfigwindow.h"
+#include "base/repeatedsend.h"
 #include "base/runmode.h"
 #include "base/senderdevicelimit.h"
 #include "base/timings.h"
@@ -570,7 +571,9 @@ void TestE2eFlood::forgedAnswersAddFewRows()
     timings().cameraSearchAnswerWindowMs = 500;
     refresh->click();
     QTRY_COMPARE_WITH_TIMEOUT(rows(), cameraAddresses(), 5000);
-    QTest::qWait(700);
+    // The window counts from the last copy of the search's requests.
+    QTest::qWait(700 + RepeatedSend::offsetsMs(timings().searchCopies, timings().searchGapMs).last() +
+                 timings().probeAfterSearchMs);
     QVector<QByteArray> late;
     for (int n = 0; n < 20; ++n)
         late << forgedCameraAnswer(forged + n);
