@@ -22,8 +22,8 @@ namespace {
 const DiscoverySocket::Limits SocketLimits{65507, 8192, 4 * 1024 * 1024, 8 * 1024 * 1024};
 
 // ProbeMatches answering any of the last few probes are taken: a slow camera's answer to
-// the search before this one is still a camera of this site. A search sends two probes
-// of its own (one with each repeat), so this covers the search before it as well.
+// the search before this one is still a camera of this site. A search uses two message
+// identifiers of its own (each sent twice), so this covers the search before it as well.
 const int RecentProbes = 4;
 
 } // namespace
