@@ -421,11 +421,13 @@ void TestDeviceSearcherUKDCP::whoCopiesAreSpacedOut()
     qInstallMessageHandler(previous);
     QCOMPARE(arrivals.size(), 4);
     QVERIFY(!m_device->hasPendingDatagrams());
-    // 0, 40, 120, 280 ms: each gap twice the one before (timers may run a little late).
+    // 0, 40, 120, 280 ms: each gap twice the one before. The copies are timed from the
+    // first, so a copy that leaves a little late shortens the gap to the next one: each
+    // copy is checked against its own time from the first.
     const QList<qint64> due{0, 40, 120, 280};
     for (int i = 1; i < 4; ++i)
-        QVERIFY2(arrivals[i] - arrivals[i - 1] >= due[i] - due[i - 1] - 5,
-                 qPrintable(QStringLiteral("copy %1 at %2 ms after %3 ms").arg(i).arg(arrivals[i]).arg(arrivals[i - 1])));
+        QVERIFY2(arrivals[i] - arrivals[0] >= due[i] - 5,
+                 qPrintable(QStringLiteral("copy %1 at %2 ms, the first at %3 ms").arg(i).arg(arrivals[i]).arg(arrivals[0])));
     // Each copy logs as a single WHO does: its target, once per datagram sent.
     QCOMPARE(g_lines.filter(QStringLiteral("UKDCP: WHO do ip 127.0.0.2")).size(), 4);
 
