@@ -74,6 +74,8 @@ int main(int argc, char *argv[])
     if (listRequested(argc, argv))
         return listDevices(argc, argv);
     qCDebug(lcApp) << "Entering main()";
+    // Icons and pictures drawn with the screen's pixels on a scaled screen (QT_SCALE_FACTOR).
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
     qCDebug(lcApp) << "Application created";
 

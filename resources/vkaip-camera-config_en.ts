@@ -171,6 +171,19 @@
     </message>
 </context>
 <context>
+    <name>DeviceFilterModel</name>
+    <message>
+        <location filename="../app/devicefiltermodel.cpp" line="+30"/>
+        <source>Kamera</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1, adres %2, MAC %3</source>
+        <translation>%1, address %2, MAC %3</translation>
+    </message>
+</context>
+<context>
     <name>DeviceListRows</name>
     <message>
         <location filename="../app/devicelistrows.cpp" line="+61"/>
@@ -300,7 +313,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
 <context>
     <name>ListViewDelegate</name>
     <message>
-        <location filename="../app/listviewdelegate.cpp" line="+48"/>
+        <location filename="../app/listviewdelegate.cpp" line="+51"/>
         <source>Kamera</source>
         <translation>Camera</translation>
     </message>
@@ -365,7 +378,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
     </message>
     <message>
         <location line="+65"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+798"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+909"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -597,7 +610,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="-791"/>
+        <location line="-792"/>
         <source>Filtr: adres, MAC, model</source>
         <translation>Filter: address, MAC, model</translation>
     </message>
@@ -607,7 +620,12 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Shows only the devices whose IP address, MAC address or model contains the text typed</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+3"/>
+        <source>Filtr listy urządzeń</source>
+        <translation>Device list filter</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <location line="+196"/>
         <source>Eksportuj listę…</source>
         <translation>Export list…</translation>
@@ -729,7 +747,7 @@ This is not necessarily an error if the device was configured for a different ne
     </message>
     <message>
         <location line="+28"/>
-        <source>Zapisz &amp;domyślne</source>
+        <source>Zapi&amp;sz domyślne</source>
         <translation>De&amp;faults</translation>
     </message>
     <message>
