@@ -76,7 +76,8 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
         for (QIcon::State state : {QIcon::On, QIcon::Off})
             iconConnected.addPixmap(disconnectPixmap, mode, state);
     iconDisconnected = QIcon(QStringLiteral(":/icons/connect_128.png"));
-    createCameraSearcher();
+    // The camera searcher (its socket and reader thread) is made with the first camera
+    // search: the window starts in intercom mode and shows without it.
     session = new CameraSession(this);
     silentSearchTimer = new QTimer(this);
     silentSearchTimer->setSingleShot(true);
@@ -115,7 +116,6 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     qCDebug(lcApp) << "MainConfigWindow::MainWindow : initNetSDK();";
     QTimer::singleShot(timings().enableActionsMs, this, &MainConfigWindow::enableUiInteraction);
 
-    connectCameraSearcher();
     connectCameraPanelRestarts();
     connect(intercomSearcher, &DeviceSearcherUKDCP::receivedData, this,
             &MainConfigWindow::addDataFromSearchDeviceUKDCP);
@@ -892,6 +892,10 @@ void MainConfigWindow::initNetSDK()
 
 void MainConfigWindow::sendCameraDiscovery()
 {
+    if (!cameraSearcher) {
+        createCameraSearcher();
+        connectCameraSearcher();
+    }
     cameraSearcher->sendNetCommonSearch();
     // The probe follows a moment later from the event loop rather than after a sleep:
     // a blocked GUI thread cannot read the search answers, and a large site's answers

@@ -124,11 +124,14 @@ void fitOnce(QWidget *root, QObject *watcher)
             widget->setProperty(FormMinimumWidth, formMin);
             widget->setProperty(FormMaximumWidth, formMax);
         }
+        const int minimum = formMin.toInt();
+        const int maximum = formMax.toInt();
+        // A widget the form gives no width of its own takes its text's width by itself.
+        if (minimum <= 0 && maximum >= QWIDGETSIZE_MAX && !widget->property("widestText").isValid())
+            continue;
         const int need = textNeed(widget);
         if (need <= 0)
             continue;
-        const int minimum = formMin.toInt();
-        const int maximum = formMax.toInt();
         if (maximum < need)
             widget->setMaximumWidth(need);
         else if (widget->maximumWidth() != maximum)
