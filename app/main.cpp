@@ -6,6 +6,7 @@
 #include "base/runmode.h"
 #include "base/startoptions.h"
 #include "base/translationlookup.h"
+#include "widgets/deferredicons.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -77,6 +78,8 @@ int main(int argc, char *argv[])
     // Icons and pictures drawn with the screen's pixels on a scaled screen (QT_SCALE_FACTOR).
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
+    // The desktop's style; the dialogs' button icons come from the icon theme when first drawn.
+    QApplication::setStyle(new DeferredDialogIconStyle);
     qCDebug(lcApp) << "Application created";
 
     QTranslator translator;
