@@ -139,13 +139,14 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
             &MainConfigWindow::handleSelectionChanged);
 
     setupKeyboard();
-    // The form's widths come from a narrower font than a Linux desktop's; the panels and
-    // their dialogs exist by now, so one pass widens whatever text would be cut.
-    fitWidthsToText(this);
-    fitListToRows();
     setMinimumSize(FormMinimumSize);
 
     setWindowToVKAconfiguration();
+    // The form's widths come from a narrower font than a Linux desktop's: what is shown now
+    // is widened where its text would be cut, the camera panel and the dialogs when they
+    // are first shown.
+    fitWidthsToText(this);
+    fitListToRows();
     // In full-options mode the connection row and the log pane need more height than the
     // form's initial size gives; start large enough that no panel is squeezed, as far as
     // the screen has room. What the screen cannot show is reached by scrolling.

@@ -22,6 +22,7 @@ namespace {
 const char FormMinimumWidth[] = "_kdc_formMinimumWidth";
 const char FormMaximumWidth[] = "_kdc_formMaximumWidth";
 const char FormMinimumHeight[] = "_kdc_formMinimumHeight";
+const char FitOnShow[] = "_kdc_fitOnShow";
 const char FitterName[] = "_kdc_textFitter";
 
 QString withoutMnemonic(QString text)
@@ -108,10 +109,36 @@ void fitContainer(QWidget *widget)
         widget->setMinimumSize(minimum);
 }
 
+// The widgets shown below root, root first, parents before children. A hidden widget
+// (a panel of the other mode, a dialog not open yet) is fitted when it is first shown.
+void collectShown(QWidget *widget, QList<QWidget *> *shown, QObject *watcher)
+{
+    shown->append(widget);
+    for (QObject *child : widget->children()) {
+        auto *childWidget = qobject_cast<QWidget *>(child);
+        if (!childWidget)
+            continue;
+        // Every widget starts hidden until its window shows; only one hidden on purpose
+        // (or a window of its own) waits for its own showing.
+        const bool hiddenOnPurpose =
+            childWidget->isHidden() && childWidget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        if (childWidget->isWindow() || hiddenOnPurpose) {
+            if (watcher) {
+                childWidget->setProperty(FitOnShow, true);
+                childWidget->installEventFilter(watcher);
+            }
+            continue;
+        }
+        collectShown(childWidget, shown, watcher);
+    }
+}
+
 void fitOnce(QWidget *root, QObject *watcher)
 {
-    QList<QWidget *> widgets = root->findChildren<QWidget *>();
-    widgets.prepend(root);
+    // Sizes as the style will draw them: polished before they are measured.
+    root->ensurePolished();
+    QList<QWidget *> widgets;
+    collectShown(root, &widgets, watcher);
     for (QWidget *widget : qAsConst(widgets)) {
         // Widths as the form gave them, kept from the first fit, so a later fit (a new
         // font) starts again from them.
@@ -143,6 +170,13 @@ void fitOnce(QWidget *root, QObject *watcher)
     // A panel with a minimum size of its own would be squeezed to it, below what its
     // contents now need: its minimum follows its layout, innermost panels first, and again
     // whenever its contents change (a label filled with a longer text).
+    // Before the window first shows, a changed width does not reach the layouts around it
+    // by itself: their kept sizes are dropped, so the panels measure their contents afresh.
+    for (QWidget *widget : qAsConst(widgets))
+        widget->updateGeometry();
+    const QList<QLayout *> layouts = root->findChildren<QLayout *>();
+    for (QLayout *layout : layouts)
+        layout->invalidate();
     QList<QWidget *> containers;
     for (QWidget *widget : qAsConst(widgets))
         if (isSizedContainer(widget))
@@ -152,6 +186,16 @@ void fitOnce(QWidget *root, QObject *watcher)
         if (watcher)
             widget->installEventFilter(watcher);
     }
+}
+
+void fitContainers(QWidget *root)
+{
+    QList<QWidget *> containers;
+    for (QWidget *widget : root->findChildren<QWidget *>())
+        if (isSizedContainer(widget))
+            containers.prepend(widget);
+    for (QWidget *widget : qAsConst(containers))
+        fitContainer(widget);
 }
 
 // Fits the tree again once a new application font has reached every widget.
@@ -169,10 +213,18 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::LayoutRequest && watched != m_root && watched->isWidgetType()) {
-            fitContainer(static_cast<QWidget *>(watched));
+        if (watched != m_root && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (event->type() == QEvent::LayoutRequest && isSizedContainer(widget))
+                fitContainer(widget);
+            else if (event->type() == QEvent::Show && widget->property(FitOnShow).toBool())
+                fitOnce(widget, this);
             return false;
         }
+        // Layouts are first worked out as the window shows, with the texts it shows: the
+        // panels' minimum sizes follow them from there.
+        if (watched == m_root && event->type() == QEvent::Show)
+            fitContainers(m_root);
         if (watched == m_root && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) &&
             !m_pending) {
             m_pending = true;

@@ -92,19 +92,23 @@ void TestWindowFit::checkReachable()
     auto *scroll = qobject_cast<QScrollArea *>(m_window->centralWidget());
     QVERIFY(form && scroll);
     QCOMPARE(scroll->widget(), form);
-    QCoreApplication::processEvents();
-    const QSize need = form->minimumSizeHint();
-    QVERIFY2(form->width() >= need.width() && form->height() >= need.height(),
-             qPrintable(QStringLiteral("form %1x%2, needs %3x%4")
-                            .arg(form->width())
-                            .arg(form->height())
-                            .arg(need.width())
-                            .arg(need.height())));
-    const QSize viewport = scroll->viewport()->size();
-    if (form->width() > viewport.width())
-        QVERIFY(scroll->horizontalScrollBar()->isVisible());
-    if (form->height() > viewport.height())
-        QVERIFY(scroll->verticalScrollBar()->isVisible());
+    // The form is never below what it needs, and what the viewport cannot show has a
+    // scroll bar. Layouts settle from the innermost outwards, one turn of the event loop a
+    // level, so the state is awaited.
+    const auto reachable = [form, scroll] {
+        const QSize need = form->minimumSizeHint();
+        const QSize viewport = scroll->viewport()->size();
+        return form->width() >= need.width() && form->height() >= need.height() &&
+               (form->width() <= viewport.width() || scroll->horizontalScrollBar()->isVisible()) &&
+               (form->height() <= viewport.height() || scroll->verticalScrollBar()->isVisible());
+    };
+    QTRY_VERIFY2(reachable(), qPrintable(QStringLiteral("form %1x%2 (needs %3x%4) in %5x%6")
+                                             .arg(form->width())
+                                             .arg(form->height())
+                                             .arg(form->minimumSizeHint().width())
+                                             .arg(form->minimumSizeHint().height())
+                                             .arg(scroll->viewport()->width())
+                                             .arg(scroll->viewport()->height())));
 }
 
 void TestWindowFit::opensWithinItsScreen_data()
