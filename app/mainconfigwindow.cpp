@@ -231,6 +231,9 @@ void MainConfigWindow::fitListToRows()
 void MainConfigWindow::makeFormScrollable()
 {
     QWidget *form = takeCentralWidget();
+    // A form that comes to need more room (a longer text, the other panel) makes the window
+    // grow as far as the screen allows; beyond that it scrolls.
+    form->installEventFilter(this);
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scrollArea_form"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -254,6 +257,34 @@ void MainConfigWindow::placeWithin(const QRect &available, const QSize &wanted)
     const int x = qBound(available.left(), at.x(), available.right() + 1 - outer.width());
     const int y = qBound(available.top(), at.y(), available.bottom() + 1 - outer.height());
     move(x, y);
+}
+
+bool MainConfigWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && watched == ui->centralWidget && !m_growPending) {
+        m_growPending = true;
+        QTimer::singleShot(0, this, &MainConfigWindow::growToForm);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainConfigWindow::growToForm()
+{
+    m_growPending = false;
+    auto *scroll = qobject_cast<QScrollArea *>(centralWidget());
+    if (!scroll || !isVisible() || isMaximized() || isFullScreen())
+        return;
+    const QWidget *form = scroll->widget();
+    const QSize room = scroll->maximumViewportSize();
+    QSize need = form->minimumSizeHint();
+    if (form->layout() && form->layout()->hasHeightForWidth())
+        need.setHeight(qMax(need.height(), form->layout()->totalHeightForWidth(qMax(room.width(), need.width()))));
+    const QSize missing = (need - room).expandedTo(QSize(0, 0));
+    if (missing.width() <= 0 && missing.height() <= 0)
+        return;
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        placeWithin(screen->availableGeometry(), size() + missing);
 }
 
 void MainConfigWindow::changeEvent(QEvent *event)

@@ -65,6 +65,7 @@ public:
     void placeWithin(const QRect &available, const QSize &wanted);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -106,6 +107,7 @@ private:
     void fitListToRows();
     void makeFormScrollable();
     void placeOnScreen();
+    void growToForm();
     void applyRunModeToForm();
     void showSearchStarted();
     bool isListed(const QString &address, const QString &mac, ListedDevice::Mechanism mechanism) const;
@@ -174,6 +176,7 @@ private:
     // The size the window opens with where the screen has room; placed again once shown.
     QSize m_wantedSize;
     bool m_placedWithFrame = false;
+    bool m_growPending = false;
     UrlOpener m_openUrl;
     SaveFileChooser m_chooseSaveFile;
 };

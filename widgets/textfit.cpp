@@ -4,9 +4,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPair>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -170,6 +172,24 @@ void fitOnce(QWidget *root, QObject *watcher)
     // A panel with a minimum size of its own would be squeezed to it, below what its
     // contents now need: its minimum follows its layout, innermost panels first, and again
     // whenever its contents change (a label filled with a longer text).
+    // Labels the form gives one minimum width in one frame (a column of field names) keep
+    // one width: the widest text's, so that their fields stay in line.
+    QHash<QPair<QObject *, int>, int> columns;
+    for (QWidget *widget : qAsConst(widgets)) {
+        if (!qobject_cast<QLabel *>(widget) || widget->property(FormMinimumWidth).toInt() <= 0)
+            continue;
+        const QPair<QObject *, int> column(widget->parentWidget(), widget->property(FormMinimumWidth).toInt());
+        columns[column] = qMax(columns.value(column), widget->minimumWidth());
+    }
+    for (QWidget *widget : qAsConst(widgets)) {
+        if (!qobject_cast<QLabel *>(widget) || widget->property(FormMinimumWidth).toInt() <= 0)
+            continue;
+        const int width = columns.value(
+            qMakePair<QObject *, int>(widget->parentWidget(), widget->property(FormMinimumWidth).toInt()));
+        widget->setMinimumWidth(width);
+        if (widget->maximumWidth() < width)
+            widget->setMaximumWidth(width);
+    }
     // Before the window first shows, a changed width does not reach the layouts around it
     // by itself: their kept sizes are dropped, so the panels measure their contents afresh.
     for (QWidget *widget : qAsConst(widgets))
