@@ -6,14 +6,13 @@
 #include "app/devicelistroles.h"
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"
-#include "base/timings.h"
 #include "camera/changepassworddialog.h"
 #include "camera/changeusernamedialog.h"
 #include "camera/guichangedialog.h"
 #include "intercom/devicesearcherukdcp.h"
-#include "support/netnssite.h"
 #include "support/textclipcheck.h"
 #include "support/ukdcpsample.h"
+#include "support/windowsite.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,15 +37,14 @@ constexpr int DesktopPointSize = 9;
 
 Ukdcp::DeviceRecord intercom(const char *ip, const char *mac, quint8 model, quint8 writeUnlock)
 {
-    Ukdcp::DeviceInfo d = sampleIntercom();
-    d.mac = QByteArray::fromHex(mac);
+    Ukdcp::DeviceRecord record = sampleIntercomAt(ip, mac);
+    Ukdcp::DeviceInfo &d = record.info;
     d.model = model;
     d.writeUnlock = writeUnlock;
-    d.ip = Ukdcp::ipv4TextToBytes(QString::fromLatin1(ip));
     // The widest values the fields show.
     d.netmask = Ukdcp::ipv4TextToBytes(u("255.255.255.255"));
     d.gateway = Ukdcp::ipv4TextToBytes(u("198.151.200.254"));
-    return Ukdcp::DeviceRecord{d, QHostAddress()};
+    return record;
 }
 
 QStringList tabChain(QWidget *top)
@@ -102,15 +100,7 @@ void TestFormFit::initTestCase()
 {
     // The window sends a WHO broadcast as it starts: only inside a namespace of our own.
     KDC_REQUIRE_NETNS();
-    m_site = std::make_unique<NetnsSite>();
-    QVERIFY2(m_site->up(), qPrintable(m_site->error()));
-    QVERIFY2(m_site->enterApp(), qPrintable(m_site->error()));
-    timings().enableActionsMs = 1;
-    timings().cameraLogoutPauseMs = 1;
-    timings().cameraCloseLogoutWaitMs = 1;
-    timings().cameraCloseCleanupWaitMs = 1;
-    timings().ukdcpFirstCheckMs = 600000;
-    timings().ukdcpCheckIntervalMs = 600000;
+    QVERIFY(enterWindowSite(&m_site));
     m_desktopFont = QFont(u("DejaVu Sans"), DesktopPointSize);
     QVERIFY2(QFileInfo::exists(qEnvironmentVariable("KDC_BIN_DIR") + u("/vkaip-camera-config_en.qm")),
              "the English translation is built into build/bin");

@@ -5,8 +5,7 @@
 
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"
-#include "base/timings.h"
-#include "support/netnssite.h"
+#include "support/windowsite.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,12 +52,7 @@ void TestWindowFit::initTestCase()
 {
     // The window sends a WHO broadcast as it starts: only inside a namespace of our own.
     KDC_REQUIRE_NETNS();
-    m_site = std::make_unique<NetnsSite>();
-    QVERIFY2(m_site->up(), qPrintable(m_site->error()));
-    QVERIFY2(m_site->enterApp(), qPrintable(m_site->error()));
-    timings().cameraLogoutPauseMs = 1;
-    timings().cameraCloseLogoutWaitMs = 1;
-    timings().cameraCloseCleanupWaitMs = 1;
+    QVERIFY(enterWindowSite(&m_site));
     qInfo("scale %s, screen %dx%d", qgetenv("QT_SCALE_FACTOR").constData(),
           QGuiApplication::primaryScreen()->availableGeometry().width(),
           QGuiApplication::primaryScreen()->availableGeometry().height());

@@ -4,14 +4,13 @@
 
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"
-#include "base/timings.h"
 #include "camera/changepassworddialog.h"
 #include "camera/changeusernamedialog.h"
 #include "camera/guichangedialog.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/vkaconfigwidget.h"
-#include "support/netnssite.h"
 #include "support/ukdcpsample.h"
+#include "support/windowsite.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -29,14 +28,6 @@ namespace {
 QString u(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-Ukdcp::DeviceRecord intercom(const char *ip, const char *mac)
-{
-    Ukdcp::DeviceInfo d = sampleIntercom();
-    d.mac = QByteArray::fromHex(mac);
-    d.ip = Ukdcp::ipv4TextToBytes(QString::fromLatin1(ip));
-    return Ukdcp::DeviceRecord{d, QHostAddress()};
 }
 
 } // namespace
@@ -72,15 +63,7 @@ void TestWindowKeys::initTestCase()
 {
     // The window sends a WHO broadcast as it starts: only inside a namespace of our own.
     KDC_REQUIRE_NETNS();
-    m_site = std::make_unique<NetnsSite>();
-    QVERIFY2(m_site->up(), qPrintable(m_site->error()));
-    QVERIFY2(m_site->enterApp(), qPrintable(m_site->error()));
-    timings().enableActionsMs = 1;
-    timings().cameraLogoutPauseMs = 1;
-    timings().cameraCloseLogoutWaitMs = 1;
-    timings().cameraCloseCleanupWaitMs = 1;
-    timings().ukdcpFirstCheckMs = 600000;
-    timings().ukdcpCheckIntervalMs = 600000;
+    QVERIFY(enterWindowSite(&m_site));
 }
 
 void TestWindowKeys::cleanupTestCase()
@@ -106,8 +89,8 @@ void TestWindowKeys::cleanup()
 
 void TestWindowKeys::listTwoIntercoms()
 {
-    emit searcher()->receivedData(intercom("192.0.2.20", "001a2b3c4d01"));
-    emit searcher()->receivedData(intercom("192.0.2.30", "001a2b3c4d02"));
+    emit searcher()->receivedData(sampleIntercomAt("192.0.2.20", "001a2b3c4d01"));
+    emit searcher()->receivedData(sampleIntercomAt("192.0.2.30", "001a2b3c4d02"));
     QCOMPARE(list()->model()->rowCount(), 2);
 }
 

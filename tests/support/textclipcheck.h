@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/formcheck.h"
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -30,13 +32,7 @@
 // the style's own rectangles.
 namespace TextClipCheck {
 
-inline QString withoutMnemonic(QString text)
-{
-    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return text;
-}
+using FormCheck::withoutMnemonic;
 
 inline QString describe(const QWidget *w)
 {
