@@ -378,7 +378,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
     </message>
     <message>
         <location line="+65"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+909"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+945"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -425,7 +425,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-550"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-554"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
@@ -567,7 +567,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>The device did not confirm the write and does not answer. It may have taken the new settings and be restarting.&lt;br&gt;The tool will now keep looking for it in the list.</translation>
     </message>
     <message>
-        <location line="+81"/>
+        <location line="+85"/>
         <source>Rozłącz</source>
         <translation>Disconnect</translation>
     </message>
@@ -602,15 +602,15 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Could not connect to the camera with MAC address %1&lt;br&gt;Search for the camera again and connect to it?</translation>
     </message>
     <message>
-        <location line="-451"/>
-        <location line="+454"/>
+        <location line="-455"/>
+        <location line="+458"/>
         <location line="+66"/>
         <location line="+16"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="-792"/>
+        <location line="-796"/>
         <source>Filtr: adres, MAC, model</source>
         <translation>Filter: address, MAC, model</translation>
     </message>
@@ -637,7 +637,7 @@ This is not necessarily an error if the device was configured for a different ne
     </message>
     <message>
         <location line="+246"/>
-        <location line="+454"/>
+        <location line="+458"/>
         <location line="+66"/>
         <location line="+16"/>
         <source>Nie</source>
@@ -774,12 +774,12 @@ This is not necessarily an error if the device was configured for a different ne
     <message>
         <location line="+3"/>
         <location line="+73"/>
-        <location line="+83"/>
+        <location line="+86"/>
         <source>Kopiuj</source>
         <translation>Copy</translation>
     </message>
     <message>
-        <location line="-145"/>
+        <location line="-148"/>
         <source>Adres MAC</source>
         <translation>MAC</translation>
     </message>
@@ -795,7 +795,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Link:&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+10"/>
         <source>Link</source>
         <translation>Link</translation>
     </message>
