@@ -71,10 +71,10 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     // the main window would otherwise count it as shown.
     waitDialog->hide();
     iconConnected = QIcon(QStringLiteral(":/icons/connect_green_128.png"));
-    const QPixmap disconnectPixmap(QStringLiteral(":/icons/disconnect_128.png"));
+    // Read when first drawn: the window starts without a camera session.
     for (QIcon::Mode mode : {QIcon::Active, QIcon::Selected})
         for (QIcon::State state : {QIcon::On, QIcon::Off})
-            iconConnected.addPixmap(disconnectPixmap, mode, state);
+            iconConnected.addFile(QStringLiteral(":/icons/disconnect_128.png"), QSize(), mode, state);
     iconDisconnected = QIcon(QStringLiteral(":/icons/connect_128.png"));
     // The camera searcher (its socket and reader thread) is made with the first camera
     // search: the window starts in intercom mode and shows without it.
