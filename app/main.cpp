@@ -77,6 +77,9 @@ int main(int argc, char *argv[])
     qCDebug(lcApp) << "Entering main()";
     // Icons and pictures drawn with the screen's pixels on a scaled screen (QT_SCALE_FACTOR).
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // The video area has a window of its own for the picture; the widgets beside it need
+    // none (each is one more window to make and map as the program starts).
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
     // The desktop's style; the dialogs' button icons come from the icon theme when first drawn.
     QApplication::setStyle(new DeferredDialogIconStyle);
