@@ -21,6 +21,18 @@ void DeviceFilterModel::setFilterText(const QString &text)
     invalidate();
 }
 
+QVariant DeviceFilterModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::AccessibleTextRole)
+        return QSortFilterProxyModel::data(index, role);
+    QString model = QSortFilterProxyModel::data(index, DeviceListRole::Model).toString();
+    if (model.isEmpty())
+        model = tr("Kamera");
+    return tr("%1, adres %2, MAC %3")
+        .arg(model, QSortFilterProxyModel::data(index, Qt::DisplayRole).toString(),
+             QSortFilterProxyModel::data(index, DeviceListRole::Mac).toString());
+}
+
 bool DeviceFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     if (m_filter.isEmpty())

@@ -15,6 +15,9 @@ public:
     QString filterText() const { return m_filter; }
     void setFilterText(const QString &text);
 
+    // A screen reader reads a row as it is drawn: model (or "Kamera"), address and MAC.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 

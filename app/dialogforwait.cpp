@@ -9,9 +9,13 @@ DialogForWait::DialogForWait(QWidget *parent)
 {
     kdcInitResources();
     ui->setupUi(this);
-    // The form shows the picture at its own size; a smooth scale keeps it sharp at 64 px.
-    const QPixmap picture(QStringLiteral(":/icons/waiting.png"));
-    ui->label_pixmap->setPixmap(picture.scaledToWidth(64, Qt::SmoothTransformation));
+    // The form shows the picture at its own size; a smooth scale keeps it sharp at 64 px,
+    // drawn with as many pixels as the screen has for them.
+    const qreal ratio = qMax<qreal>(1, devicePixelRatioF());
+    QPixmap picture =
+        QPixmap(QStringLiteral(":/icons/waiting.png")).scaledToWidth(qRound(64 * ratio), Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(ratio);
+    ui->label_pixmap->setPixmap(picture);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
 }
 

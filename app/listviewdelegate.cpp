@@ -4,10 +4,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocument>
+
+#include <cmath>
 
 namespace {
 // Addresses and MACs of cameras come from discovery answers: shown as text, never as markup.
@@ -72,7 +75,7 @@ QSize ListViewDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     initStyleOption(&opt, index);
 
     QRect area = opt.widget ? opt.widget->rect() : opt.rect;
-    area.setRight(area.right() - 20);
+    area.setRight(area.right() - RowWidthReserve);
 
     const QString html = QStringLiteral("<b></b><br><b>") + plain(index, Qt::DisplayRole) +
                          QStringLiteral("</b><br>MAC: ") + plain(index, DeviceListRole::Mac);
@@ -88,4 +91,20 @@ QSize ListViewDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
         known = m_heights.insert(key, int(doc.size().height()));
     }
     return QSize(area.width(), *known);
+}
+
+int ListViewDelegate::widestLineWidth(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    QChar widest = QLatin1Char('0');
+    for (const QChar digit : QStringLiteral("0123456789abcdefABCDEF"))
+        if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest))
+            widest = digit;
+    QString mac = QString(2, widest);
+    for (int i = 1; i < 6; ++i)
+        mac += QLatin1Char('-') + QString(2, widest);
+    QTextDocument doc;
+    doc.setDefaultFont(font);
+    doc.setHtml(QStringLiteral("<b>255.255.255.255</b><br>MAC: ") + mac);
+    return int(std::ceil(doc.idealWidth() + 2 * doc.documentMargin()));
 }

@@ -14,6 +14,12 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // The width a row needs, in `font`, for the widest address and the widest MAC to stay on
+    // one line each (a MAC broken after "MAC: 02-1a-" takes a fourth line).
+    static int widestLineWidth(const QFont &font);
+    // What sizeHint keeps free of the view's width for a scroll bar.
+    static constexpr int RowWidthReserve = 20;
+
 private:
     // Heights of laid-out rows by font, width and text: the filter lays the whole list out
     // again at every keystroke, and laying out rich text is most of that.

@@ -6,6 +6,7 @@
 #include "base/runmode.h"
 #include "base/startoptions.h"
 #include "base/translationlookup.h"
+#include "widgets/deferredicons.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -74,7 +75,14 @@ int main(int argc, char *argv[])
     if (listRequested(argc, argv))
         return listDevices(argc, argv);
     qCDebug(lcApp) << "Entering main()";
+    // Icons and pictures drawn with the screen's pixels on a scaled screen (QT_SCALE_FACTOR).
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // The video area has a window of its own for the picture; the widgets beside it need
+    // none (each is one more window to make and map as the program starts).
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
+    // The desktop's style; the dialogs' button icons come from the icon theme when first drawn.
+    QApplication::setStyle(new DeferredDialogIconStyle);
     qCDebug(lcApp) << "Application created";
 
     QTranslator translator;

@@ -23,6 +23,7 @@
 #include "widgets/ipv4validator.h"
 #include "widgets/questionbox.h"
 #include "widgets/resourceinit.h"
+#include "widgets/textfit.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -31,15 +32,23 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScopedValueRollback>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QShowEvent>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -62,12 +71,13 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     // the main window would otherwise count it as shown.
     waitDialog->hide();
     iconConnected = QIcon(QStringLiteral(":/icons/connect_green_128.png"));
-    const QPixmap disconnectPixmap(QStringLiteral(":/icons/disconnect_128.png"));
+    // Read when first drawn: the window starts without a camera session.
     for (QIcon::Mode mode : {QIcon::Active, QIcon::Selected})
         for (QIcon::State state : {QIcon::On, QIcon::Off})
-            iconConnected.addPixmap(disconnectPixmap, mode, state);
+            iconConnected.addFile(QStringLiteral(":/icons/disconnect_128.png"), QSize(), mode, state);
     iconDisconnected = QIcon(QStringLiteral(":/icons/connect_128.png"));
-    createCameraSearcher();
+    // The camera searcher (its socket and reader thread) is made with the first camera
+    // search: the window starts in intercom mode and shows without it.
     session = new CameraSession(this);
     silentSearchTimer = new QTimer(this);
     silentSearchTimer->setSingleShot(true);
@@ -106,7 +116,6 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     qCDebug(lcApp) << "MainConfigWindow::MainWindow : initNetSDK();";
     QTimer::singleShot(timings().enableActionsMs, this, &MainConfigWindow::enableUiInteraction);
 
-    connectCameraSearcher();
     connectCameraPanelRestarts();
     connect(intercomSearcher, &DeviceSearcherUKDCP::receivedData, this,
             &MainConfigWindow::addDataFromSearchDeviceUKDCP);
@@ -129,12 +138,37 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     connect(ui->listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainConfigWindow::handleSelectionChanged);
 
-    setMinimumSize(850, 500);
+    setupKeyboard();
+    setMinimumSize(FormMinimumSize);
 
     setWindowToVKAconfiguration();
+    // The form's widths come from a narrower font than a Linux desktop's: what is shown now
+    // is widened where its text would be cut, the camera panel and the dialogs when they
+    // are first shown.
+    fitWidthsToText(this);
+    fitListToRows();
     // In full-options mode the connection row and the log pane need more height than the
-    // form's initial size gives; start large enough that no panel is squeezed.
-    resize(size().expandedTo(sizeHint()));
+    // form's initial size gives; start large enough that no panel is squeezed, as far as
+    // the screen has room. What the screen cannot show is reached by scrolling.
+    m_wantedSize = size().expandedTo(sizeHint());
+    makeFormScrollable();
+    placeOnScreen();
+}
+
+void MainConfigWindow::placeOnScreen()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    placeWithin(screen ? screen->availableGeometry() : QRect(QPoint(0, 0), m_wantedSize), m_wantedSize);
+}
+
+void MainConfigWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The frame around the window is known once it is shown: place it again with it.
+    if (!m_placedWithFrame && !event->spontaneous()) {
+        m_placedWithFrame = true;
+        placeOnScreen();
+    }
 }
 
 MainConfigWindow::~MainConfigWindow()
@@ -150,6 +184,114 @@ MainConfigWindow::~MainConfigWindow()
     if (QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(0);
     qCDebug(lcApp) << "MainConfigWindow::~MainWindow : delete ui";
+}
+
+// The keyboard reaches what the mouse does: F5 searches again, Ctrl+F goes to the filter,
+// Enter on a row does what a click does, and Tab walks the list before the panel.
+void MainConfigWindow::setupKeyboard()
+{
+    auto *searchAgain = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    searchAgain->setObjectName(QStringLiteral("shortcut_searchAgain"));
+    connect(searchAgain, &QShortcut::activated, this, [this] {
+        if (isEnabled() && ui->pushButton_refresh->isEnabled())
+            searchForDevices();
+    });
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setObjectName(QStringLiteral("shortcut_filter"));
+    connect(find, &QShortcut::activated, this, [this] {
+        m_filterEdit->setFocus(Qt::ShortcutFocusReason);
+        m_filterEdit->selectAll();
+    });
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *choose = new QShortcut(QKeySequence(key), ui->listView);
+        choose->setContext(Qt::WidgetShortcut);
+        connect(choose, &QShortcut::activated, this, [this] {
+            if (ui->listView->currentIndex().isValid())
+                reconnectToChosenCameraFromListView();
+        });
+    }
+    QWidget *exportButton = findChild<QWidget *>(QStringLiteral("pushButton_exportList"));
+    QWidget::setTabOrder(m_filterEdit, ui->listView);
+    QWidget::setTabOrder(ui->listView, ui->pushButton_refresh);
+    QWidget::setTabOrder(ui->pushButton_refresh, exportButton);
+    QWidget::setTabOrder(exportButton, ui->comboBox_ipAddress);
+}
+
+// Each row keeps its address and its MAC on one line: the list is at least as wide as the
+// widest such line, with room for the scroll bar that a long list shows.
+void MainConfigWindow::fitListToRows()
+{
+    QListView *view = ui->listView;
+    const int rows = ListViewDelegate::widestLineWidth(view->font()) + ListViewDelegate::RowWidthReserve;
+    const int chrome = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar()) +
+                       2 * view->frameWidth() + 2 * view->spacing();
+    view->setMinimumWidth(qMax(ListFormMinimumWidth, rows + chrome));
+}
+
+void MainConfigWindow::makeFormScrollable()
+{
+    QWidget *form = takeCentralWidget();
+    // A form that comes to need more room (a longer text, the other panel) makes the window
+    // grow as far as the screen allows; beyond that it scrolls.
+    form->installEventFilter(this);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrollArea_form"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(form);
+    setCentralWidget(scroll);
+}
+
+void MainConfigWindow::placeWithin(const QRect &available, const QSize &wanted)
+{
+    // Title bar and borders are known once the window exists (and the window manager has
+    // framed it); before that the window is placed as if it had none.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize decoration(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize room = (available.size() - decoration).expandedTo(QSize(1, 1));
+    setMinimumSize(FormMinimumSize.boundedTo(room));
+    resize(wanted.expandedTo(minimumSize()).boundedTo(room));
+    const QSize outer = size() + decoration;
+    const QPoint at = pos(); // the frame's top-left corner
+    const int x = qBound(available.left(), at.x(), available.right() + 1 - outer.width());
+    const int y = qBound(available.top(), at.y(), available.bottom() + 1 - outer.height());
+    move(x, y);
+}
+
+bool MainConfigWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && watched == ui->centralWidget && !m_growPending) {
+        m_growPending = true;
+        QTimer::singleShot(0, this, &MainConfigWindow::growToForm);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainConfigWindow::growToForm()
+{
+    m_growPending = false;
+    auto *scroll = qobject_cast<QScrollArea *>(centralWidget());
+    if (!scroll || !isVisible() || isMaximized() || isFullScreen())
+        return;
+    const QWidget *form = scroll->widget();
+    const QSize room = scroll->maximumViewportSize();
+    QSize need = form->minimumSizeHint();
+    if (form->layout() && form->layout()->hasHeightForWidth())
+        need.setHeight(qMax(need.height(), form->layout()->totalHeightForWidth(qMax(room.width(), need.width()))));
+    const QSize missing = (need - room).expandedTo(QSize(0, 0));
+    if (missing.width() <= 0 && missing.height() <= 0)
+        return;
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        placeWithin(screen->availableGeometry(), size() + missing);
+}
+
+void MainConfigWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange && ui)
+        fitListToRows();
 }
 
 void MainConfigWindow::setupListModels()
@@ -171,6 +313,7 @@ void MainConfigWindow::setupListTools()
     m_filterEdit->setToolTip(tr("Pokazuje tylko urządzenia, których adres IP, adres MAC lub model zawiera wpisany "
                                 "tekst"));
     m_filterEdit->setClearButtonEnabled(true);
+    m_filterEdit->setAccessibleName(tr("Filtr listy urządzeń"));
     ui->verticalLayout_3->insertWidget(0, m_filterEdit);
     connect(m_filterEdit, &QLineEdit::textChanged, this, &MainConfigWindow::applyFilter);
 
@@ -781,6 +924,10 @@ void MainConfigWindow::initNetSDK()
 
 void MainConfigWindow::sendCameraDiscovery()
 {
+    if (!cameraSearcher) {
+        createCameraSearcher();
+        connectCameraSearcher();
+    }
     cameraSearcher->sendNetCommonSearch();
     // The probe follows a moment later from the event loop rather than after a sleep:
     // a blocked GUI thread cannot read the search answers, and a large site's answers

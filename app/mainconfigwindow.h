@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPair>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 
@@ -58,6 +59,16 @@ public:
     void setUrlOpener(UrlOpener opener);
     void setSaveFileChooser(SaveFileChooser chooser);
 
+    // Sizes the window to `wanted` as far as `available` (a screen's available geometry)
+    // has room, lowers its minimum size where the screen is smaller, and moves it inside.
+    // The constructor places the window on its screen this way.
+    void placeWithin(const QRect &available, const QSize &wanted);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 signals:
     void loginIdChanged(long);
     void channelNumChanged(long);
@@ -92,6 +103,11 @@ private slots:
 private:
     void setupListModels();
     void setupListTools();
+    void setupKeyboard();
+    void fitListToRows();
+    void makeFormScrollable();
+    void placeOnScreen();
+    void growToForm();
     void applyRunModeToForm();
     void showSearchStarted();
     bool isListed(const QString &address, const QString &mac, ListedDevice::Mechanism mechanism) const;
@@ -120,6 +136,9 @@ private:
     void scheduleCameraLookup(int delayMs);
     void lookUpAfterSilentSearch();
     void selectFoundRow(const QModelIndex &hit);
+
+    static constexpr QSize FormMinimumSize{850, 500};
+    static constexpr int ListFormMinimumWidth = 180;
 
     Ui::MainConfigWindow *ui = nullptr;
 
@@ -154,6 +173,10 @@ private:
     QLabel *m_countLabel = nullptr;
     QDateTime m_searchTime; // start of the search the rows answer
     bool m_askingSharedAddress = false;
+    // The size the window opens with where the screen has room; placed again once shown.
+    QSize m_wantedSize;
+    bool m_placedWithFrame = false;
+    bool m_growPending = false;
     UrlOpener m_openUrl;
     SaveFileChooser m_chooseSaveFile;
 };

@@ -158,6 +158,9 @@ int main(int argc, char *argv[])
     ok &= save(dir, QStringLiteral("disconnect_128.png"), 128,
                [](QPainter &p, int s) { plug(p, s, QColor(150, 150, 160), true); });
     ok &= save(dir, QStringLiteral("32x32-13.png"), 32, searchGlass);
+    // Twice the pixels for a screen scaled by 2; Qt picks them up by the "@2x" in the name.
+    ok &= save(dir, QStringLiteral("32x32-13@2x.png"), 64, searchGlass);
+    ok &= save(dir, QStringLiteral("kolo_zebate@2x.PNG"), 128, gear);
     ok &= save(dir, QStringLiteral("waiting.png"), 128, hourglass);
     return ok ? 0 : 1;
 }

@@ -62,19 +62,19 @@
         <translation>Dialog</translation>
     </message>
     <message>
-        <location line="+8"/>
-        <source>Stare hasło</source>
-        <translation>Old password</translation>
+        <location line="+11"/>
+        <source>&amp;Stare hasło</source>
+        <translation>&amp;Old password</translation>
     </message>
     <message>
-        <location line="+43"/>
-        <source>Nowe hasło</source>
-        <translation>New password</translation>
+        <location line="+46"/>
+        <source>&amp;Nowe hasło</source>
+        <translation>&amp;New password</translation>
     </message>
     <message>
-        <location line="+43"/>
-        <source>powtórz nowe hasło</source>
-        <translation>repeat new password</translation>
+        <location line="+46"/>
+        <source>&amp;powtórz nowe hasło</source>
+        <translation>&amp;repeat new password</translation>
     </message>
     <message>
         <location filename="../camera/changepassworddialog.cpp" line="+37"/>
@@ -125,9 +125,9 @@
         <translation>Dialog</translation>
     </message>
     <message>
-        <location line="+12"/>
-        <source>Nowa nazwa użytkownika:</source>
-        <translation>New user name:</translation>
+        <location line="+15"/>
+        <source>&amp;Nowa nazwa użytkownika:</source>
+        <translation>&amp;New user name:</translation>
     </message>
     <message>
         <location filename="../camera/changeusernamedialog.cpp" line="+35"/>
@@ -168,6 +168,19 @@
         <location line="+1"/>
         <source>Coś poszło nie tak, nie zmieniono nazwy użytkownika. Return = %1</source>
         <translation>Something went wrong; the user name was not changed. Return = %1</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceFilterModel</name>
+    <message>
+        <location filename="../app/devicefiltermodel.cpp" line="+30"/>
+        <source>Kamera</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1, adres %2, MAC %3</source>
+        <translation>%1, address %2, MAC %3</translation>
     </message>
 </context>
 <context>
@@ -213,13 +226,13 @@
     </message>
     <message>
         <location line="+6"/>
-        <source>wyświetl zegar</source>
-        <translation>show clock</translation>
+        <source>wyświetl &amp;zegar</source>
+        <translation>show &amp;clock</translation>
     </message>
     <message>
         <location line="+7"/>
-        <source>wyświetl tytuł kanału</source>
-        <translation>show channel title</translation>
+        <source>wyświetl &amp;tytuł kanału</source>
+        <translation>show channel &amp;title</translation>
     </message>
     <message>
         <location filename="../camera/guichangedialog.cpp" line="+48"/>
@@ -300,7 +313,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
 <context>
     <name>ListViewDelegate</name>
     <message>
-        <location filename="../app/listviewdelegate.cpp" line="+48"/>
+        <location filename="../app/listviewdelegate.cpp" line="+51"/>
         <source>Kamera</source>
         <translation>Camera</translation>
     </message>
@@ -313,7 +326,12 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>MainConfigWindow</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+34"/>
+        <source>Lista urządzeń</source>
+        <translation>Device list</translation>
+    </message>
+    <message>
+        <location line="+43"/>
         <location line="+6"/>
         <source>Odśwież listę urządzeń</source>
         <translation>Refresh the device list</translation>
@@ -324,17 +342,17 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Refresh</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+46"/>
         <source>IP</source>
         <translation>IP</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+35"/>
         <source>Port</source>
         <translation>Port</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+19"/>
         <source>34567</source>
         <translation>34567</translation>
     </message>
@@ -344,7 +362,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>User</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+19"/>
         <source>admin</source>
         <translation>admin</translation>
     </message>
@@ -354,8 +372,13 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Password</translation>
     </message>
     <message>
-        <location line="+119"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+798"/>
+        <location line="+58"/>
+        <source>Dziennik</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <location line="+65"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+945"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -402,7 +425,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-550"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-554"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
@@ -544,7 +567,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>The device did not confirm the write and does not answer. It may have taken the new settings and be restarting.&lt;br&gt;The tool will now keep looking for it in the list.</translation>
     </message>
     <message>
-        <location line="+81"/>
+        <location line="+85"/>
         <source>Rozłącz</source>
         <translation>Disconnect</translation>
     </message>
@@ -579,15 +602,15 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Could not connect to the camera with MAC address %1&lt;br&gt;Search for the camera again and connect to it?</translation>
     </message>
     <message>
-        <location line="-451"/>
-        <location line="+454"/>
+        <location line="-455"/>
+        <location line="+458"/>
         <location line="+66"/>
         <location line="+16"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="-791"/>
+        <location line="-796"/>
         <source>Filtr: adres, MAC, model</source>
         <translation>Filter: address, MAC, model</translation>
     </message>
@@ -597,7 +620,12 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Shows only the devices whose IP address, MAC address or model contains the text typed</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+3"/>
+        <source>Filtr listy urządzeń</source>
+        <translation>Device list filter</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <location line="+196"/>
         <source>Eksportuj listę…</source>
         <translation>Export list…</translation>
@@ -609,7 +637,7 @@ This is not necessarily an error if the device was configured for a different ne
     </message>
     <message>
         <location line="+246"/>
-        <location line="+454"/>
+        <location line="+458"/>
         <location line="+66"/>
         <location line="+16"/>
         <source>Nie</source>
@@ -650,114 +678,129 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Choose whether the address is assigned automatically</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>włącz DHCP</source>
-        <translation>enable DHCP</translation>
-    </message>
-    <message>
-        <location line="+37"/>
-        <source>Adres IP</source>
-        <translation>IP address</translation>
-    </message>
-    <message>
-        <location line="+66"/>
-        <source>Maska podsieci</source>
-        <translation>Subnet mask</translation>
-    </message>
-    <message>
-        <location line="+63"/>
-        <source>Brama</source>
-        <translation>Gateway</translation>
-    </message>
-    <message>
-        <location line="+63"/>
-        <source>Główny serwer  DNS</source>
-        <translation>Primary DNS</translation>
-    </message>
-    <message>
-        <location line="+63"/>
-        <source>Pomocniczy serwer DNS</source>
-        <translation>Secondary DNS</translation>
-    </message>
-    <message>
-        <location line="+79"/>
+        <location line="+389"/>
         <location line="+3"/>
         <source>Zapisz konfigurację do kamery</source>
         <translation>Save the configuration to the camera</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>Zapisz konfigurację</source>
-        <translation>Save configuration</translation>
-    </message>
-    <message>
-        <location line="+103"/>
-        <source>Zmień hasło</source>
-        <translation>Password</translation>
-    </message>
-    <message>
-        <location line="+16"/>
+        <location line="+122"/>
         <location line="+3"/>
         <source>Wyłącz wyświetlanie dodatkowych elementów na ekranie</source>
         <translation>Turn off the extra on-screen display elements</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>Wyłącz OSD</source>
-        <translation>OSD off</translation>
-    </message>
-    <message>
-        <location line="+13"/>
-        <source>Zmień nazwę użytkownika</source>
-        <translation>Change user name</translation>
-    </message>
-    <message>
-        <location line="+22"/>
+        <location line="+38"/>
         <location line="+3"/>
         <source>Przywróć ustawienia domyślne</source>
         <translation>Restore the default settings</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>Zapisz domyślne</source>
-        <translation>Defaults</translation>
+        <location line="-555"/>
+        <source>włącz &amp;DHCP</source>
+        <translation>enable &amp;DHCP</translation>
     </message>
     <message>
-        <location line="+115"/>
+        <location line="+37"/>
+        <source>Adres &amp;IP</source>
+        <translation>&amp;IP address</translation>
+    </message>
+    <message>
+        <location line="+69"/>
+        <source>&amp;Maska podsieci</source>
+        <translation>Subnet &amp;mask</translation>
+    </message>
+    <message>
+        <location line="+66"/>
+        <source>&amp;Brama</source>
+        <translation>&amp;Gateway</translation>
+    </message>
+    <message>
+        <location line="+66"/>
+        <source>&amp;Główny serwer  DNS</source>
+        <translation>&amp;Primary DNS</translation>
+    </message>
+    <message>
+        <location line="+66"/>
+        <source>&amp;Pomocniczy serwer DNS</source>
+        <translation>&amp;Secondary DNS</translation>
+    </message>
+    <message>
+        <location line="+88"/>
+        <source>&amp;Zapisz konfigurację</source>
+        <translation>Save &amp;configuration</translation>
+    </message>
+    <message>
+        <location line="+103"/>
+        <source>Zmień &amp;hasło</source>
+        <translation>Pass&amp;word</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Wyłącz &amp;OSD</source>
+        <translation>&amp;OSD off</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Zmień &amp;nazwę użytkownika</source>
+        <translation>Change user &amp;name</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Zapi&amp;sz domyślne</source>
+        <translation>De&amp;faults</translation>
+    </message>
+    <message>
+        <location line="+118"/>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;DeviceID:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;DeviceID:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+48"/>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Adres MAC:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;MAC:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
-        <location line="+81"/>
+        <location line="+37"/>
+        <source>DeviceID</source>
+        <translation>DeviceID</translation>
+    </message>
+    <message>
+        <location line="+47"/>
         <location line="+3"/>
         <source>Skopiuj DeviceID</source>
         <translation>Copy the DeviceID</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location line="+67"/>
-        <location line="+77"/>
+        <location line="+73"/>
+        <location line="+86"/>
         <source>Kopiuj</source>
         <translation>Copy</translation>
     </message>
     <message>
-        <location line="-83"/>
+        <location line="-148"/>
+        <source>Adres MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <location line="+56"/>
         <location line="+3"/>
         <source>Skopiuj adres MAC</source>
         <translation>Copy the MAC address</translation>
     </message>
     <message>
-        <location line="+42"/>
+        <location line="+45"/>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Link:&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Link:&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+10"/>
+        <source>Link</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <location line="+28"/>
         <source>Skopiuj łącze URL </source>
         <translation>Copy the URL </translation>
     </message>
@@ -960,47 +1003,12 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Choose whether the address is assigned automatically</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>włącz DHCP</source>
-        <translation>enable DHCP</translation>
-    </message>
-    <message>
-        <location line="+13"/>
-        <source>Adres IP</source>
-        <translation>IP address</translation>
-    </message>
-    <message>
-        <location line="+32"/>
-        <source>Maska podsieci</source>
-        <translation>Subnet mask</translation>
-    </message>
-    <message>
-        <location line="+35"/>
-        <source>Brama</source>
-        <translation>Gateway</translation>
-    </message>
-    <message>
-        <location line="+32"/>
-        <source>Główny serwer  DNS</source>
-        <translation>Primary DNS server</translation>
-    </message>
-    <message>
-        <location line="+42"/>
+        <location line="+181"/>
         <source>Wyszukaj centralę automatycznie (tylko w sieci lokalnej).</source>
         <translation>Find the PBX automatically (local network only).</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>Auto szukanie</source>
-        <translation>Auto search</translation>
-    </message>
-    <message>
-        <location line="+13"/>
-        <source>Adres centrali</source>
-        <translation>PBX address</translation>
-    </message>
-    <message>
-        <location line="+22"/>
+        <location line="+41"/>
         <source>Nazwa hosta lub adres IP</source>
         <translation>Host name or IP address</translation>
     </message>
@@ -1011,9 +1019,44 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Save the configuration to the VKA</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>Zapisz konfigurację</source>
-        <translation>Save configuration</translation>
+        <location line="-244"/>
+        <source>włącz &amp;DHCP</source>
+        <translation>enable &amp;DHCP</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Adres &amp;IP</source>
+        <translation>&amp;IP address</translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>&amp;Maska podsieci</source>
+        <translation>Subnet &amp;mask</translation>
+    </message>
+    <message>
+        <location line="+41"/>
+        <source>&amp;Brama</source>
+        <translation>&amp;Gateway</translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>&amp;Główny serwer  DNS</source>
+        <translation>&amp;Primary DNS</translation>
+    </message>
+    <message>
+        <location line="+48"/>
+        <source>&amp;Auto szukanie</source>
+        <translation>&amp;Auto search</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Adres &amp;centrali</source>
+        <translation>P&amp;BX address</translation>
+    </message>
+    <message>
+        <location line="+50"/>
+        <source>&amp;Zapisz konfigurację</source>
+        <translation>Save &amp;configuration</translation>
     </message>
     <message>
         <location line="+58"/>
@@ -1036,29 +1079,39 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>TextLabel</translation>
     </message>
     <message>
-        <location line="+67"/>
+        <location line="+70"/>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Numer seryjny / firmware:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Serial number / firmware:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+7"/>
+        <source>Numer seryjny / firmware</source>
+        <translation>Serial number / firmware</translation>
+    </message>
+    <message>
+        <location line="+22"/>
         <location line="+3"/>
         <source>Skopiuj DeviceID</source>
         <translation>Copy the DeviceID</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location line="+57"/>
+        <location line="+66"/>
         <source>Kopiuj</source>
         <translation>Copy</translation>
     </message>
     <message>
-        <location line="-38"/>
+        <location line="-44"/>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Adres MAC:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;MAC:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+7"/>
+        <source>Adres MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <location line="+31"/>
         <location line="+3"/>
         <source>Skopiuj adres MAC</source>
         <translation>Copy the MAC address</translation>

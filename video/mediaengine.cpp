@@ -10,13 +10,8 @@ MediaEngine::MediaEngine(const QStringList &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
 {
-    if (!gst_is_initialized()) {
-        GError *err = nullptr;
-        if (!gst_init_check(nullptr, nullptr, &err)) {
-            qCWarning(lcVideo) << "MediaEngine::MediaEngine : gst_init" << (err ? err->message : "");
-            g_clear_error(&err);
-        }
-    }
+    // GStreamer itself starts with the first stream (ensureInitialised): reading its plugin
+    // registry is most of what the preview costs a program that has not shown a picture yet.
     const QString cachingPrefix = QStringLiteral("--network-caching=");
     for (const QString &option : options) {
         if (option == QLatin1String("--rtsp-tcp")) {
@@ -40,6 +35,19 @@ MediaEngine::MediaEngine(const QStringList &options, QObject *parent)
 
 MediaEngine::~MediaEngine() = default;
 
+bool MediaEngine::ensureInitialised()
+{
+    if (gst_is_initialized())
+        return true;
+    GError *err = nullptr;
+    if (!gst_init_check(nullptr, nullptr, &err)) {
+        qCWarning(lcVideo) << "MediaEngine::ensureInitialised : gst_init" << (err ? err->message : "");
+        g_clear_error(&err);
+        return false;
+    }
+    return true;
+}
+
 QString MediaEngine::videoSinkName() const
 {
     if (!m_sinkName.isEmpty())
@@ -51,6 +59,7 @@ QString MediaEngine::videoSinkName() const
         return m_sinkName;
     }
     m_sinkName = QStringLiteral("ximagesink");
+    ensureInitialised();
     if (GstElement *xv = gst_element_factory_make("xvimagesink", nullptr)) {
         // Opening the display tells whether the server has a usable Xv port.
         gst_object_ref_sink(xv);

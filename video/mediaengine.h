@@ -15,6 +15,10 @@ public:
     explicit MediaEngine(const QStringList &options, QObject *parent = nullptr);
     ~MediaEngine() override;
 
+    // Starts GStreamer the first time a stream needs it, not when the engine is made: the
+    // window shows without waiting for the media framework. False when it cannot start.
+    static bool ensureInitialised();
+
     QStringList options() const { return m_options; }
     QStringList ignoredOptions() const { return m_ignored; }
 

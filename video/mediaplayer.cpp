@@ -270,6 +270,7 @@ void MediaPlayer::open(MediaSource *source)
     teardown();
     if (!source)
         return;
+    MediaEngine::ensureInitialised();
     auto *s = new MediaSession;
     s->player = this;
     s->id = ++m_sessionCounter;

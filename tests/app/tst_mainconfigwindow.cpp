@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -264,7 +265,8 @@ void TestMainConfigWindow::formLayout()
     make();
     QCOMPARE(window->objectName(), QStringLiteral("MainConfigWindow"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Kvarel Device Config v.2.00.016"));
-    QCOMPARE(window->minimumSize(), QSize(850, 500));
+    // 850 × 500 where the screen has room (the test screen is 800 pixels wide).
+    QCOMPARE(window->minimumSize(), QSize(850, 500).boundedTo(window->screen()->availableGeometry().size()));
     QVERIFY(!window->windowIcon().isNull());
     QCOMPARE(window->dockOptions(), QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
 
@@ -298,7 +300,8 @@ void TestMainConfigWindow::formLayout()
     QCOMPARE(right->stretch(2), 1);
 
     auto *view = child<QListView>("listView");
-    QCOMPARE(view->minimumWidth(), 180);
+    // At least the form's 180, wider where a row's MAC needs it (tst_formfit checks the rows).
+    QVERIFY(view->minimumWidth() >= 180);
     QCOMPARE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(view->alternatingRowColors());
@@ -308,8 +311,9 @@ void TestMainConfigWindow::formLayout()
 
     auto *combo = child<QComboBox>("comboBox_ipAddress");
     QVERIFY(combo->isEditable());
-    QCOMPARE(combo->minimumWidth(), 110);
-    QCOMPARE(combo->maximumWidth(), 110);
+    // A fixed width: 110, or what the widest address needs in the desktop's font.
+    QCOMPARE(combo->minimumWidth(), combo->maximumWidth());
+    QVERIFY(combo->minimumWidth() >= 110);
     QVERIFY(combo->validator());
     for (const char *good : {"192.0.2.1", "255.255.255.255", "0.0.0.0"}) {
         QString s = u(good);
@@ -321,7 +325,11 @@ void TestMainConfigWindow::formLayout()
         int pos = 0;
         QVERIFY2(combo->validator()->validate(s, pos) != QValidator::Acceptable, bad);
     }
-    QCOMPARE(child<QLineEdit>("lineEdit_port")->maximumSize(), QSize(46, 24));
+    // 46 × 24, wider where "65535" needs it in the desktop's font.
+    auto *port = child<QLineEdit>("lineEdit_port");
+    QCOMPARE(port->maximumHeight(), 24);
+    QVERIFY(port->maximumWidth() >= 46);
+    QCOMPARE(port->maximumWidth() == 46, port->minimumWidth() <= 46);
     QCOMPARE(child<QLabel>("label_port")->buddy(), child<QWidget>("lineEdit_port"));
     QCOMPARE(child<QLabel>("label_userName")->buddy(), child<QWidget>("lineEdit_userName"));
     QCOMPARE(child<QLabel>("label_pass")->buddy(), child<QWidget>("lineEdit_pass"));
@@ -358,9 +366,15 @@ void TestMainConfigWindow::runModes()
     QVERIFY(child<QToolBar>("mainToolBar")->isVisible());
     QVERIFY(child<QAction>("actionKamery")->isVisible());
     QVERIFY(child<QAction>("actionVKA_IP")->isVisible());
-    // Nothing starts squeezed below what its layout needs, also with the log pane shown.
-    QVERIFY(window->height() >= window->minimumSizeHint().height());
-    QVERIFY(window->width() >= 1010);
+    // Nothing starts squeezed below what its layout needs, also with the log pane shown:
+    // what the screen has no room for is reached by scrolling.
+    auto *form = child<QWidget>("centralWidget");
+    QVERIFY(form->height() >= form->minimumSizeHint().height());
+    QVERIFY(form->width() >= form->minimumSizeHint().width());
+    const QRect available = window->screen()->availableGeometry();
+    const int frame = window->frameGeometry().width() - window->width();
+    QVERIFY(window->width() >= qMin(1010, available.width() - frame));
+    QVERIFY(available.contains(window->frameGeometry()));
     QTEST(child<QLineEdit>("lineEdit_userName")->text(), "user");
     QTEST(child<QLineEdit>("lineEdit_pass")->text(), "password");
 }

@@ -1,5 +1,6 @@
 #include "base/runmode.h"
 #include "intercom/vkaconfigwidget.h"
+#include "support/formcheck.h"
 #include "ui_mainconfigwindow.h"
 #include "ui_networkconfigwidget.h"
 
@@ -144,13 +145,14 @@ void TstTranslation::formTexts()
     QFETCH(QString, polish);
     QFETCH(QString, english);
 
+    // Texts as they read: a mnemonic mark is no part of them.
     {
         MainForm form;
-        QCOMPARE(form.property(path, property.constData()), polish);
+        QCOMPARE(FormCheck::withoutMnemonic(form.property(path, property.constData())), polish);
     }
     install();
     MainForm form;
-    QCOMPARE(form.property(path, property.constData()), english);
+    QCOMPARE(FormCheck::withoutMnemonic(form.property(path, property.constData())), english);
 }
 
 void TstTranslation::intercomPanelTexts_data()

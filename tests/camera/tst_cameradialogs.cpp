@@ -4,6 +4,7 @@
 #include "camera/changeusernamedialog.h"
 #include "camera/guichangedialog.h"
 #include "support/fakecamerasdk.h"
+#include "support/formcheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -148,9 +149,12 @@ void TestCameraDialogs::formsHaveTheirTextsAndSizes()
     QCOMPARE(password.size(), QSize(260, 129));
     QVERIFY(!(password.windowFlags() & Qt::WindowContextHelpButtonHint));
     QVERIFY(password.windowFlags() & Qt::WindowTitleHint);
-    QCOMPARE(child<QLabel>(&password, "label_oldPassword")->text(), QStringLiteral("Stare hasło"));
-    QCOMPARE(child<QLabel>(&password, "label_newPassword")->text(), QStringLiteral("Nowe hasło"));
-    QCOMPARE(child<QLabel>(&password, "label_newPassword_repeat")->text(), QStringLiteral("powtórz nowe hasło"));
+    QCOMPARE(FormCheck::withoutMnemonic(child<QLabel>(&password, "label_oldPassword")->text()),
+             QStringLiteral("Stare hasło"));
+    QCOMPARE(FormCheck::withoutMnemonic(child<QLabel>(&password, "label_newPassword")->text()),
+             QStringLiteral("Nowe hasło"));
+    QCOMPARE(FormCheck::withoutMnemonic(child<QLabel>(&password, "label_newPassword_repeat")->text()),
+             QStringLiteral("powtórz nowe hasło"));
     for (const char *name : {"lineEdit_oldPassword", "lineEdit_newPassword", "lineEdit_newPassword_repeat"}) {
         QLineEdit *edit = child<QLineEdit>(&password, name);
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
@@ -162,13 +166,16 @@ void TestCameraDialogs::formsHaveTheirTextsAndSizes()
 
     ChangeUserNameDialog name(m_panel.get());
     QCOMPARE(name.size(), QSize(218, 92));
-    QCOMPARE(child<QLabel>(&name, "label")->text(), QStringLiteral("Nowa nazwa użytkownika:"));
+    QCOMPARE(FormCheck::withoutMnemonic(child<QLabel>(&name, "label")->text()),
+             QStringLiteral("Nowa nazwa użytkownika:"));
     QCOMPARE(child<QLineEdit>(&name, "lineEdit")->echoMode(), QLineEdit::Normal);
 
     GuiChangeDialog display(m_panel.get());
     QCOMPARE(display.size(), QSize(186, 112));
-    QCOMPARE(child<QCheckBox>(&display, "checkBox_showTime")->text(), QStringLiteral("wyświetl zegar"));
-    QCOMPARE(child<QCheckBox>(&display, "checkBox_showTitle")->text(), QStringLiteral("wyświetl tytuł kanału"));
+    QCOMPARE(FormCheck::withoutMnemonic(child<QCheckBox>(&display, "checkBox_showTime")->text()),
+             QStringLiteral("wyświetl zegar"));
+    QCOMPARE(FormCheck::withoutMnemonic(child<QCheckBox>(&display, "checkBox_showTitle")->text()),
+             QStringLiteral("wyświetl tytuł kanału"));
 }
 
 void TestCameraDialogs::nothingHappensWithoutManager()

@@ -13,6 +13,16 @@
 // data tables, one row an element, named after the object.
 namespace FormCheck {
 
+// A text as a person reads it: the mnemonic marks taken out ("Zmień &hasło" reads "Zmień
+// hasło"), a doubled mark read as one.
+inline QString withoutMnemonic(QString text)
+{
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
 // Columns of an element table: object name, class name, text, tool tip, status tip.
 inline void addElementColumns()
 {
@@ -37,8 +47,9 @@ inline void addElement(const char *name, const char *className, const char *text
     addElement(name, className, QString::fromUtf8(text), QString::fromUtf8(toolTip), QString::fromUtf8(statusTip));
 }
 
-// The element of the current row, below root: its class, its text where it has one (an
-// editable combo box's text is what the user types, not the form's), tool tip and status tip.
+// The element of the current row, below root: its class, its text where it has one (as it
+// reads, mnemonic marks aside; an editable combo box's text is what the user types, not the
+// form's), tool tip and status tip.
 inline void checkElement(const QObject *root)
 {
     QFETCH(QString, name);
@@ -50,7 +61,7 @@ inline void checkElement(const QObject *root)
     QVERIFY2(object, qPrintable(name));
     QCOMPARE(QString::fromLatin1(object->metaObject()->className()), className);
     if (object->metaObject()->indexOfProperty("text") >= 0 && !qobject_cast<const QComboBox *>(object))
-        QCOMPARE(object->property("text").toString(), text);
+        QCOMPARE(withoutMnemonic(object->property("text").toString()), text);
     QCOMPARE(object->property("toolTip").toString(), toolTip);
     QCOMPARE(object->property("statusTip").toString(), statusTip);
 }

@@ -24,3 +24,12 @@ inline Ukdcp::DeviceInfo sampleIntercom()
     d.server = "pbx.example";
     return d;
 }
+
+// The sample intercom at another address and MAC (twelve hex digits).
+inline Ukdcp::DeviceRecord sampleIntercomAt(const char *ip, const char *mac)
+{
+    Ukdcp::DeviceInfo d = sampleIntercom();
+    d.mac = QByteArray::fromHex(mac);
+    d.ip = Ukdcp::ipv4TextToBytes(QString::fromLatin1(ip));
+    return Ukdcp::DeviceRecord{d, QHostAddress()};
+}
