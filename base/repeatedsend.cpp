@@ -7,7 +7,9 @@ RepeatedSend::RepeatedSend(QObject *parent)
 {
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
-    // A coarse timer may fire 5 % late, which spacing of this kind does not mind.
+    // A coarse timer may fire up to 5 % early as well as late, which would bring a copy
+    // closer to the one before than the schedule says; there are only a few copies.
+    m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &RepeatedSend::sendNext);
 }
 
