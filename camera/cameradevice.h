@@ -64,6 +64,12 @@ public:
     // The link the player opens for the camera's picture (a protocol that asks the camera
     // for it does so at login; this only builds or returns it and never waits).
     virtual QString streamLink(const QString &address, const QString &user, const QString &password) const = 0;
+    // The link the player opens: the shown one, unless the protocol hands the player the
+    // account in a form the panel does not show.
+    virtual QString playerLink(const QString &address, const QString &user, const QString &password) const
+    {
+        return streamLink(address, user, password);
+    }
 
     CameraOutcome lastError() const { return m_lastError; }
     long lastErrorCode() const { return m_lastErrorCode; }

@@ -240,7 +240,7 @@ void NetworkConfigWidget::buildRtspLink(const QString &ip, const QString &userNa
 {
     link = m_device->streamLink(ip, userName, password);
     ui->lineEdit_accessLink->setText(link);
-    emit sendingUrlToInstance(link);
+    emit sendingUrlToInstance(m_device->playerLink(ip, userName, password));
 }
 
 void NetworkConfigWidget::onUserNameChanged(QString newUserName)

@@ -44,9 +44,10 @@ SoapRequest getOsds(const QString &configurationToken)
     return w.finish();
 }
 
-SoapRequest setOsd(const Osd &osd)
+namespace {
+// The OSD element of SetOSD and CreateOSD.
+void writeOsd(SoapBodyWriter &w, const Osd &osd)
 {
-    SoapBodyWriter w(trt, QStringLiteral("SetOSD"));
     w.start(trt, QStringLiteral("OSD"));
     w.attribute(QStringLiteral("token"), osd.token);
     w.text(tt, QStringLiteral("VideoSourceConfigurationToken"), osd.videoSourceConfigurationToken);
@@ -77,6 +78,27 @@ SoapRequest setOsd(const Osd &osd)
             w.text(tt, QStringLiteral("PlainText"), osd.plainText);
         w.end();
     }
+}
+} // namespace
+
+SoapRequest setOsd(const Osd &osd)
+{
+    SoapBodyWriter w(trt, QStringLiteral("SetOSD"));
+    writeOsd(w, osd);
+    return w.finish();
+}
+
+SoapRequest createOsd(const Osd &osd)
+{
+    SoapBodyWriter w(trt, QStringLiteral("CreateOSD"));
+    writeOsd(w, osd);
+    return w.finish();
+}
+
+SoapRequest deleteOsd(const QString &osdToken)
+{
+    SoapBodyWriter w(trt, QStringLiteral("DeleteOSD"));
+    w.text(trt, QStringLiteral("OSDToken"), osdToken);
     return w.finish();
 }
 
@@ -159,6 +181,18 @@ bool parseSetOsd(const XmlElement &payload)
     return payload.is(trt, QStringLiteral("SetOSDResponse"));
 }
 
+std::optional<QString> parseCreateOsd(const XmlElement &payload)
+{
+    if (!payload.is(trt, QStringLiteral("CreateOSDResponse")))
+        return std::nullopt;
+    return payload.childText(trt, QStringLiteral("OSDToken"));
+}
+
+bool parseDeleteOsd(const XmlElement &payload)
+{
+    return payload.is(trt, QStringLiteral("DeleteOSDResponse"));
+}
+
 QString streamUriWithCredentials(const QString &uri, const QString &username, const QString &password)
 {
     const int schemeEnd = uri.indexOf(QLatin1String("://"));
@@ -200,6 +234,16 @@ Result<QList<Osd>> callGetOsds(SoapClient &client, const QUrl &media)
 Status callSetOsd(SoapClient &client, const QUrl &media, const Osd &osd)
 {
     return callWithoutResult(client, media, setOsd(osd), &parseSetOsd);
+}
+
+Result<QString> callCreateOsd(SoapClient &client, const QUrl &media, const Osd &osd)
+{
+    return callService<QString>(client, media, createOsd(osd), &parseCreateOsd);
+}
+
+Status callDeleteOsd(SoapClient &client, const QUrl &media, const QString &osdToken)
+{
+    return callWithoutResult(client, media, deleteOsd(osdToken), &parseDeleteOsd);
 }
 
 } // namespace ONVIF::Media

@@ -54,6 +54,9 @@ SoapRequest getStreamUri(const QString &profileToken);
 // configurationToken empty: every OSD of the camera.
 SoapRequest getOsds(const QString &configurationToken = QString());
 SoapRequest setOsd(const Osd &osd);
+// A new OSD (the camera names it; the token given is only a suggestion).
+SoapRequest createOsd(const Osd &osd);
+SoapRequest deleteOsd(const QString &osdToken);
 
 std::optional<QList<Profile>> parseProfiles(const XmlElement &payload);
 // The URI exactly as the camera wrote it (cameras put parameters after "&" with no "?").
@@ -62,6 +65,9 @@ std::optional<QList<Osd>> parseOsds(const XmlElement &payload);
 // One OSD element (GetOSDs' OSDs, SetOSD's OSD); nothing without a token.
 std::optional<Osd> parseOsd(const XmlElement &element);
 bool parseSetOsd(const XmlElement &payload);
+// The token the camera gave the new OSD.
+std::optional<QString> parseCreateOsd(const XmlElement &payload);
+bool parseDeleteOsd(const XmlElement &payload);
 
 // The stream URI with the account for the player, inserted as "user:password@" after the
 // scheme and percent-encoded; everything else stays as the camera wrote it.
@@ -71,5 +77,7 @@ Result<QList<Profile>> callGetProfiles(SoapClient &client, const QUrl &media);
 Result<QString> callGetStreamUri(SoapClient &client, const QUrl &media, const QString &profileToken);
 Result<QList<Osd>> callGetOsds(SoapClient &client, const QUrl &media);
 Status callSetOsd(SoapClient &client, const QUrl &media, const Osd &osd);
+Result<QString> callCreateOsd(SoapClient &client, const QUrl &media, const Osd &osd);
+Status callDeleteOsd(SoapClient &client, const QUrl &media, const QString &osdToken);
 
 } // namespace ONVIF::Media

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -147,8 +148,12 @@ void FakeSoapServer::handle(QTcpSocket *socket, const Request &request)
         }
         ++m_authorized;
     }
-    const Reply reply = m_replies.isEmpty() ? Reply() : m_replies.at(qMin(m_next, m_replies.size() - 1));
-    ++m_next;
+    std::optional<Reply> answered = m_responder ? m_responder(request) : std::nullopt;
+    if (!answered) {
+        answered = m_replies.isEmpty() ? Reply() : m_replies.at(qMin(m_next, m_replies.size() - 1));
+        ++m_next;
+    }
+    const Reply reply = *answered;
     switch (reply.mode) {
     case Mode::Answer:
         send(socket, reply.status, reply.body);
@@ -192,4 +197,26 @@ void FakeSoapServer::send(QTcpSocket *socket, int status, const QByteArray &body
     out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
     out += body;
     socket->write(out);
+}
+
+QString FakeSoapServer::operation(const Request &request)
+{
+    QXmlStreamReader xml(request.body);
+    bool inBody = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (inBody)
+            return xml.name().toString();
+        inBody = xml.name() == QLatin1String("Body");
+    }
+    return QString();
+}
+
+QStringList FakeSoapServer::operations() const
+{
+    QStringList ops;
+    for (const Request &r : m_requests)
+        ops << operation(r);
+    return ops;
 }

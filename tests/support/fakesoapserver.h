@@ -4,8 +4,12 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QTcpServer>
 #include <QUrl>
+
+#include <functional>
+#include <optional>
 
 class QTcpSocket;
 
@@ -54,6 +58,15 @@ public:
         m_next = 0;
     }
 
+    // Answers by request instead (a camera's services by operation); a request it gives no
+    // reply for gets the scripted replies above.
+    using Responder = std::function<std::optional<Reply>(const Request &)>;
+    void setResponder(Responder responder) { m_responder = std::move(responder); }
+    // The operation a request calls: the local name of the first element of its Body.
+    static QString operation(const Request &request);
+    // The operations of the requests so far, in order.
+    QStringList operations() const;
+
     const QList<Request> &requests() const { return m_requests; }
     int unauthorizedCount() const { return m_unauthorized; }
     int authorizedCount() const { return m_authorized; }
@@ -70,6 +83,7 @@ private:
     QList<Reply> m_replies;
     int m_next = 0;
     QList<Request> m_requests;
+    Responder m_responder;
     Auth m_auth = Auth::None;
     QByteArray m_user;
     QByteArray m_password;
