@@ -38,12 +38,17 @@ QList<ListedDevice> listedDevices(const QAbstractItemModel *model, const QDateTi
 
 bool isListed(const QStandardItemModel *model, const ListedDevice &answer)
 {
+    return listedRow(model, answer) != nullptr;
+}
+
+QStandardItem *listedRow(const QStandardItemModel *model, const ListedDevice &answer)
+{
     const QList<QStandardItem *> rows = model->findItems(answer.address, Qt::MatchExactly, 0);
-    for (const QStandardItem *row : rows) {
+    for (QStandardItem *row : rows) {
         if (!DeviceListing::differentDevices(listedDevice(row->index()), answer))
-            return true;
+            return row;
     }
-    return false;
+    return nullptr;
 }
 
 QStringList markConflicts(QStandardItemModel *model, const QString &address)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QAbstractItemModel;
+class QStandardItem;
 class QStandardItemModel;
 
 // The device list's rows as ListedDevice values, and the address-conflict marks on them.
@@ -23,6 +24,8 @@ QList<ListedDevice> listedDevices(const QAbstractItemModel *model, const QDateTi
 // True when one of the rows under answer.address comes from the same device as the answer
 // (DeviceListing::differentDevices): the answer then adds no row.
 bool isListed(const QStandardItemModel *model, const ListedDevice &answer);
+// The row that answer belongs to, as isListed finds it; nullptr when there is none.
+QStandardItem *listedRow(const QStandardItemModel *model, const ListedDevice &answer);
 
 // Gives every row under `address` the MACs of the other rows there (and a tool tip naming
 // them); returns the MACs of all of them when there is more than one.

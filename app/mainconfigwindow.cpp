@@ -402,11 +402,38 @@ void MainConfigWindow::appendLog(const QString &line)
 
 bool MainConfigWindow::isListed(const QString &address, const QString &mac, ListedDevice::Mechanism mechanism) const
 {
+    return listedRow(address, mac, mechanism) != nullptr;
+}
+
+QStandardItem *MainConfigWindow::listedRow(const QString &address, const QString &mac,
+                                           ListedDevice::Mechanism mechanism) const
+{
     ListedDevice answer;
     answer.address = address;
     answer.mac = mac;
     answer.mechanism = mechanism;
-    return DeviceListRows::isListed(deviceModel, answer);
+    return DeviceListRows::listedRow(deviceModel, answer);
+}
+
+void MainConfigWindow::setCameraRowMac(QStandardItem *row, const QString &mac, int source)
+{
+    row->setData(mac, DeviceListRole::Mac);
+    row->setData(source, DeviceListRole::MacSource);
+    // A row that shares its address keeps the tool tip that names the others.
+    if (!row->data(DeviceListRole::Conflicts).toStringList().isEmpty())
+        return;
+    switch (DeviceListRole::MacOrigin(source)) {
+    case DeviceListRole::MacOrigin::Endpoint:
+        row->setToolTip(tr("Adres MAC odczytany z identyfikatora urządzenia (WS-Discovery); może nie być adresem "
+                           "MAC kamery. Po połączeniu z kamerą pokazany zostanie adres podany przez kamerę."));
+        break;
+    case DeviceListRole::MacOrigin::SearchAnswer:
+        row->setToolTip(tr("Adres MAC z odpowiedzi kamery na wyszukiwanie."));
+        break;
+    case DeviceListRole::MacOrigin::Camera:
+        row->setToolTip(tr("Adres MAC podany przez kamerę po połączeniu."));
+        break;
+    }
 }
 
 // Devices fresh from the factory share one address: each gets its row, and every row
@@ -661,10 +688,19 @@ void MainConfigWindow::addDataFromSearchDevice(QHash<QString, QString> data)
         const int number = probeRecords.size() + 1;
         const QString scopes = data.value(key("device_ip"));
         if (scopes.contains(QStringLiteral("onvif"))) {
-            if (!isListed(host, mac, ListedDevice::Mechanism::WsDiscovery)) {
+            const QString endpoint = data.value(key("ep_address"));
+            if (QStandardItem *row = listedRow(host, mac, ListedDevice::Mechanism::WsDiscovery)) {
+                // The camera's search answer came first: the row learns its service too.
+                if (row->data(DeviceListRole::ServiceAddress).toString().isEmpty()) {
+                    row->setData(url.toString(), DeviceListRole::ServiceAddress);
+                    row->setData(endpoint, DeviceListRole::Endpoint);
+                }
+            } else {
                 auto *item = new QStandardItem(host);
-                item->setData(mac, DeviceListRole::Mac);
+                setCameraRowMac(item, mac, int(DeviceListRole::MacOrigin::Endpoint));
                 item->setData(int(ListedDevice::Mechanism::WsDiscovery), DeviceListRole::Mechanism);
+                item->setData(url.toString(), DeviceListRole::ServiceAddress);
+                item->setData(endpoint, DeviceListRole::Endpoint);
                 appendDeviceRow(item);
                 ui->comboBox_ipAddress->setCurrentIndex(0);
                 appendLog(QStringLiteral("Device nr ") + QString::number(number) + QStringLiteral(" dev_service_adr ") +
@@ -690,10 +726,17 @@ void MainConfigWindow::addDataFromSearchDeviceAllCams(QHash<QString, QString> da
     } else {
         broadcastRecords.insert({ip, mac});
         const int number = broadcastRecords.size() + 1;
-        if (!isListed(ip, mac, ListedDevice::Mechanism::CameraSearch)) {
+        if (QStandardItem *row = listedRow(ip, mac, ListedDevice::Mechanism::CameraSearch)) {
+            row->setData(true, DeviceListRole::AnswersSearch);
+            // The search answer names the camera's own MAC; an endpoint reference may not.
+            if (row->data(DeviceListRole::MacSource).toInt() == int(DeviceListRole::MacOrigin::Endpoint) &&
+                !mac.isEmpty())
+                setCameraRowMac(row, mac, int(DeviceListRole::MacOrigin::SearchAnswer));
+        } else {
             auto *item = new QStandardItem(ip);
-            item->setData(mac, DeviceListRole::Mac);
+            setCameraRowMac(item, mac, int(DeviceListRole::MacOrigin::SearchAnswer));
             item->setData(int(ListedDevice::Mechanism::CameraSearch), DeviceListRole::Mechanism);
+            item->setData(true, DeviceListRole::AnswersSearch);
             appendDeviceRow(item);
             ui->comboBox_ipAddress->setCurrentIndex(0);
             appendLog(QStringLiteral("Device nr ") + QString::number(number) + QStringLiteral(" ip ") + ip +
@@ -755,7 +798,7 @@ void MainConfigWindow::reconnectToChosenCameraFromListView()
         // session starts and the MAC being looked for stays.
         const bool mayStart = !listUpdating && !session->reconnecting();
         if (mayStart)
-            lastMac = current.data(DeviceListRole::Mac);
+            rememberChosenCamera(current);
         const bool noSession = !session->isOpen();
         if ((ip != session->currentIp() || noSession) && mayStart) {
             ui->comboBox_ipAddress->setEditText(ip);
@@ -770,7 +813,7 @@ void MainConfigWindow::reconnectToChosenCameraFromListView()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     } else if (panelMode == IntercomPanel) {
         const QModelIndex current = ui->listView->currentIndex();
-        lastMac = current.data(DeviceListRole::Mac);
+        rememberChosenCamera(current);
         const QVariant record = current.data(DeviceListRole::Record);
         if (record.canConvert<Ukdcp::DeviceRecord>()) {
             ui->vkaConfigWidget->setDeviceData(record.value<Ukdcp::DeviceRecord>());
@@ -993,8 +1036,12 @@ void MainConfigWindow::loginToCamera()
         ui->lineEdit_pass->clear();
     }
     const QString user = isNormalMode() ? credentials.account : ui->lineEdit_userName->text();
+    const QModelIndex row = loginRow();
+    session->useProtocolFor({QUrl(row.data(DeviceListRole::ServiceAddress).toString()),
+                             row.data(DeviceListRole::AnswersSearch).toBool()});
     if (session->login(ui->comboBox_ipAddress->currentText(), ui->lineEdit_port->text(), user,
                        ui->lineEdit_pass->text())) {
+        takeMacFromCamera();
         getDevConfig();
         ui->statusBar->showMessage(tr("Udało się połączyć z kamerą."), 3000);
         showSessionState(true);
@@ -1042,6 +1089,7 @@ void MainConfigWindow::getDevConfig()
 
 void MainConfigWindow::reLoginToCamera()
 {
+    m_writtenAddress = ui->netConfigWidget->writtenAddress();
     session->beginReconnect(false);
     ui->listView->setEnabled(false);
     startListing();
@@ -1051,6 +1099,7 @@ void MainConfigWindow::reLoginToCamera()
 
 void MainConfigWindow::reLoginToCameraAfterDefault()
 {
+    m_writtenAddress.clear();
     session->beginReconnect(true);
     ui->listView->setEnabled(false);
     startListing();
@@ -1083,7 +1132,7 @@ void MainConfigWindow::selectFoundRow(const QModelIndex &hit)
 void MainConfigWindow::findPreviousCamera()
 {
     qCDebug(lcApp) << "MainConfigWindow::findPreviousCamera : currentMAC" << lastMac;
-    const QModelIndex hit = findRowByMac(lastMac);
+    const QModelIndex hit = findPreviousRow();
     switch (session->findResult(hit.isValid(), hit.data().toString())) {
     case CameraSession::FindResult::NotFound: {
         if (askYesNo(this, tr("Nie znaleziono kamery"),
@@ -1122,4 +1171,59 @@ void MainConfigWindow::findPreviousCamera()
         session->reconnectDone();
         return;
     }
+}
+
+QModelIndex MainConfigWindow::loginRow() const
+{
+    const QString address = ui->comboBox_ipAddress->currentText();
+    const QModelIndex current = ui->listView->currentIndex();
+    if (current.isValid() && current.data().toString() == address)
+        return current;
+    const QModelIndexList hits =
+        proxyModel->match(proxyModel->index(0, 0), Qt::DisplayRole, address, 1, Qt::MatchExactly);
+    return hits.isEmpty() ? QModelIndex() : hits.first();
+}
+
+void MainConfigWindow::rememberChosenCamera(const QModelIndex &row)
+{
+    lastMac = row.data(DeviceListRole::Mac);
+    m_lastEndpoint = row.data(DeviceListRole::Endpoint).toString();
+}
+
+QModelIndex MainConfigWindow::findPreviousRow()
+{
+    const QModelIndex byMac = findRowByMac(lastMac);
+    if (byMac.isValid())
+        return byMac;
+    if (!m_lastEndpoint.isEmpty()) {
+        const QModelIndexList hits = proxyModel->match(proxyModel->index(0, 0), DeviceListRole::Endpoint,
+                                                       m_lastEndpoint, 1, Qt::MatchFixedString | Qt::MatchWrap);
+        if (!hits.isEmpty()) {
+            qCDebug(lcApp) << "MainConfigWindow::findPreviousCamera : found by endpoint" << m_lastEndpoint;
+            return hits.first();
+        }
+    }
+    if (!m_writtenAddress.isEmpty()) {
+        const QModelIndexList hits = proxyModel->match(proxyModel->index(0, 0), Qt::DisplayRole, m_writtenAddress,
+                                                       2, Qt::MatchExactly);
+        if (hits.size() == 1) {
+            qCDebug(lcApp) << "MainConfigWindow::findPreviousCamera : found at the written address"
+                           << m_writtenAddress;
+            return hits.first();
+        }
+    }
+    return QModelIndex();
+}
+
+void MainConfigWindow::takeMacFromCamera()
+{
+    const QString mac = ONVIF::CameraSearch::macFromSearchAnswer(session->deviceInfo().mac);
+    if (mac.isEmpty())
+        return;
+    const QModelIndex row = loginRow();
+    if (row.isValid()) {
+        if (QStandardItem *item = deviceModel->itemFromIndex(proxyModel->mapToSource(row)))
+            setCameraRowMac(item, mac, int(DeviceListRole::MacOrigin::Camera));
+    }
+    lastMac = mac;
 }

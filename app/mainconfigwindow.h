@@ -111,6 +111,9 @@ private:
     void applyRunModeToForm();
     void showSearchStarted();
     bool isListed(const QString &address, const QString &mac, ListedDevice::Mechanism mechanism) const;
+    QStandardItem *listedRow(const QString &address, const QString &mac, ListedDevice::Mechanism mechanism) const;
+    // A camera row's MAC and the tool tip that says where it came from.
+    void setCameraRowMac(QStandardItem *row, const QString &mac, int source);
     void appendDeviceRow(QStandardItem *item);
     void startListing();
     QModelIndex findRowByMac(const QVariant &mac);
@@ -136,6 +139,15 @@ private:
     void scheduleCameraLookup(int delayMs);
     void lookUpAfterSilentSearch();
     void selectFoundRow(const QModelIndex &hit);
+    // The row of the camera the window logs in to (the current row when it shows the
+    // address in the combo box, else the first row under that address).
+    QModelIndex loginRow() const;
+    void rememberChosenCamera(const QModelIndex &row);
+    // The restarted camera's row: by its MAC, else by its endpoint reference, else at the
+    // address a save has just written (when that address holds one device only).
+    QModelIndex findPreviousRow();
+    // After a login, the MAC the camera itself gave replaces the one the row guessed.
+    void takeMacFromCamera();
 
     static constexpr QSize FormMinimumSize{850, 500};
     static constexpr int ListFormMinimumWidth = 180;
@@ -161,6 +173,8 @@ private:
     // The camera session (login, logout, reconnection state) and what the window keeps of it.
     CameraSession *session = nullptr;
     QVariant lastMac;
+    QString m_lastEndpoint;   // endpoint reference of the row chosen last
+    QString m_writtenAddress; // the fixed address a save wrote before the restart
     QIcon iconConnected;
     QIcon iconDisconnected;
     // A reconnecting search that no camera answers still ends in the look-up.

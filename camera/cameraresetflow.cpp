@@ -70,6 +70,8 @@ CameraResetFlow::Outcome CameraResetFlow::run(CameraNetworkSettings *settings, c
         return first;
     Outcome out = resetNetwork(settings, loginPassword);
     out.imageDefaultsWritten = first.imageDefaultsWritten;
+    out.imageNotSupported = first.imageNotSupported;
+    out.displayNotSupported = first.displayNotSupported;
     return out;
 }
 
@@ -80,9 +82,16 @@ CameraResetFlow::Outcome CameraResetFlow::resetDisplayAndImage()
         m_parameters->setDefaultIrcutMode();
         m_parameters->setCameraPara();
         out.imageDefaultsWritten = true;
+    } else if (m_device->lastError() == CameraOutcome::NotSupported) {
+        out.imageNotSupported = true;
     }
 
     if (!m_accounts->getGuiInfo(m_loginId)) {
+        // A camera without a display to set is reset all the same; the outcome says so.
+        if (m_device->lastError() == CameraOutcome::NotSupported) {
+            out.displayNotSupported = true;
+            return out;
+        }
         out.result = Result::DisplayReadFailed;
         out.error = m_device->lastError();
         out.code = m_device->lastErrorCode();
@@ -93,7 +102,9 @@ CameraResetFlow::Outcome CameraResetFlow::resetDisplayAndImage()
     m_accounts->setChannelTitle(defaultTitle().toUtf8());
     const int r = m_accounts->setGuiSettings();
     qCDebug(lcCamera) << "NetworkConfigWidget::setDefaultConfiguration : saveGuiSettingds return =" << r;
-    if (r != 1) {
+    if (r != 1 && m_device->lastError() == CameraOutcome::NotSupported) {
+        out.displayNotSupported = true;
+    } else if (r != 1) {
         out.result = Result::DisplayWriteFailed;
         out.error = r == 0 ? CameraOutcome::Unconfirmed : CameraOutcome::Refused;
         out.code = r;

@@ -29,6 +29,9 @@ public:
         CameraOutcome error = CameraOutcome::Ok;
         long code = 1; // the protocol's code of the call that decided
         bool imageDefaultsWritten = false;
+        // Passed over because the camera does not offer them (the user is told).
+        bool imageNotSupported = false;
+        bool displayNotSupported = false;
         bool accountAdded = false;
         bool passwordChanged = false;
         int restartRequests = 0;

@@ -44,6 +44,13 @@ void setCameraSdkBackend(CameraSdkBackend *backend)
     g_installed.store(backend);
 }
 
+bool cameraSdkMakerLibraryPresent()
+{
+    if (g_installed.load())
+        return true;
+    return dynamic_cast<NetworkCameraSdk *>(defaultBackend()) == nullptr;
+}
+
 long H264_DVR_Init(fDisConnect cbDisConnect, unsigned long dwUser)
 {
     return cameraSdkBackend()->init(cbDisConnect, dwUser);

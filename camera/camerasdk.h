@@ -47,6 +47,9 @@ public:
 CameraSdkBackend *cameraSdkBackend();
 // Replaces the backend (not owned; nullptr restores the default). Tests install a fake.
 void setCameraSdkBackend(CameraSdkBackend *backend);
+// Whether the maker's own library answers the calls (on Windows, where it loads; or a
+// backend installed in its place), rather than our network backend.
+bool cameraSdkMakerLibraryPresent();
 
 // Start-up: remembers the disconnect callback and its user value.
 long H264_DVR_Init(fDisConnect cbDisConnect, unsigned long dwUser);

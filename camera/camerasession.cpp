@@ -2,6 +2,8 @@
 
 #include "base/eventloopwait.h"
 #include "base/logging.h"
+#include "camera/camerasdk.h"
+#include "camera/onvifcameradevice.h"
 #include "camera/sdkcameradevice.h"
 
 namespace {
@@ -17,6 +19,49 @@ CameraSession::CameraSession(QObject *parent)
     setDevice(new SdkCameraDevice(this));
 }
 
+CameraSession::Protocol CameraSession::protocolFor(const Target &target, const QString &setting,
+                                                   bool makerLibraryPresent)
+{
+    if (setting == QLatin1String("onvif"))
+        return Protocol::Onvif;
+    if (setting == QLatin1String("network") || setting == QLatin1String("vendor"))
+        return Protocol::Maker;
+    if (makerLibraryPresent && target.answersSearch)
+        return Protocol::Maker;
+    // No real camera speaks our own backend's protocol: whatever answers the probe is ONVIF.
+    return target.deviceService.isEmpty() ? Protocol::Maker : Protocol::Onvif;
+}
+
+void CameraSession::useProtocolFor(const Target &target)
+{
+    if (m_open)
+        return;
+    const Protocol protocol =
+        protocolFor(target, qEnvironmentVariable("KDC_CAMERA_SDK"), cameraSdkMakerLibraryPresent());
+    if (protocol == Protocol::Onvif) {
+        if (!m_onvifDevice) {
+            m_onvifDevice = new OnvifCameraDevice(this);
+            connect(m_onvifDevice, &CameraDevice::sessionDropped, this, &CameraSession::sessionDropped);
+        }
+        m_onvifDevice->setDeviceServiceUrl(target.deviceService);
+        switchTo(m_onvifDevice);
+    } else {
+        switchTo(m_makerDevice);
+    }
+    if (m_protocol != protocol)
+        qCDebug(lcApp) << "MainConfigWindow::loginToCamera : protocol"
+                       << (protocol == Protocol::Onvif ? "ONVIF" : "maker");
+    m_protocol = protocol;
+}
+
+void CameraSession::switchTo(CameraDevice *device)
+{
+    if (m_device == device || !device)
+        return;
+    m_device = device;
+    emit deviceChanged(m_device);
+}
+
 CameraSession::~CameraSession() = default;
 
 void CameraSession::setDevice(CameraDevice *device)
@@ -24,24 +69,28 @@ void CameraSession::setDevice(CameraDevice *device)
     Q_ASSERT(device && !m_open);
     if (m_device == device)
         return;
-    CameraDevice *previous = m_device;
+    CameraDevice *previousMaker = m_makerDevice;
     m_device = device;
+    // A camera given from outside stands for the maker's protocol from now on.
+    m_makerDevice = device;
+    m_protocol = Protocol::Maker;
     m_device->setParent(this);
     connect(m_device, &CameraDevice::sessionDropped, this, &CameraSession::sessionDropped);
     emit deviceChanged(m_device);
-    delete previous;
+    if (previousMaker && previousMaker != device)
+        delete previousMaker;
 }
 
 DroppedSessionRecord::Entry CameraSession::dropped() const
 {
-    if (const auto *sdk = qobject_cast<const SdkCameraDevice *>(m_device))
+    if (const auto *sdk = qobject_cast<const SdkCameraDevice *>(m_makerDevice))
         return sdk->dropped();
     return {};
 }
 
 void CameraSession::initNetSDK()
 {
-    m_device->startUp();
+    m_makerDevice->startUp();
 }
 
 void CameraSession::shutdown(int waitAfterLogoutMs, int waitAfterCleanupMs)
@@ -57,7 +106,8 @@ void CameraSession::shutdown(int waitAfterLogoutMs, int waitAfterCleanupMs)
     } else {
         qCDebug(lcApp) << "MainConfigWindow::~MainWindow : H264_DVR_Logout : no need for disconnecting";
     }
-    const bool cleaned = m_device->cleanUp();
+    // The SDK was started once, whichever protocol the last camera spoke.
+    const bool cleaned = m_makerDevice->cleanUp();
     qCDebug(lcApp) << "MainConfigWindow::~MainWindow : H264_DVR_Cleanup " << cleaned;
     waitWithoutUserInput(waitAfterCleanupMs);
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 // The one camera session of the main window, without any widget: the protocol's start and
 // end, login and logout, the network settings read after a login, a dropped connection,
@@ -28,6 +29,27 @@ public:
     // Talks to another camera implementation from now on (taken over; the previous one
     // goes after deviceChanged). Only while no session is open.
     void setDevice(CameraDevice *device);
+
+    // Which protocol a camera gets.
+    enum class Protocol {
+        Maker, // the maker's protocol over the camera SDK (its library, or our network backend)
+        Onvif,
+    };
+    // What the device list knows of a camera.
+    struct Target
+    {
+        QUrl deviceService;         // the XAddr of its ProbeMatch; empty when it sent none
+        bool answersSearch = false; // it answered the 20-byte camera search
+    };
+    // The maker's library where it is present, for the cameras that answer its search;
+    // otherwise ONVIF for a camera with a usable ProbeMatch; the maker's protocol over our
+    // own backend for one found by the search alone. KDC_CAMERA_SDK chooses explicitly:
+    // "onvif", or "network" / "vendor" for the maker's protocol.
+    static Protocol protocolFor(const Target &target, const QString &setting, bool makerLibraryPresent);
+    // Talks to the target with the protocol chosen for it (only while no session is open).
+    // The session keeps one camera of each protocol, so the SDK's start-up stays valid.
+    void useProtocolFor(const Target &target);
+    Protocol protocol() const { return m_protocol; }
 
     // The protocol's start-up (the SDK's with the disconnect callback and the connection time).
     void initNetSDK();
@@ -112,7 +134,12 @@ signals:
 private:
     void parseLoginDeviceInfo(const CameraDeviceInfo &info);
 
+    void switchTo(CameraDevice *device);
+
     CameraDevice *m_device = nullptr;
+    CameraDevice *m_makerDevice = nullptr; // the SDK's, made at construction (or given)
+    class OnvifCameraDevice *m_onvifDevice = nullptr;
+    Protocol m_protocol = Protocol::Maker;
     long m_loginId = 0;
     CameraOutcome m_loginOutcome = CameraOutcome::Ok;
     int m_loginError = 0;

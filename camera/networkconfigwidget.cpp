@@ -334,7 +334,9 @@ void NetworkConfigWidget::copySerialNumber()
 void NetworkConfigWidget::onChangeGUIClicked()
 {
     if (!accountsManager->getGuiInfo(loginId)) {
-        warn(tr("Brak danych"), tr("Nie udało się pobrać danych..."));
+        warn(tr("Brak danych"), m_device->lastError() == CameraOutcome::NotSupported
+                                    ? cameraOutcomeText(CameraOutcome::NotSupported)
+                                    : tr("Nie udało się pobrać danych..."));
         return;
     }
     guiChangeDialog->setAccountsManager(accountsManager);
@@ -402,7 +404,11 @@ void NetworkConfigWidget::setNetWorkConfigInfo()
     setFieldsDisabled(true);
     readFieldsIntoConfig();
 
+    m_writtenAddress.clear();
     const CameraSaveFlow::Outcome outcome = CameraSaveFlow(m_device).run(m_settings);
+    if ((outcome.written & CameraNetworkSettings::Address) &&
+        (outcome.result == CameraSaveFlow::Result::Saved || outcome.result == CameraSaveFlow::Result::Sent))
+        m_writtenAddress = m_settings.address.toString();
     switch (outcome.result) {
     case CameraSaveFlow::Result::Saved:
         emit hideWaitDialog();
@@ -425,6 +431,9 @@ void NetworkConfigWidget::setNetWorkConfigInfo()
     case CameraSaveFlow::Result::WriteFailed:
         emit hideWaitDialog();
         setFieldsDisabled(false);
+        // A camera without the operation is told, never passed over in silence.
+        if (outcome.error == CameraOutcome::NotSupported)
+            warn(tr("Błąd"), cameraOutcomeText(outcome.error));
         break;
     }
     scheduleReconnect(outcome.reconnect, outcome.reconnectDelayMs);
@@ -446,6 +455,11 @@ void NetworkConfigWidget::setDefaultConfiguration()
 
     const CameraResetFlow::Outcome outcome =
         CameraResetFlow(m_device, accountsManager, cameraParametersManager, loginId).resetDisplayAndImage();
+    m_resetNotes.clear();
+    if (outcome.displayNotSupported)
+        m_resetNotes << tr("Kamera nie obsługuje napisów na obrazie (OSD); pominięto je.");
+    if (outcome.imageNotSupported)
+        m_resetNotes << tr("Kamera nie obsługuje ustawień filtra podczerwieni; pominięto je.");
     if (outcome.result == CameraResetFlow::Result::DisplayReadFailed) {
         emit hideWaitDialog();
         warn(tr("Błąd"), tr("Nie udało się pobrać danych.<br>Konfiguracja nie została przywrócona."));
@@ -470,11 +484,17 @@ void NetworkConfigWidget::setDefaultNetWorkConfigInfo()
             .resetNetwork(&m_settings, password);
     emit hideWaitDialog();
     if (outcome.result == CameraResetFlow::Result::Restored) {
-        warn(tr("Przywrócono pomyślnie"), tr("Domyślna konfigurancja została przywrócona pomyślnie.<br>Nastąpi "
-                                             "teraz próba ponownego połączenia z kamerą."));
+        QString text = tr("Domyślna konfigurancja została przywrócona pomyślnie.<br>Nastąpi "
+                          "teraz próba ponownego połączenia z kamerą.");
+        for (const QString &note : qAsConst(m_resetNotes))
+            text += QStringLiteral("<br>") + note;
+        warn(tr("Przywrócono pomyślnie"), text);
         scheduleReconnect(outcome.reconnect, outcome.reconnectDelayMs);
     } else {
-        warn(tr("Błąd"), tr("Nie udało się przywrócić ustawień domyślnych kamery. Kod błędu: %1").arg(outcome.code));
+        QString text = tr("Nie udało się przywrócić ustawień domyślnych kamery. Kod błędu: %1").arg(outcome.code);
+        if (outcome.error == CameraOutcome::NotSupported)
+            text += QStringLiteral("<br>") + cameraOutcomeText(outcome.error);
+        warn(tr("Błąd"), text);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class AccountsManager;
@@ -57,6 +58,9 @@ public:
     long currentLoginId() const { return loginId; }
     // The settings as the panel holds them (after readFieldsIntoConfig, what a save writes).
     const CameraNetworkSettings &networkSettings() const { return m_settings; }
+    // The fixed address the last save wrote (empty when it wrote none): where the camera
+    // is to be looked for after its restart, besides its MAC.
+    QString writtenAddress() const { return m_writtenAddress; }
     AccountsManager *accounts() const { return accountsManager; }
     CameraParametersManager *cameraParameters() const { return cameraParametersManager; }
     InstanceWrapForVLC *player() const { return instanceWrap; }
@@ -112,6 +116,9 @@ private:
     void scheduleReconnect(CameraReconnect reconnect, int delayMs);
 
     CameraNetworkSettings m_settings;
+    QString m_writtenAddress;
+    // What the reset passed over because the camera does not offer it.
+    QStringList m_resetNotes;
     CameraDevice *m_device = nullptr;
     SdkCameraDevice *m_ownDevice = nullptr;
     long loginId = 0;

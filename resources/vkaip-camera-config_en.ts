@@ -186,7 +186,7 @@
 <context>
     <name>DeviceListRows</name>
     <message>
-        <location filename="../app/devicelistrows.cpp" line="+61"/>
+        <location filename="../app/devicelistrows.cpp" line="+66"/>
         <source>Ten sam adres IP mają też urządzenia: %1</source>
         <translation>The same IP address is also used by: %1</translation>
     </message>
@@ -378,7 +378,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
     </message>
     <message>
         <location line="+65"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+945"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+988"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -425,12 +425,27 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-554"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-597"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+35"/>
+        <source>Adres MAC odczytany z identyfikatora urządzenia (WS-Discovery); może nie być adresem MAC kamery. Po połączeniu z kamerą pokazany zostanie adres podany przez kamerę.</source>
+        <translation>MAC address taken from the device identifier (WS-Discovery); it may not be the camera&apos;s MAC address. Once connected, the address the camera reports is shown.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Adres MAC z odpowiedzi kamery na wyszukiwanie.</source>
+        <translation>MAC address from the camera&apos;s answer to the search.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Adres MAC podany przez kamerę po połączeniu.</source>
+        <translation>MAC address reported by the camera after connecting.</translation>
+    </message>
+    <message>
+        <location line="+16"/>
         <source>Konflikt adresów: ten sam adres IP %1 mają urządzenia %2.</source>
         <translation>Address conflict: devices %2 share the IP address %1.</translation>
     </message>
@@ -510,7 +525,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Devices with the IP address %1 in the list: %2 (also %3).&lt;br&gt;The connection may reach any of them. Connect anyway?</translation>
     </message>
     <message>
-        <location line="+152"/>
+        <location line="+168"/>
         <source>Urządzenie %1 podaje adres %2, a odpowiedziało z adresu %3.</source>
         <translation>Device %1 reports the address %2 but answered from %3.</translation>
     </message>
@@ -582,7 +597,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Disconnected from the camera</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+39"/>
         <source>Udało się połączyć z kamerą.</source>
         <translation>Connected to the camera.</translation>
     </message>
@@ -602,15 +617,15 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Could not connect to the camera with MAC address %1&lt;br&gt;Search for the camera again and connect to it?</translation>
     </message>
     <message>
-        <location line="-455"/>
-        <location line="+458"/>
-        <location line="+66"/>
+        <location line="-475"/>
+        <location line="+478"/>
+        <location line="+68"/>
         <location line="+16"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="-796"/>
+        <location line="-845"/>
         <source>Filtr: adres, MAC, model</source>
         <translation>Filter: address, MAC, model</translation>
     </message>
@@ -626,19 +641,19 @@ This is not necessarily an error if the device was configured for a different ne
     </message>
     <message>
         <location line="+4"/>
-        <location line="+196"/>
+        <location line="+223"/>
         <source>Eksportuj listę…</source>
         <translation>Export list…</translation>
     </message>
     <message>
-        <location line="-194"/>
+        <location line="-221"/>
         <source>Zapisuje listę urządzeń do pliku CSV lub JSON</source>
         <translation>Saves the device list to a CSV or JSON file</translation>
     </message>
     <message>
-        <location line="+246"/>
-        <location line="+458"/>
-        <location line="+66"/>
+        <location line="+273"/>
+        <location line="+478"/>
+        <location line="+68"/>
         <location line="+16"/>
         <source>Nie</source>
         <translation>No</translation>
@@ -821,7 +836,7 @@ This is not necessarily an error if the device was configured for a different ne
     </message>
     <message>
         <location line="+19"/>
-        <location line="+10"/>
+        <location line="+12"/>
         <location line="+14"/>
         <source>Brak danych</source>
         <translation>No data</translation>
@@ -858,15 +873,16 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>This will &lt;b&gt;save&lt;/b&gt; the settings and &lt;b&gt;restart&lt;/b&gt; the camera.&lt;br&gt;Do you want to save the current camera settings?</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+31"/>
+        <location line="+8"/>
         <location line="+29"/>
         <location line="+6"/>
-        <location line="+20"/>
+        <location line="+26"/>
         <source>Błąd</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-55"/>
+        <location line="-69"/>
         <source>Wystąpił problem przy wgrywaniu konfiguracji do kamery. Nastąpi próba ponownego połączenia z kamerą.</source>
         <translation>A problem occurred while writing the configuration to the camera. The tool will try to connect to the camera again.</translation>
     </message>
@@ -891,7 +907,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>The data was sent to the camera.&lt;br&gt;The tool will now search for the camera again and connect to it.</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+25"/>
         <source>Reset ustawień</source>
         <translation>Reset settings</translation>
     </message>
@@ -902,6 +918,16 @@ This is not necessarily an error if the device was configured for a different ne
     </message>
     <message>
         <location line="+14"/>
+        <source>Kamera nie obsługuje napisów na obrazie (OSD); pominięto je.</source>
+        <translation>The camera does not support on-screen text (OSD); it was skipped.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kamera nie obsługuje ustawień filtra podczerwieni; pominięto je.</source>
+        <translation>The camera does not support infrared cut filter settings; they were skipped.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Nie udało się pobrać danych.&lt;br&gt;Konfiguracja nie została przywrócona.</source>
         <translation>Could not read the data.&lt;br&gt;The configuration was not restored.</translation>
     </message>
@@ -911,22 +937,22 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Something went wrong; the settings were not changed. Return = %1</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+23"/>
         <source>Nie udało się przywrócić ustawień domyślnych kamery. Kod błędu: %1</source>
         <translation>Could not restore the camera&apos;s default settings. Error code: %1</translation>
     </message>
     <message>
-        <location line="-4"/>
+        <location line="-3"/>
         <source>Przywrócono pomyślnie</source>
         <translation>Restored</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="-4"/>
         <source>Domyślna konfigurancja została przywrócona pomyślnie.&lt;br&gt;Nastąpi teraz próba ponownego połączenia z kamerą.</source>
         <translation>The default configuration was restored.&lt;br&gt;The tool will now try to connect to the camera again.</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+21"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>

@@ -23,7 +23,12 @@ QByteArray MediaSource::encodedLocation(const QString &text)
         // Characters a path may carry literally stay as they are: the cameras compare the
         // text, and "%Tz8!m" must arrive as "%25Tz8!m", not with its "!" encoded too.
         const QByteArray literal("!$&'()*+,;=:@");
-        return QByteArrayLiteral("rtsp://") + QUrl::toPercentEncoding(m.captured(1), ":[]") +
+        // An account before the host (user:password@) comes percent-encoded already.
+        const QString authority = m.captured(1);
+        const int at = authority.lastIndexOf(QLatin1Char('@'));
+        const QByteArray host = (at >= 0 ? authority.left(at + 1).toUtf8() : QByteArray()) +
+                                QUrl::toPercentEncoding(authority.mid(at + 1), ":[]");
+        return QByteArrayLiteral("rtsp://") + host +
                QByteArrayLiteral("/user=") + QUrl::toPercentEncoding(m.captured(2), literal) +
                QByteArrayLiteral("_password=") + QUrl::toPercentEncoding(m.captured(3), literal) +
                QByteArrayLiteral("_channel=") + m.captured(4).toLatin1() + QByteArrayLiteral("_stream=") +

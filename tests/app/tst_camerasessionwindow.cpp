@@ -107,6 +107,8 @@ private:
 
 void TestCameraSessionWindow::initTestCase()
 {
+    // These cameras are reached over the maker's protocol, whatever else they answer.
+    qputenv("KDC_CAMERA_SDK", "network");
     KDC_REQUIRE_NETNS();
     site = std::make_unique<NetnsSite>();
     QVERIFY2(site->up(), qPrintable(site->error()));

@@ -141,6 +141,8 @@ private:
 
 void TestMainConfigWindow::initTestCase()
 {
+    // These cameras are reached over the maker's protocol, whatever else they answer.
+    qputenv("KDC_CAMERA_SDK", "network");
     // The window sends a WHO broadcast as it starts: only inside a namespace of our own.
     KDC_REQUIRE_NETNS();
     site = std::make_unique<NetnsSite>();

@@ -4,6 +4,8 @@
 
 #include "camera/camerasdk.h"
 #include "camera/camerasession.h"
+#include "camera/onvifcameradevice.h"
+#include "camera/sdkcameradevice.h"
 #include "support/cameravalues.h"
 #include "support/fakecameradevice.h"
 #include "support/fakecamerasdk.h"
@@ -59,6 +61,10 @@ class TestCameraSession : public QObject
 private slots:
     void init();
     void cleanup();
+
+    void protocolPerCamera_data();
+    void protocolPerCamera();
+    void switchingProtocolKeepsEachCamera();
 
     void initStartsSdkWithCallback();
     void loginPassesArgumentsAndAnnounces_data();
@@ -466,6 +472,65 @@ void TestCameraSession::abandonedReconnectLeavesNothing()
     session->searchStarted();
     QVERIFY(session->takeFirstAnswer());
     QCOMPARE(session->findResult(true, QStringLiteral("192.0.2.7")), Find::Login);
+}
+
+void TestCameraSession::protocolPerCamera_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("makerLibrary");
+    QTest::addColumn<bool>("probeMatch");
+    QTest::addColumn<bool>("answersSearch");
+    QTest::addColumn<bool>("onvif");
+    QTest::newRow("Linux: ProbeMatch and search") << QString() << false << true << true << true;
+    QTest::newRow("Linux: ProbeMatch only") << QString() << false << true << false << true;
+    QTest::newRow("Linux: search only: our backend") << QString() << false << false << true << false;
+    QTest::newRow("maker's library: its search") << QString() << true << true << true << false;
+    QTest::newRow("maker's library: ProbeMatch only") << QString() << true << true << false << true;
+    QTest::newRow("onvif chosen, search only") << QStringLiteral("onvif") << true << false << true << true;
+    QTest::newRow("network chosen, ProbeMatch") << QStringLiteral("network") << false << true << false << false;
+    QTest::newRow("vendor chosen, ProbeMatch") << QStringLiteral("vendor") << false << true << true << false;
+    QTest::newRow("unknown setting: as unset") << QStringLiteral("gsoap") << false << true << false << true;
+}
+
+void TestCameraSession::protocolPerCamera()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, makerLibrary);
+    QFETCH(bool, probeMatch);
+    QFETCH(bool, answersSearch);
+    QFETCH(bool, onvif);
+    CameraSession::Target target;
+    if (probeMatch)
+        target.deviceService = QUrl(QStringLiteral("http://192.0.2.10/onvif/device_service"));
+    target.answersSearch = answersSearch;
+    QCOMPARE(CameraSession::protocolFor(target, setting, makerLibrary) == CameraSession::Protocol::Onvif, onvif);
+}
+
+void TestCameraSession::switchingProtocolKeepsEachCamera()
+{
+    qputenv("KDC_CAMERA_SDK", "");
+    CameraSession session;
+    CameraDevice *maker = session.device();
+    QVERIFY(qobject_cast<SdkCameraDevice *>(maker));
+    QSignalSpy changed(&session, &CameraSession::deviceChanged);
+    const QUrl service(QStringLiteral("http://192.0.2.10/onvif/device_service"));
+    // The fake SDK stands for the maker's library here: a camera that answers its search
+    // keeps the maker's protocol, one found by its ProbeMatch alone gets ONVIF.
+    session.useProtocolFor({service, true});
+    QCOMPARE(session.device(), maker);
+    QCOMPARE(changed.count(), 0);
+    session.useProtocolFor({service, false});
+    auto *onvif = qobject_cast<OnvifCameraDevice *>(session.device());
+    QVERIFY(onvif);
+    QCOMPARE(onvif->deviceServiceUrl(), service);
+    QCOMPARE(session.protocol(), CameraSession::Protocol::Onvif);
+    QCOMPARE(changed.count(), 1);
+    session.useProtocolFor({QUrl(), true});
+    QCOMPARE(session.device(), maker);
+    session.useProtocolFor({QUrl(QStringLiteral("http://192.0.2.11/onvif/device_service")), false});
+    QCOMPARE(session.device(), onvif); // the same object, its address the new one
+    QCOMPARE(onvif->deviceServiceUrl().host(), QStringLiteral("192.0.2.11"));
+    QCOMPARE(changed.count(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestCameraSession)

@@ -84,6 +84,8 @@ private:
 
 void TestE2eCameraSession::initTestCase()
 {
+    // These cameras are reached over the maker's protocol, whatever else they answer.
+    qputenv("KDC_CAMERA_SDK", "network");
     KDC_REQUIRE_NETNS();
     QVERIFY(dir.isValid());
     setRunMode(2);

@@ -62,6 +62,8 @@ private:
 
 void TestE2eSharedAddress::initTestCase()
 {
+    // These cameras are reached over the maker's protocol, whatever else they answer.
+    qputenv("KDC_CAMERA_SDK", "network");
     KDC_REQUIRE_NETNS();
     QVERIFY(QFile::exists(NetnsSite::binary(QStringLiteral("kvarel-devsim"))));
     QVERIFY(QFile::exists(NetnsSite::siteFile(QStringLiteral("factory-duplicates.json"))));

@@ -191,6 +191,10 @@ QByteArray CameraDiscoverySimulator::searchAnswer(const SimCamera *camera) const
 
 QString CameraDiscoverySimulator::endpointOf(const SimCamera *camera)
 {
+    // Many cameras' endpoint references do not hold their MAC: the site may name one.
+    const QString given = camera->spec().json.value(QStringLiteral("endpoint")).toString();
+    if (!given.isEmpty())
+        return given;
     const QString macHex = QString::fromLatin1(camera->mac().toHex());
     const bool colon = camera->spec().json.value(QStringLiteral("endpointForm")).toString() == QLatin1String("colon");
     return QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-") + (colon ? Ukdcp::macBytesToText(camera->mac()) : macHex);

@@ -23,6 +23,7 @@ class WirePacer;
 //   "discovery":    "both" (default) | "onvif" (Probe only) | "search" (search only)
 //   "searchForm":   "A" (default, with Ret and SessionID) | "B" (the bare block)
 //   "endpointForm": "hex" (default, endpoint ends in 12 hex digits) | "colon" (00:12:41:..)
+//   "endpoint": "urn:uuid:..." (the endpoint reference as given, MAC or not; wins over endpointForm)
 //   "serial":       serial number sent as SN (default "KVC" and the MAC's hex digits)
 //   "faults":       { fault options below, for this camera only }
 //
