@@ -1,0 +1,439 @@
+// The camera road over ONVIF end to end: the main window in camera mode against simulated
+// cameras that answer only the WS-Discovery probe, in network namespaces, on the test's X
+// display. A click logs in over ONVIF and fills the panel (the MAC from the camera's
+// interface, the link from GetStreamUri); a save with a new fixed address, a save with
+// DHCP and a reset end with the camera found again (by its endpoint reference where that
+// holds no MAC) and logged in anew; a wrong password ends in the failure question with no
+// password in any log; a camera that stays away in the "not found" question; and the
+// quirks of real cameras, by the requests the simulator saw and what the user sees.
+
+#include "app/dialogforwait.h"
+#include "app/devicelistroles.h"
+#include "app/mainconfigwindow.h"
+#include "base/runmode.h"
+#include "base/timings.h"
+#include "camera/networkconfigwidget.h"
+#include "support/modalanswerer.h"
+#include "support/netnssite.h"
+#include "video/instancewrapforvlc.h"
+#include "video/mediaplayer.h"
+#include "video/videosurface.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListView>
+#include <QMutex>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// Camera 1's endpoint reference holds no MAC: it is found again by the reference itself.
+const char *const kSite = R"({
+  "network": "192.0.2.0/24",
+  "restartSeconds": 1,
+  "dhcpPool": "192.0.2.200",
+  "cameras": [
+    {"mac": "00:12:41:6b:00:01", "ip": "192.0.2.100", "discovery": "onvif", "serial": "ONV0001",
+     "endpoint": "urn:uuid:5f3c2a10-7b1e-4c2d-9a0b-1c2d3e4f5a6b"},
+    {"mac": "00:12:41:6b:00:02", "ip": "192.0.2.101", "discovery": "onvif", "serial": "ONV0002",
+     "accounts": [{"name": "admin", "password": ""}]},
+    {"mac": "00:12:41:6b:00:03", "ip": "192.0.2.102", "discovery": "onvif", "serial": "ONV0003",
+     "restartSeconds": 60},
+    {"mac": "00:12:41:6b:00:04", "ip": "192.0.2.103", "discovery": "onvif", "serial": "ONV0004",
+     "faults": {"clockOffsetSeconds": 10800, "probeTwoMatches": true, "probeXAddrsLinkLocalFirst": true,
+                "onvifMissing": ["GetOSDs", "SetOSD"]}},
+    {"mac": "00:12:41:6b:00:05", "ip": "192.0.2.104", "discovery": "onvif", "serial": "ONV0005",
+     "faults": {"onvifHttpDigestOnly": true, "onvifStreamUriAmpersand": true, "noStreamServer": true,
+                "onvifAuthFailStatus": 500}},
+    {"mac": "00:12:41:6b:00:06", "ip": "192.0.2.105", "discovery": "both", "serial": "CAM0006"}
+  ]
+})";
+
+const char *const kWrongPassword = "Zle-Haslo-7319";
+
+// Every message of the program's debug stream, to look for a password in.
+QMutex g_logLock;
+QStringList g_log;
+QtMessageHandler g_previous = nullptr;
+
+void keepMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        QMutexLocker lock(&g_logLock);
+        g_log << message;
+    }
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+} // namespace
+
+class TestE2eCameraOnvif : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void loginOverOnvifFillsPanel();
+    void saveNewAddressFindsCameraAgainByEndpoint();
+    void saveWithDhcpFindsCameraAgain();
+    void resetGivesTheToolsDefaults();
+    void wrongPasswordAsksAndLogsNoPassword_data();
+    void wrongPasswordAsksAndLogsNoPassword();
+    void cameraStayingAwayIsReported();
+    void clockHoursOffTwoMatchesLinkLocalFirstAndAMissingOperation();
+    void digestOnlyAndNoPictureDoNotHoldThePanel();
+    void bothProtocolsOnOneCamera_data();
+    void bothProtocolsOnOneCamera();
+
+private:
+    template <typename T> T *child(const char *name) { return window->findChild<T *>(QString::fromLatin1(name)); }
+    template <typename T> T *field(const char *name) { return panel()->findChild<T *>(QString::fromLatin1(name)); }
+    NetworkConfigWidget *panel() { return window->findChild<NetworkConfigWidget *>(); }
+    QAbstractItemModel *list() { return child<QListView>("listView")->model(); }
+    QModelIndex row(const QString &ip);
+    bool clickRow(const QString &ip);
+    bool connectedTo(const QString &ip);
+    bool windowFree();
+    // The operations the simulator saw for a camera, in order.
+    QStringList onvifOps(const QString &mac) const;
+
+    std::unique_ptr<NetnsSite> site;
+    QTemporaryDir dir;
+    MainConfigWindow *window = nullptr;
+};
+
+void TestE2eCameraOnvif::initTestCase()
+{
+    KDC_REQUIRE_NETNS();
+    QVERIFY(dir.isValid());
+    qunsetenv("KDC_CAMERA_SDK"); // the choice this platform makes by itself
+    g_previous = qInstallMessageHandler(keepMessage);
+    setRunMode(2);
+    setVideoEnabled(true);
+    Timings &t = timings();
+    t.enableActionsMs = 10;
+    t.cameraLogoutPauseMs = 50;
+    t.cameraResearchAfterRebootMs = 1500; // the simulated cameras restart in 1 s
+    t.cameraResearchAfterDefaultMs = 1500;
+    t.cameraLookupNoAnswerMs = 1500;
+    t.cameraCloseLogoutWaitMs = 10;
+    t.cameraCloseCleanupWaitMs = 10;
+    t.ukdcpFirstCheckMs = 600000;
+    QFile f(dir.filePath(u("site.json")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(kSite);
+    f.close();
+    site = std::make_unique<NetnsSite>();
+    QVERIFY2(site->up(), qPrintable(site->error()));
+    QVERIFY2(site->startSimulator({u("--site"), f.fileName()}), qPrintable(site->error()));
+    QVERIFY2(site->enterApp(), qPrintable(site->error()));
+}
+
+void TestE2eCameraOnvif::cleanupTestCase()
+{
+    site.reset();
+    qInstallMessageHandler(g_previous);
+}
+
+void TestE2eCameraOnvif::init()
+{
+    window = new MainConfigWindow;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(timings().enableActionsMs + 50);
+    child<QAction>("actionKamery")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(list()->rowCount() >= 3, 5000);
+}
+
+void TestE2eCameraOnvif::cleanup()
+{
+    delete window;
+    window = nullptr;
+    qunsetenv("KDC_CAMERA_SDK");
+}
+
+QModelIndex TestE2eCameraOnvif::row(const QString &ip)
+{
+    const QModelIndexList hits = list()->match(list()->index(0, 0), Qt::DisplayRole, ip, 1, Qt::MatchExactly);
+    return hits.isEmpty() ? QModelIndex() : hits.first();
+}
+
+bool TestE2eCameraOnvif::clickRow(const QString &ip)
+{
+    if (!QTest::qWaitFor([&] { return row(ip).isValid(); }, 5000))
+        return false;
+    child<QListView>("listView")->setCurrentIndex(row(ip));
+    return true;
+}
+
+bool TestE2eCameraOnvif::connectedTo(const QString &ip)
+{
+    return child<QAction>("action_connect")->text() == u("Rozłącz") &&
+           field<QLineEdit>("lineEdit_IPAddress")->text() == ip;
+}
+
+bool TestE2eCameraOnvif::windowFree()
+{
+    return window->isEnabled() && child<QListView>("listView")->isEnabled() &&
+           window->findChild<DialogForWait *>()->isHidden();
+}
+
+QStringList TestE2eCameraOnvif::onvifOps(const QString &mac) const
+{
+    QStringList ops;
+    for (const QString &line : site->events()) {
+        if (line.contains(u("onvif-request")) && line.contains(u("mac=") + mac))
+            ops << line.section(u("op="), 1).section(QLatin1Char(' '), 0, 0);
+    }
+    return ops;
+}
+
+void TestE2eCameraOnvif::loginOverOnvifFillsPanel()
+{
+    // Before a login the row's MAC is the endpoint reference's tail, and says so.
+    QVERIFY(QTest::qWaitFor([&] { return row(u("192.0.2.100")).isValid(); }, 5000));
+    QCOMPARE(row(u("192.0.2.100")).data(DeviceListRole::Mac).toString(), u("1c-2d-3e-4f-5a-6b"));
+    QVERIFY(row(u("192.0.2.100")).data(Qt::ToolTipRole).toString().contains(u("WS-Discovery")));
+    site->clearEvents();
+
+    QVERIFY(clickRow(u("192.0.2.100")));
+    QVERIFY(!site->waitForEvent(u("camera-login"), {u("mac=00:12:41:6b:00:01"), u("result=1"), u("proto=onvif")})
+                 .isEmpty());
+    QTRY_VERIFY(connectedTo(u("192.0.2.100")));
+    QCOMPARE(field<QLineEdit>("lineEdit_mask")->text(), u("255.255.255.0"));
+    QCOMPARE(field<QLineEdit>("lineEdit_gate")->text(), u("192.0.2.1"));
+    QVERIFY(!field<QLineEdit>("lineEdit_DNS_main")->text().isEmpty());
+    QVERIFY(!field<QCheckBox>("checkBox_enableDHCP")->isChecked());
+    QCOMPARE(field<QLineEdit>("lineEdit_MAC_wholeAddress")->text(), u("00-12-41-6b-00-01"));
+    QCOMPARE(field<QLineEdit>("lineEdit_SN")->text(), u("ONV0001"));
+    // The camera's own URI, as GetStreamUri gave it, without the account.
+    const QString link = field<QLineEdit>("lineEdit_accessLink")->text();
+    QVERIFY2(link.startsWith(u("rtsp://192.0.2.100:554/")) && !link.contains(QLatin1Char('@')), qPrintable(link));
+    // The row now shows the camera's own MAC.
+    QCOMPARE(row(u("192.0.2.100")).data(DeviceListRole::Mac).toString(), u("00-12-41-6b-00-01"));
+    QVERIFY(!row(u("192.0.2.100")).data(Qt::ToolTipRole).toString().contains(u("WS-Discovery")));
+    QVERIFY(windowFree());
+
+    const QStringList ops = onvifOps(u("00:12:41:6b:00:01"));
+    QVERIFY2(!ops.isEmpty() && ops.first() == u("GetSystemDateAndTime"), qPrintable(ops.join(u(" "))));
+    for (const char *op : {"GetNetworkInterfaces", "GetNetworkDefaultGateway", "GetDNS", "GetProfiles",
+                           "GetStreamUri", "GetUsers"})
+        QVERIFY2(ops.contains(u(op)), op);
+    QVERIFY(!site->events().join(u("\n")).contains(u("proto=maker")));
+    // The picture plays: the player got the account with the link.
+    QTRY_COMPARE_WITH_TIMEOUT(panel()->player()->mediaPlayer()->state(), MediaPlayer::Playing, 10000);
+}
+
+void TestE2eCameraOnvif::saveNewAddressFindsCameraAgainByEndpoint()
+{
+    QVERIFY(clickRow(u("192.0.2.100")));
+    QTRY_VERIFY(connectedTo(u("192.0.2.100")));
+    site->clearEvents();
+    ModalAnswerer answerer;
+    answerer.queue(u("Tak"));
+    answerer.queue(u("OK"));
+    field<QLineEdit>("lineEdit_IPAddress")->setText(u("192.0.2.150"));
+    QTest::mouseClick(field<QPushButton>("pushButton_sendConfig"), Qt::LeftButton);
+    QVERIFY(!site->waitForEvent(u("camera-restart"), {u("mac=00:12:41:6b:00:01")}, 15000).isEmpty());
+    const QStringList ops = onvifOps(u("00:12:41:6b:00:01"));
+    QVERIFY2(ops.count(u("SetNetworkInterfaces")) == 1 && ops.contains(u("SystemReboot")) &&
+                 !ops.contains(u("SetSystemFactoryDefault")),
+             qPrintable(ops.join(u(" "))));
+    QVERIFY(!site->waitForEvent(u("camera-back"), {u("ip=192.0.2.150")}, 10000).isEmpty());
+    // Its endpoint reference holds no MAC: the row after the restart is found by it.
+    QTRY_VERIFY_WITH_TIMEOUT(connectedTo(u("192.0.2.150")), 20000);
+    QCOMPARE(answerer.seen().at(1).title, u("Zapis pomyślny"));
+    QCOMPARE(child<QListView>("listView")->currentIndex().data().toString(), u("192.0.2.150"));
+    QCOMPARE(field<QLineEdit>("lineEdit_MAC_wholeAddress")->text(), u("00-12-41-6b-00-01"));
+    QTRY_VERIFY(windowFree());
+}
+
+void TestE2eCameraOnvif::saveWithDhcpFindsCameraAgain()
+{
+    QVERIFY(clickRow(u("192.0.2.150")));
+    QTRY_VERIFY(connectedTo(u("192.0.2.150")));
+    site->clearEvents();
+    ModalAnswerer answerer;
+    answerer.queue(u("Tak"));
+    answerer.queue(u("OK"));
+    field<QCheckBox>("checkBox_enableDHCP")->setChecked(true);
+    QTest::mouseClick(field<QPushButton>("pushButton_sendConfig"), Qt::LeftButton);
+    const QString back = site->waitForEvent(u("camera-back"), {u("mac=00:12:41:6b:00:01")}, 15000);
+    QVERIFY(!back.isEmpty());
+    const QString leased = back.section(u("ip="), 1).section(QLatin1Char(' '), 0, 0);
+    QVERIFY2(leased.startsWith(u("192.0.2.2")), qPrintable(back));
+    QTRY_VERIFY_WITH_TIMEOUT(connectedTo(leased), 20000);
+    QVERIFY(field<QCheckBox>("checkBox_enableDHCP")->isChecked());
+    QVERIFY(!field<QLineEdit>("lineEdit_IPAddress")->isEnabled());
+    QTRY_VERIFY(windowFree());
+}
+
+void TestE2eCameraOnvif::resetGivesTheToolsDefaults()
+{
+    // Only "admin" with an empty password: the reset adds the tool's account and gives
+    // "admin" the second password, which the next login finds by itself.
+    QVERIFY(clickRow(u("192.0.2.101")));
+    QTRY_VERIFY(connectedTo(u("192.0.2.101")));
+    site->clearEvents();
+    ModalAnswerer answerer;
+    answerer.queue(u("Tak"));
+    answerer.queue(u("OK"));
+    QTest::mouseClick(field<QPushButton>("pushButton_defaultConfig"), Qt::LeftButton);
+    const QString back = site->waitForEvent(u("camera-back"), {u("mac=00:12:41:6b:00:02")}, 20000);
+    QVERIFY(!back.isEmpty());
+    const QStringList ops = onvifOps(u("00:12:41:6b:00:02"));
+    for (const char *op : {"SetImagingSettings", "DeleteOSD", "CreateUsers", "SetUser", "SetDNS",
+                           "SetNetworkInterfaces", "SystemReboot"})
+        QVERIFY2(ops.contains(u(op)), qPrintable(u(op) + u(": ") + ops.join(u(" "))));
+    QVERIFY(!ops.contains(u("SetSystemFactoryDefault")));
+    const QString leased = back.section(u("ip="), 1).section(QLatin1Char(' '), 0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(connectedTo(leased), 20000);
+    QCOMPARE(answerer.seen().at(1).title, u("Przywrócono pomyślnie"));
+    QCOMPARE(field<QLineEdit>("lineEdit_DNS_main")->text(), u("8.8.8.8"));
+    QCOMPARE(field<QLineEdit>("lineEdit_DNS_2")->text(), u("8.8.4.4"));
+    QVERIFY(field<QCheckBox>("checkBox_enableDHCP")->isChecked());
+    QTRY_VERIFY(windowFree());
+}
+
+void TestE2eCameraOnvif::wrongPasswordAsksAndLogsNoPassword_data()
+{
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("mac");
+    QTest::newRow("NotAuthorized fault") << u("192.0.2.103") << u("00:12:41:6b:00:04");
+    QTest::newRow("HTTP Digest 401") << u("192.0.2.104") << u("00:12:41:6b:00:05");
+}
+
+void TestE2eCameraOnvif::wrongPasswordAsksAndLogsNoPassword()
+{
+    QFETCH(QString, ip);
+    QFETCH(QString, mac);
+    {
+        QMutexLocker lock(&g_logLock);
+        g_log.clear();
+    }
+    site->clearEvents();
+    child<QLineEdit>("lineEdit_pass")->setText(u(kWrongPassword));
+    ModalAnswerer answerer;
+    answerer.queue(u("Nie"));
+    QVERIFY(clickRow(ip));
+    QVERIFY(answerer.waitForBoxes(1, 20000));
+    QCOMPARE(answerer.seen().at(0).title, u("Błąd połączenia "));
+    QVERIFY(answerer.seen().at(0).text.contains(u("Nie udało się połączyć z kamerą o adresie MAC")));
+    QVERIFY(!site->waitForEvent(u("camera-login"), {u("mac=") + mac, u("proto=onvif")}).contains(u("result=1")));
+    QTRY_VERIFY(windowFree());
+    QCOMPARE(child<QAction>("action_connect")->text(), u("Połącz"));
+    QMutexLocker lock(&g_logLock);
+    QVERIFY(!g_log.isEmpty());
+    QVERIFY(!g_log.join(u("\n")).contains(u(kWrongPassword)));
+    QVERIFY(!site->events().join(u("\n")).contains(u(kWrongPassword)));
+}
+
+void TestE2eCameraOnvif::cameraStayingAwayIsReported()
+{
+    QVERIFY(clickRow(u("192.0.2.102")));
+    QTRY_VERIFY(connectedTo(u("192.0.2.102")));
+    ModalAnswerer answerer;
+    answerer.queue(u("Tak"));
+    answerer.queue(u("OK"));
+    answerer.queue(u("Nie"));
+    field<QLineEdit>("lineEdit_IPAddress")->setText(u("192.0.2.152"));
+    QTest::mouseClick(field<QPushButton>("pushButton_sendConfig"), Qt::LeftButton);
+    QVERIFY(answerer.waitForBoxes(3, 25000));
+    QCOMPARE(answerer.seen().at(2).title, u("Nie znaleziono kamery"));
+    QTRY_VERIFY(windowFree());
+    QCOMPARE(child<QAction>("action_connect")->text(), u("Połącz"));
+}
+
+void TestE2eCameraOnvif::clockHoursOffTwoMatchesLinkLocalFirstAndAMissingOperation()
+{
+    // Two ProbeMatches (one without XAddrs) and link-local XAddrs first: one row, at the
+    // camera's own address.
+    QTRY_VERIFY(row(u("192.0.2.103")).isValid());
+    QTest::qWait(300);
+    QCOMPARE(list()->match(list()->index(0, 0), Qt::DisplayRole, u("192.0.2.103"), -1, Qt::MatchExactly).size(), 1);
+    QVERIFY(row(u("192.0.2.103")).data(DeviceListRole::ServiceAddress).toString().startsWith(u("http://192.0.2.103")));
+    site->clearEvents();
+    QVERIFY(clickRow(u("192.0.2.103")));
+    // Its clock runs three hours ahead: the tokens follow it, and nothing is refused.
+    QTRY_VERIFY_WITH_TIMEOUT(connectedTo(u("192.0.2.103")), 10000);
+    for (const QString &line : site->events()) {
+        if (line.contains(u("onvif-request")) && line.contains(u("00:12:41:6b:00:04")))
+            QVERIFY2(line.contains(u("status=200")), qPrintable(line));
+    }
+    QVERIFY(site->events().join(u("\n")).contains(u("camera-login mac=00:12:41:6b:00:04")));
+    // It has no OSDs: the display button says so.
+    ModalAnswerer answerer;
+    answerer.queue(u("OK"));
+    QTest::mouseClick(field<QPushButton>("pushButton_osdOff"), Qt::LeftButton);
+    QVERIFY(answerer.waitForBoxes(1, 10000));
+    QCOMPARE(answerer.seen().at(0).title, u("Brak danych"));
+    QCOMPARE(answerer.seen().at(0).text, u("Kamera nie obsługuje tej operacji."));
+    QVERIFY(onvifOps(u("00:12:41:6b:00:04")).contains(u("GetOSDs")));
+    QTRY_VERIFY(windowFree());
+}
+
+void TestE2eCameraOnvif::digestOnlyAndNoPictureDoNotHoldThePanel()
+{
+    site->clearEvents();
+    QElapsedTimer clicked;
+    QVERIFY(clickRow(u("192.0.2.104")));
+    clicked.start();
+    // HTTP Digest only, and no RTSP server behind its link: the panel fills all the same,
+    // long before the player gives up on the picture.
+    QTRY_VERIFY_WITH_TIMEOUT(connectedTo(u("192.0.2.104")), 10000);
+    QVERIFY2(clicked.elapsed() < timings().playerOpenLimitMs / 2, qPrintable(QString::number(clicked.elapsed())));
+    QVERIFY(panel()->player()->mediaPlayer()->state() != MediaPlayer::Playing);
+    QCOMPARE(field<QLineEdit>("lineEdit_MAC_wholeAddress")->text(), u("00-12-41-6b-00-05"));
+    // Its link has parameters after "&" with no "?", shown as the camera wrote it.
+    const QString link = field<QLineEdit>("lineEdit_accessLink")->text();
+    QVERIFY2(link.contains(QLatin1Char('&')) && !link.contains(QLatin1Char('?')), qPrintable(link));
+    QVERIFY(site->events().join(u("\n")).contains(u("camera-login mac=00:12:41:6b:00:05")));
+    QVERIFY(windowFree());
+}
+
+void TestE2eCameraOnvif::bothProtocolsOnOneCamera_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<QString>("proto");
+    QTest::newRow("chosen by itself: ONVIF") << QByteArray() << u("proto=onvif");
+    QTest::newRow("KDC_CAMERA_SDK=network: the maker's") << QByteArray("network") << u("proto=maker");
+    QTest::newRow("KDC_CAMERA_SDK=onvif") << QByteArray("onvif") << u("proto=onvif");
+}
+
+void TestE2eCameraOnvif::bothProtocolsOnOneCamera()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(QString, proto);
+    if (setting.isEmpty())
+        qunsetenv("KDC_CAMERA_SDK");
+    else
+        qputenv("KDC_CAMERA_SDK", setting);
+    site->clearEvents();
+    QVERIFY(clickRow(u("192.0.2.105")));
+    QTRY_VERIFY(connectedTo(u("192.0.2.105")));
+    // The simulator names an ONVIF login once per client and account; its requests always.
+    const bool onvif = proto == u("proto=onvif");
+    QCOMPARE(!onvifOps(u("00:12:41:6b:00:06")).isEmpty(), onvif);
+    if (!onvif)
+        QVERIFY(!site->waitForEvent(u("camera-login"), {u("mac=00:12:41:6b:00:06"), u("result=1"), proto}).isEmpty());
+    QTRY_VERIFY(windowFree());
+}
+
+QTEST_MAIN(TestE2eCameraOnvif)
+#include "tst_e2e_camera_onvif.moc"
