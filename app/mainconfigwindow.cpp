@@ -911,10 +911,14 @@ void MainConfigWindow::reconnectToChosenCameraFromCombo()
     if (panelMode != CameraPanel || listUpdating || session->reconnecting())
         return;
     onShowWaitDialog();
-    // One second between the end of the old session and the new login, whether or not a
-    // session was open.
-    if (!logoutFromCamera())
-        waitWithoutUserInput(timings().cameraLogoutPauseMs);
+    // One second between the end of the old session and the new login. Without a session
+    // open now only what is left of it since the last one ended: a first click is not kept
+    // waiting for a session that never was.
+    if (!logoutFromCamera()) {
+        const qint64 since = m_sessionEnded.isValid() ? m_sessionEnded.elapsed() : timings().cameraLogoutPauseMs;
+        if (since < timings().cameraLogoutPauseMs)
+            waitWithoutUserInput(int(timings().cameraLogoutPauseMs - since));
+    }
     loginToCamera();
     onHideWaitDialog();
 }
@@ -1003,6 +1007,7 @@ bool MainConfigWindow::logoutFromCamera()
             ui->action_connect->setEnabled(true);
         return false;
     }
+    m_sessionEnded.start();
     showSessionState(false);
     ui->statusBar->showMessage(tr("Rozłączono połączenie z kamerą"), 3000);
     ui->netConfigWidget->setEnabled(false);

@@ -4,6 +4,7 @@
 #include "intercom/ukdcpframes.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QItemSelection>
@@ -175,6 +176,7 @@ private:
     QVariant lastMac;
     QString m_lastEndpoint;   // endpoint reference of the row chosen last
     QString m_writtenAddress; // the fixed address a save wrote before the restart
+    QElapsedTimer m_sessionEnded; // since the last camera session ended
     QIcon iconConnected;
     QIcon iconDisconnected;
     // A reconnecting search that no camera answers still ends in the look-up.

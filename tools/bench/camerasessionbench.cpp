@@ -2,11 +2,14 @@
 // against a simulated camera (kvarel-devsim in a site namespace; the window in the app
 // namespace on an X display, a virtual one through xvfb-run when none is set):
 //   - from the click on a camera row to the panel filled, and to the first video frame;
+//   - from a click with no session open (the last one ended over a second before) to the
+//     panel filled;
 //   - from "Tak" on a save with a new address to the panel refilled at that address, with
 //     the simulator's restart time and the tool's fixed wait before its search taken off.
+// Over the maker's protocol (our network backend) or over ONVIF, as --protocol says.
 // Medians over several runs. Needs root for the namespaces.
 //
-//   kvarel-bench-camerasession [--runs 5]
+//   kvarel-bench-camerasession [--runs 5] [--protocol maker|onvif]
 
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"
@@ -89,10 +92,17 @@ int main(int argc, char *argv[])
                                      QStringLiteral("5"));
     const QCommandLineOption asUserOpt(QStringLiteral("as-user"),
                                        QStringLiteral("Without CAP_NET_ADMIN, as an ordinary desktop user runs it."));
+    const QCommandLineOption protocolOpt(QStringLiteral("protocol"),
+                                         QStringLiteral("maker (the maker's protocol) or onvif."),
+                                         QStringLiteral("name"), QStringLiteral("maker"));
     parser.addHelpOption();
-    parser.addOptions({runsOpt, asUserOpt});
+    parser.addOptions({runsOpt, asUserOpt, protocolOpt});
     parser.process(app);
     const int runs = qMax(1, parser.value(runsOpt).toInt());
+    const bool onvif = parser.value(protocolOpt) == QLatin1String("onvif");
+    // The simulated cameras speak both: the setting decides which one the window uses.
+    qputenv("KDC_CAMERA_SDK", onvif ? "onvif" : "network");
+    out(QStringLiteral("protocol: ") + (onvif ? QStringLiteral("ONVIF") : QStringLiteral("the maker's")));
 
     const QString reason = NetnsSite::unavailableReason();
     if (!reason.isEmpty()) {
@@ -172,6 +182,34 @@ int main(int argc, char *argv[])
     }
     out(QStringLiteral("click on a camera row to the panel filled: ") + summary(toPanel));
     out(QStringLiteral("click on a camera row to the first video frame: ") + summary(toFrame));
+
+    // A click with no session open: disconnected, and the pause after it long over.
+    QList<double> freshToPanel;
+    for (int i = 0; i < runs; ++i) {
+        if (connect->text() == QStringLiteral("Rozłącz"))
+            connect->trigger();
+        if (!waitFor([&] { return connect->text() != QStringLiteral("Rozłącz") && window.isEnabled(); }, 5000))
+            return fail("the session did not end");
+        QEventLoop pause;
+        QTimer::singleShot(timings().cameraLogoutPauseMs + 200, &pause, &QEventLoop::quit);
+        pause.exec();
+        const QString ip = i % 2 ? QStringLiteral("192.0.2.101") : cameraIp;
+        const QModelIndex row = rowOf(ip);
+        if (!row.isValid())
+            return fail("the camera row is gone");
+        // The same row again does not log in: move off it first.
+        list->clearSelection();
+        list->setCurrentIndex(QModelIndex());
+        QElapsedTimer t;
+        t.start();
+        list->setCurrentIndex(row);
+        if (!waitFor([&] { return connectedTo(ip); }, 15000)) {
+            out(QStringLiteral("fresh run %1: no session with %2").arg(i + 1).arg(ip));
+            return 1;
+        }
+        freshToPanel << double(t.elapsed());
+    }
+    out(QStringLiteral("click with no session open to the panel filled (goal 500 ms): ") + summary(freshToPanel));
 
     for (int i = 0; i < runs; ++i) {
         waitFor([&] { return rowOf(cameraIp).isValid(); }, 5000);
