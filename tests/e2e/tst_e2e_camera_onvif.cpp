@@ -13,6 +13,7 @@
 #include "base/runmode.h"
 #include "base/timings.h"
 #include "camera/networkconfigwidget.h"
+#include "support/camerawindowdriver.h"
 #include "support/modalanswerer.h"
 #include "support/netnssite.h"
 #include "video/instancewrapforvlc.h"
@@ -80,7 +81,7 @@ void keepMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 
 } // namespace
 
-class TestE2eCameraOnvif : public QObject
+class TestE2eCameraOnvif : public QObject, private CameraWindowDriver
 {
     Q_OBJECT
 private slots:
@@ -102,20 +103,11 @@ private slots:
     void bothProtocolsOnOneCamera();
 
 private:
-    template <typename T> T *child(const char *name) { return window->findChild<T *>(QString::fromLatin1(name)); }
-    template <typename T> T *field(const char *name) { return panel()->findChild<T *>(QString::fromLatin1(name)); }
-    NetworkConfigWidget *panel() { return window->findChild<NetworkConfigWidget *>(); }
-    QAbstractItemModel *list() { return child<QListView>("listView")->model(); }
-    QModelIndex row(const QString &ip);
-    bool clickRow(const QString &ip);
-    bool connectedTo(const QString &ip);
-    bool windowFree();
     // The operations the simulator saw for a camera, in order.
     QStringList onvifOps(const QString &mac) const;
 
     std::unique_ptr<NetnsSite> site;
     QTemporaryDir dir;
-    MainConfigWindow *window = nullptr;
 };
 
 void TestE2eCameraOnvif::initTestCase()
@@ -126,23 +118,9 @@ void TestE2eCameraOnvif::initTestCase()
     g_previous = qInstallMessageHandler(keepMessage);
     setRunMode(2);
     setVideoEnabled(true);
-    Timings &t = timings();
-    t.enableActionsMs = 10;
-    t.cameraLogoutPauseMs = 50;
-    t.cameraResearchAfterRebootMs = 1500; // the simulated cameras restart in 1 s
-    t.cameraResearchAfterDefaultMs = 1500;
-    t.cameraLookupNoAnswerMs = 1500;
-    t.cameraCloseLogoutWaitMs = 10;
-    t.cameraCloseCleanupWaitMs = 10;
-    t.ukdcpFirstCheckMs = 600000;
-    QFile f(dir.filePath(u("site.json")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(kSite);
-    f.close();
-    site = std::make_unique<NetnsSite>();
-    QVERIFY2(site->up(), qPrintable(site->error()));
-    QVERIFY2(site->startSimulator({u("--site"), f.fileName()}), qPrintable(site->error()));
-    QVERIFY2(site->enterApp(), qPrintable(site->error()));
+    shortenCameraWaits(); // the simulated cameras restart in 1 s
+    const QString error = startCameraSite(&site, dir.filePath(u("site.json")), kSite);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestE2eCameraOnvif::cleanupTestCase()
@@ -153,45 +131,13 @@ void TestE2eCameraOnvif::cleanupTestCase()
 
 void TestE2eCameraOnvif::init()
 {
-    window = new MainConfigWindow;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTest::qWait(timings().enableActionsMs + 50);
-    child<QAction>("actionKamery")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(list()->rowCount() >= 3, 5000);
+    QVERIFY(openCameraWindow(3));
 }
 
 void TestE2eCameraOnvif::cleanup()
 {
-    delete window;
-    window = nullptr;
+    closeWindow();
     qunsetenv("KDC_CAMERA_SDK");
-}
-
-QModelIndex TestE2eCameraOnvif::row(const QString &ip)
-{
-    const QModelIndexList hits = list()->match(list()->index(0, 0), Qt::DisplayRole, ip, 1, Qt::MatchExactly);
-    return hits.isEmpty() ? QModelIndex() : hits.first();
-}
-
-bool TestE2eCameraOnvif::clickRow(const QString &ip)
-{
-    if (!QTest::qWaitFor([&] { return row(ip).isValid(); }, 5000))
-        return false;
-    child<QListView>("listView")->setCurrentIndex(row(ip));
-    return true;
-}
-
-bool TestE2eCameraOnvif::connectedTo(const QString &ip)
-{
-    return child<QAction>("action_connect")->text() == u("Rozłącz") &&
-           field<QLineEdit>("lineEdit_IPAddress")->text() == ip;
-}
-
-bool TestE2eCameraOnvif::windowFree()
-{
-    return window->isEnabled() && child<QListView>("listView")->isEnabled() &&
-           window->findChild<DialogForWait *>()->isHidden();
 }
 
 QStringList TestE2eCameraOnvif::onvifOps(const QString &mac) const
@@ -266,49 +212,26 @@ void TestE2eCameraOnvif::saveNewAddressFindsCameraAgainByEndpoint()
 
 void TestE2eCameraOnvif::saveWithDhcpFindsCameraAgain()
 {
-    QVERIFY(clickRow(u("192.0.2.150")));
-    QTRY_VERIFY(connectedTo(u("192.0.2.150")));
-    site->clearEvents();
-    ModalAnswerer answerer;
-    answerer.queue(u("Tak"));
-    answerer.queue(u("OK"));
-    field<QCheckBox>("checkBox_enableDHCP")->setChecked(true);
-    QTest::mouseClick(field<QPushButton>("pushButton_sendConfig"), Qt::LeftButton);
-    const QString back = site->waitForEvent(u("camera-back"), {u("mac=00:12:41:6b:00:01")}, 15000);
-    QVERIFY(!back.isEmpty());
-    const QString leased = back.section(u("ip="), 1).section(QLatin1Char(' '), 0, 0);
-    QVERIFY2(leased.startsWith(u("192.0.2.2")), qPrintable(back));
-    QTRY_VERIFY_WITH_TIMEOUT(connectedTo(leased), 20000);
-    QVERIFY(field<QCheckBox>("checkBox_enableDHCP")->isChecked());
-    QVERIFY(!field<QLineEdit>("lineEdit_IPAddress")->isEnabled());
-    QTRY_VERIFY(windowFree());
+    QString why;
+    const QString leased = saveWithDhcpOn(*site, u("192.0.2.150"), u("00:12:41:6b:00:01"), &why);
+    QVERIFY2(!leased.isEmpty(), qPrintable(why));
+    QVERIFY2(leased.startsWith(u("192.0.2.2")), qPrintable(leased));
+    const QStringList ops = onvifOps(u("00:12:41:6b:00:01"));
+    QVERIFY2(ops.contains(u("SetNetworkInterfaces")) && !ops.contains(u("SetNetworkDefaultGateway")),
+             qPrintable(ops.join(u(" "))));
 }
 
 void TestE2eCameraOnvif::resetGivesTheToolsDefaults()
 {
     // Only "admin" with an empty password: the reset adds the tool's account and gives
     // "admin" the second password, which the next login finds by itself.
-    QVERIFY(clickRow(u("192.0.2.101")));
-    QTRY_VERIFY(connectedTo(u("192.0.2.101")));
-    site->clearEvents();
-    ModalAnswerer answerer;
-    answerer.queue(u("Tak"));
-    answerer.queue(u("OK"));
-    QTest::mouseClick(field<QPushButton>("pushButton_defaultConfig"), Qt::LeftButton);
-    const QString back = site->waitForEvent(u("camera-back"), {u("mac=00:12:41:6b:00:02")}, 20000);
-    QVERIFY(!back.isEmpty());
+    QString why;
+    QVERIFY2(!resetToDefaults(*site, u("192.0.2.101"), u("00:12:41:6b:00:02"), &why).isEmpty(), qPrintable(why));
     const QStringList ops = onvifOps(u("00:12:41:6b:00:02"));
     for (const char *op : {"SetImagingSettings", "DeleteOSD", "CreateUsers", "SetUser", "SetDNS",
                            "SetNetworkInterfaces", "SystemReboot"})
         QVERIFY2(ops.contains(u(op)), qPrintable(u(op) + u(": ") + ops.join(u(" "))));
     QVERIFY(!ops.contains(u("SetSystemFactoryDefault")));
-    const QString leased = back.section(u("ip="), 1).section(QLatin1Char(' '), 0, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(connectedTo(leased), 20000);
-    QCOMPARE(answerer.seen().at(1).title, u("Przywrócono pomyślnie"));
-    QCOMPARE(field<QLineEdit>("lineEdit_DNS_main")->text(), u("8.8.8.8"));
-    QCOMPARE(field<QLineEdit>("lineEdit_DNS_2")->text(), u("8.8.4.4"));
-    QVERIFY(field<QCheckBox>("checkBox_enableDHCP")->isChecked());
-    QTRY_VERIFY(windowFree());
 }
 
 void TestE2eCameraOnvif::wrongPasswordAsksAndLogsNoPassword_data()

@@ -10,6 +10,7 @@
 #include "base/runmode.h"
 #include "base/timings.h"
 #include "camera/networkconfigwidget.h"
+#include "support/camerawindowdriver.h"
 #include "support/modalanswerer.h"
 #include "support/netnssite.h"
 #include "video/instancewrapforvlc.h"
@@ -50,7 +51,7 @@ const char *const kSite = R"({
 
 } // namespace
 
-class TestE2eCameraSession : public QObject
+class TestE2eCameraSession : public QObject, private CameraWindowDriver
 {
     Q_OBJECT
 private slots:
@@ -68,18 +69,8 @@ private slots:
     void cameraStayingAwayIsReported();
 
 private:
-    template <typename T> T *child(const char *name) { return window->findChild<T *>(QString::fromLatin1(name)); }
-    template <typename T> T *field(const char *name) { return panel()->findChild<T *>(QString::fromLatin1(name)); }
-    NetworkConfigWidget *panel() { return window->findChild<NetworkConfigWidget *>(); }
-    QAbstractItemModel *list() { return child<QListView>("listView")->model(); }
-    bool hasRow(const QString &ip);
-    bool clickRow(const QString &ip);
-    bool connectedTo(const QString &ip);
-    bool windowFree();
-
     std::unique_ptr<NetnsSite> site;
     QTemporaryDir dir;
-    MainConfigWindow *window = nullptr;
 };
 
 void TestE2eCameraSession::initTestCase()
@@ -90,23 +81,9 @@ void TestE2eCameraSession::initTestCase()
     QVERIFY(dir.isValid());
     setRunMode(2);
     setVideoEnabled(true);
-    Timings &t = timings();
-    t.enableActionsMs = 10;
-    t.cameraLogoutPauseMs = 50;
-    t.cameraResearchAfterRebootMs = 1500; // the simulated cameras restart in 1 s
-    t.cameraResearchAfterDefaultMs = 1500;
-    t.cameraLookupNoAnswerMs = 1500;
-    t.cameraCloseLogoutWaitMs = 10;
-    t.cameraCloseCleanupWaitMs = 10;
-    t.ukdcpFirstCheckMs = 600000;
-    QFile f(dir.filePath(u("site.json")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(kSite);
-    f.close();
-    site = std::make_unique<NetnsSite>();
-    QVERIFY2(site->up(), qPrintable(site->error()));
-    QVERIFY2(site->startSimulator({u("--site"), f.fileName()}), qPrintable(site->error()));
-    QVERIFY2(site->enterApp(), qPrintable(site->error()));
+    shortenCameraWaits(); // the simulated cameras restart in 1 s
+    const QString error = startCameraSite(&site, dir.filePath(u("site.json")), kSite);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestE2eCameraSession::cleanupTestCase()
@@ -116,45 +93,12 @@ void TestE2eCameraSession::cleanupTestCase()
 
 void TestE2eCameraSession::init()
 {
-    window = new MainConfigWindow;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    // The actions are enabled a moment after the start (outside full options they are hidden).
-    QTest::qWait(timings().enableActionsMs + 50);
-    child<QAction>("actionKamery")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(list()->rowCount() >= 2, 5000);
+    QVERIFY(openCameraWindow(2));
 }
 
 void TestE2eCameraSession::cleanup()
 {
-    delete window;
-    window = nullptr;
-}
-
-bool TestE2eCameraSession::hasRow(const QString &ip)
-{
-    return !list()->match(list()->index(0, 0), Qt::DisplayRole, ip, 1, Qt::MatchExactly).isEmpty();
-}
-
-bool TestE2eCameraSession::clickRow(const QString &ip)
-{
-    if (!QTest::qWaitFor([&] { return hasRow(ip); }, 5000))
-        return false;
-    const QModelIndex hit = list()->match(list()->index(0, 0), Qt::DisplayRole, ip, 1, Qt::MatchExactly).first();
-    child<QListView>("listView")->setCurrentIndex(hit);
-    return true;
-}
-
-bool TestE2eCameraSession::connectedTo(const QString &ip)
-{
-    return child<QAction>("action_connect")->text() == u("Rozłącz") &&
-           field<QLineEdit>("lineEdit_IPAddress")->text() == ip;
-}
-
-bool TestE2eCameraSession::windowFree()
-{
-    return window->isEnabled() && child<QListView>("listView")->isEnabled() &&
-           window->findChild<DialogForWait *>()->isHidden();
+    closeWindow();
 }
 
 void TestE2eCameraSession::loginFillsPanelAndPlays()
@@ -230,46 +174,20 @@ void TestE2eCameraSession::saveNewAddressFindsCameraAgain()
 
 void TestE2eCameraSession::saveWithDhcpFindsCameraAgain()
 {
-    QVERIFY(clickRow(u("192.0.2.150")));
-    QTRY_VERIFY(connectedTo(u("192.0.2.150")));
-    site->clearEvents();
-    ModalAnswerer answerer;
-    answerer.queue(u("Tak"));
-    answerer.queue(u("OK"));
-    field<QCheckBox>("checkBox_enableDHCP")->setChecked(true);
-    QTest::mouseClick(field<QPushButton>("pushButton_sendConfig"), Qt::LeftButton);
-    const QString back = site->waitForEvent(u("camera-back"), {u("mac=00:12:41:6a:00:01")}, 15000);
-    QVERIFY(!back.isEmpty());
-    const QString leased = back.section(u("ip="), 1).section(QLatin1Char(' '), 0, 0);
-    QVERIFY2(leased.startsWith(u("192.0.2.2")), qPrintable(back));
-    QTRY_VERIFY_WITH_TIMEOUT(connectedTo(leased), 15000);
-    QVERIFY(field<QCheckBox>("checkBox_enableDHCP")->isChecked());
-    QVERIFY(!field<QLineEdit>("lineEdit_IPAddress")->isEnabled());
-    QTRY_VERIFY(windowFree());
+    QString why;
+    const QString leased = saveWithDhcpOn(*site, u("192.0.2.150"), u("00:12:41:6a:00:01"), &why);
+    QVERIFY2(!leased.isEmpty(), qPrintable(why));
+    QVERIFY2(leased.startsWith(u("192.0.2.2")), qPrintable(leased));
 }
 
 void TestE2eCameraSession::resetFindsCameraAgain()
 {
     // This camera has only "admin" with an empty password: the reset adds the tool's
     // account and gives "admin" the second password, which the next login finds by itself.
-    QVERIFY(clickRow(u("192.0.2.101")));
-    QTRY_VERIFY(connectedTo(u("192.0.2.101")));
-    site->clearEvents();
-    ModalAnswerer answerer;
-    answerer.queue(u("Tak"));
-    answerer.queue(u("OK"));
-    QTest::mouseClick(field<QPushButton>("pushButton_defaultConfig"), Qt::LeftButton);
-    QVERIFY(!site->waitForEvent(u("camera-write"), {u("mac=00:12:41:6a:00:02"), u("cmd=2 ")}, 15000).isEmpty());
-    const QString back = site->waitForEvent(u("camera-back"), {u("mac=00:12:41:6a:00:02")}, 20000);
-    QVERIFY(!back.isEmpty());
-    const QString leased = back.section(u("ip="), 1).section(QLatin1Char(' '), 0, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(connectedTo(leased), 20000);
-    QVERIFY(answerer.seen().size() >= 2);
-    QCOMPARE(answerer.seen().at(1).title, u("Przywrócono pomyślnie"));
-    QCOMPARE(field<QLineEdit>("lineEdit_DNS_main")->text(), u("8.8.8.8"));
-    QCOMPARE(field<QLineEdit>("lineEdit_DNS_2")->text(), u("8.8.4.4"));
-    QVERIFY(field<QCheckBox>("checkBox_enableDHCP")->isChecked());
-    QTRY_VERIFY(windowFree());
+    QString why;
+    QVERIFY2(!resetToDefaults(*site, u("192.0.2.101"), u("00:12:41:6a:00:02"), &why).isEmpty(), qPrintable(why));
+    // The account went over the maker's protocol (command 2, a new account).
+    QVERIFY(!site->events().filter(u("camera-write")).filter(u("mac=00:12:41:6a:00:02")).filter(u("cmd=2 ")).isEmpty());
 }
 
 void TestE2eCameraSession::cameraStayingAwayIsReported()
