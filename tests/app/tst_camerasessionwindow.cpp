@@ -30,6 +30,8 @@
 
 using Record = QHash<QString, QString>;
 using Op = FakeCameraSdk::Op;
+using Records = QList<Record>;
+Q_DECLARE_METATYPE(Records)
 
 namespace {
 
@@ -80,6 +82,8 @@ private slots:
     void failedLoginSearchesAgainOnTak();
     void restartFoundUnderNewAddress();
     void restartNotFound();
+    void restartFoundAtTheWrittenAddress_data();
+    void restartFoundAtTheWrittenAddress();
     void restartWithoutAnyAnswer();
     void resetKeepingAddressAsksAfterRetries();
     void closingLogsOutAndCleansUp();
@@ -366,6 +370,46 @@ void TestCameraSessionWindow::restartFoundUnderNewAddress()
     // Later clicks work as before.
     clickRow(u("192.0.2.101"));
     QCOMPARE(loginAddresses(*sdk).last(), u("192.0.2.101"));
+}
+
+void TestCameraSessionWindow::restartFoundAtTheWrittenAddress_data()
+{
+    QTest::addColumn<Records>("answers");
+    QTest::addColumn<bool>("found");
+    // The camera comes back without its MAC in its answer: the address just written is
+    // where it is, when one device only answers there.
+    QTest::newRow("alone at the written address") << Records{cameraAnswer(u("192.0.2.150"), QString())} << true;
+    QTest::newRow("two devices there") << Records{cameraAnswer(u("192.0.2.150"), QString()),
+                                                       cameraAnswer(u("192.0.2.150"), u("00:12:41:00:00:09"))}
+                                       << false;
+    QTest::newRow("elsewhere") << Records{cameraAnswer(u("192.0.2.151"), QString())} << false;
+}
+
+void TestCameraSessionWindow::restartFoundAtTheWrittenAddress()
+{
+    QFETCH(Records, answers);
+    QFETCH(bool, found);
+    connectedTo(2);
+    ModalAnswerer answerer;
+    answerer.queue(u("Tak"));
+    answerer.queue(u("OK"));
+    answerer.queue(u("Nie"));
+    panel()->findChild<QLineEdit *>(u("lineEdit_IPAddress"))->setText(u("192.0.2.150"));
+    QMetaObject::invokeMethod(panel(), "setNetWorkConfigInfo", Qt::QueuedConnection);
+    QTRY_COMPARE(panel()->writtenAddress(), u("192.0.2.150"));
+    QTRY_COMPARE(sdk->calls(Op::Logout).size(), 1);
+    QTest::qWait(60); // the search after the restart has started
+    for (const Record &r : answers)
+        answer(r);
+    if (found) {
+        QTRY_COMPARE(loginAddresses(*sdk), QStringList{u("192.0.2.150")});
+        QCOMPARE(answerer.seen().size(), 2);
+    } else {
+        QVERIFY(answerer.waitForBoxes(3, 5000));
+        QCOMPARE(answerer.seen().at(2).title, u("Nie znaleziono kamery"));
+        QVERIFY(sdk->calls(Op::Login).isEmpty());
+    }
+    QTRY_VERIFY(windowFree());
 }
 
 void TestCameraSessionWindow::restartNotFound()

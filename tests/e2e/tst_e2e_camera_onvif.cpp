@@ -58,7 +58,9 @@ const char *const kSite = R"({
     {"mac": "00:12:41:6b:00:05", "ip": "192.0.2.104", "discovery": "onvif", "serial": "ONV0005",
      "faults": {"onvifHttpDigestOnly": true, "onvifStreamUriAmpersand": true, "noStreamServer": true,
                 "onvifAuthFailStatus": 500}},
-    {"mac": "00:12:41:6b:00:06", "ip": "192.0.2.105", "discovery": "both", "serial": "CAM0006"}
+    {"mac": "00:12:41:6b:00:06", "ip": "192.0.2.105", "discovery": "both", "serial": "CAM0006"},
+    {"mac": "00:12:41:6b:00:07", "ip": "192.0.2.106", "discovery": "onvif", "serial": "ONV0007",
+     "faults": {"onvifHttpLateSeconds": 3}}
   ]
 })";
 
@@ -99,6 +101,7 @@ private slots:
     void cameraStayingAwayIsReported();
     void clockHoursOffTwoMatchesLinkLocalFirstAndAMissingOperation();
     void digestOnlyAndNoPictureDoNotHoldThePanel();
+    void cameraLateToServeHttpAfterItsRestart();
     void bothProtocolsOnOneCamera_data();
     void bothProtocolsOnOneCamera();
 
@@ -328,6 +331,28 @@ void TestE2eCameraOnvif::digestOnlyAndNoPictureDoNotHoldThePanel()
     QVERIFY2(link.contains(QLatin1Char('&')) && !link.contains(QLatin1Char('?')), qPrintable(link));
     QVERIFY(site->events().join(u("\n")).contains(u("camera-login mac=00:12:41:6b:00:05")));
     QVERIFY(windowFree());
+}
+
+void TestE2eCameraOnvif::cameraLateToServeHttpAfterItsRestart()
+{
+    // Back from its restart it refuses HTTP for 3 s more: the login after the re-find asks
+    // again until it serves, and the user never sees the failure question.
+    QVERIFY(clickRow(u("192.0.2.106")));
+    QTRY_VERIFY(connectedTo(u("192.0.2.106")));
+    site->clearEvents();
+    ModalAnswerer answerer;
+    answerer.queue(u("Tak"));
+    answerer.queue(u("OK"));
+    field<QLineEdit>("lineEdit_IPAddress")->setText(u("192.0.2.156"));
+    QTest::mouseClick(field<QPushButton>("pushButton_sendConfig"), Qt::LeftButton);
+    QVERIFY(!site->waitForEvent(u("camera-back"), {u("ip=192.0.2.156")}, 15000).isEmpty());
+    QElapsedTimer back;
+    back.start();
+    QTRY_VERIFY_WITH_TIMEOUT(connectedTo(u("192.0.2.156")), 20000);
+    QVERIFY2(back.elapsed() >= 2500, qPrintable(QString::number(back.elapsed())));
+    QTRY_VERIFY(windowFree());
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(1).title, u("Zapis pomyślny"));
 }
 
 void TestE2eCameraOnvif::bothProtocolsOnOneCamera_data()
