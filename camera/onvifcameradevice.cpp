@@ -287,7 +287,6 @@ bool OnvifCameraDevice::readNetworkSettings(CameraNetworkSettings *settings, Cam
         settings->dhcp = m_interface.dhcp;
         settings->mac = macText(m_interface.hwAddress);
         if (parts & CameraNetworkSettings::Address) {
-            settings->hostName = m_interface.name;
             settings->address = current ? QHostAddress(current->address) : QHostAddress();
             settings->mask = current ? QHostAddress(DeviceMgmt::prefixToMask(current->prefixLength)) : QHostAddress();
             const Result<QStringList> gateway = DeviceMgmt::callGetNetworkDefaultGateway(*m_client, m_device);

@@ -10,6 +10,7 @@
 #include "app/dialogforwait.h"
 #include "app/devicelistroles.h"
 #include "app/mainconfigwindow.h"
+#include "base/cameracredentials.h"
 #include "base/runmode.h"
 #include "base/timings.h"
 #include "camera/networkconfigwidget.h"
@@ -228,6 +229,10 @@ void TestE2eCameraOnvif::resetGivesTheToolsDefaults()
 {
     // Only "admin" with an empty password: the reset adds the tool's account and gives
     // "admin" the second password, which the next login finds by itself.
+    {
+        QMutexLocker lock(&g_logLock);
+        g_log.clear();
+    }
     QString why;
     QVERIFY2(!resetToDefaults(*site, u("192.0.2.101"), u("00:12:41:6b:00:02"), &why).isEmpty(), qPrintable(why));
     const QStringList ops = onvifOps(u("00:12:41:6b:00:02"));
@@ -235,6 +240,13 @@ void TestE2eCameraOnvif::resetGivesTheToolsDefaults()
                            "SetNetworkInterfaces", "SystemReboot"})
         QVERIFY2(ops.contains(u(op)), qPrintable(u(op) + u(": ") + ops.join(u(" "))));
     QVERIFY(!ops.contains(u("SetSystemFactoryDefault")));
+    // That password went to the camera and, with the link, to the player: never to the log.
+    const QString second = CameraCredentials::current().secondPassword;
+    QMutexLocker lock(&g_logLock);
+    const QString log = g_log.join(u("\n"));
+    QVERIFY(!log.isEmpty());
+    QVERIFY(!log.contains(second));
+    QVERIFY(!log.contains(QString::fromLatin1(QUrl::toPercentEncoding(second))));
 }
 
 void TestE2eCameraOnvif::wrongPasswordAsksAndLogsNoPassword_data()
