@@ -378,7 +378,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
     </message>
     <message>
         <location line="+65"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+988"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+992"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -425,7 +425,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-597"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-601"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
@@ -582,7 +582,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>The device did not confirm the write and does not answer. It may have taken the new settings and be restarting.&lt;br&gt;The tool will now keep looking for it in the list.</translation>
     </message>
     <message>
-        <location line="+85"/>
+        <location line="+89"/>
         <source>Rozłącz</source>
         <translation>Disconnect</translation>
     </message>
@@ -592,7 +592,7 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Disconnect from the camera</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+23"/>
         <source>Rozłączono połączenie z kamerą</source>
         <translation>Disconnected from the camera</translation>
     </message>
@@ -617,15 +617,15 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Could not connect to the camera with MAC address %1&lt;br&gt;Search for the camera again and connect to it?</translation>
     </message>
     <message>
-        <location line="-475"/>
-        <location line="+478"/>
+        <location line="-480"/>
+        <location line="+483"/>
         <location line="+68"/>
         <location line="+16"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="-845"/>
+        <location line="-850"/>
         <source>Filtr: adres, MAC, model</source>
         <translation>Filter: address, MAC, model</translation>
     </message>
@@ -652,7 +652,7 @@ This is not necessarily an error if the device was configured for a different ne
     </message>
     <message>
         <location line="+273"/>
-        <location line="+478"/>
+        <location line="+483"/>
         <location line="+68"/>
         <location line="+16"/>
         <source>Nie</source>
