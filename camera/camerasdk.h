@@ -43,7 +43,8 @@ public:
 
 // The backend the free functions use. By default: on Windows the maker's library when
 // it loads, otherwise (and everywhere else) the built-in network backend; the environment
-// variable KDC_CAMERA_SDK ("network" or "vendor") chooses explicitly.
+// variable KDC_CAMERA_SDK ("network" or "vendor") chooses explicitly. (Its third value,
+// "onvif", is the camera session's: it puts every camera on ONVIF instead of this SDK.)
 CameraSdkBackend *cameraSdkBackend();
 // Replaces the backend (not owned; nullptr restores the default). Tests install a fake.
 void setCameraSdkBackend(CameraSdkBackend *backend);

@@ -4,6 +4,7 @@
 
 #include "base/cameracredentials.h"
 #include "camera/accountsmanager.h"
+#include "camera/camerablocks.h"
 #include "camera/cameraparametersmanager.h"
 #include "camera/cameraresetflow.h"
 #include "camera/camerasaveflow.h"
@@ -105,6 +106,7 @@ private slots:
     void saveWithDhcpWritesDhcpAndDnsOnly();
     void resetGivesTheToolsDefaultsWithoutFactoryReset_data();
     void resetGivesTheToolsDefaultsWithoutFactoryReset();
+    void passwordChangeKeepsTheLevelAndTheSessionGoesOn();
     void renameCreatesTheNewNameBeforeDeletingTheOld();
     void renameThatCannotCreateLeavesTheOldAccount();
     void whatTheCameraDoesNotOfferIsNotSupported_data();
@@ -413,6 +415,31 @@ void TestOnvifCameraDevice::resetGivesTheToolsDefaultsWithoutFactoryReset()
         QCOMPARE(setUser.size(), 1);
         QVERIFY(setUser.first().body.contains(">admin<"));
     }
+}
+
+void TestOnvifCameraDevice::passwordChangeKeepsTheLevelAndTheSessionGoesOn()
+{
+    QVERIFY(login(QStringLiteral("kvarel"), QStringLiteral("stare")));
+    // The session's own account carries its password's digest, for the dialog's check of
+    // the old one; the camera reveals no other.
+    QList<CameraUser> users;
+    QVERIFY(m_device->readUsers(&users, 1000));
+    QCOMPARE(users.size(), 3);
+    QCOMPARE(users.at(1).name, QStringLiteral("kvarel"));
+    QCOMPARE(users.at(1).storedPassword, CameraBlock::passwordDigest("stare"));
+    QVERIFY(users.at(0).storedPassword.isEmpty());
+
+    const CameraWriteResult r = m_device->changePassword(QStringLiteral("kvarel"), QByteArray(), QStringLiteral("nowe-hasło"), 1000);
+    QVERIFY2(r.ok(), qPrintable(r.toString()));
+    QCOMPARE(r.code, 1L);
+    const QByteArray set = requestsFor(QStringLiteral("SetUser")).first().body;
+    QVERIFY(set.contains(">kvarel<"));
+    QVERIFY(set.contains(">Operator<")); // the level it had
+    QVERIFY(set.contains(QStringLiteral("nowe-hasło").toUtf8()));
+    // The calls that follow go with the new password.
+    QCOMPARE(m_device->client()->password(), QStringLiteral("nowe-hasło"));
+    QVERIFY(m_device->readUsers(&users, 1000));
+    QCOMPARE(users.at(1).storedPassword, CameraBlock::passwordDigest(QStringLiteral("nowe-hasło").toUtf8()));
 }
 
 void TestOnvifCameraDevice::renameCreatesTheNewNameBeforeDeletingTheOld()
