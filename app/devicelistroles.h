@@ -9,16 +9,16 @@
 // every other role from it (IntercomListItem).
 namespace DeviceListRole {
 enum : int {
-    Mac = Qt::UserRole,            // six hex pairs joined by "-": what a restarted device is found by
-    Model = Qt::UserRole + 2,      // model name; a camera row has none
-    Conflicts = Qt::UserRole + 24, // QStringList: MACs of the other devices listed under the same address
-    Mechanism = Qt::UserRole + 25, // int, ListedDevice::Mechanism: how the row's first answer came
+    Mac = Qt::UserRole,                 // six hex pairs joined by "-": what a restarted device is found by
+    Model = Qt::UserRole + 2,           // model name; a camera row has none
+    Conflicts = Qt::UserRole + 24,      // QStringList: MACs of the other devices listed under the same address
+    Mechanism = Qt::UserRole + 25,      // int, ListedDevice::Mechanism: how the row's first answer came
     ServiceAddress = Qt::UserRole + 26, // camera: the device service of its ProbeMatch (empty without one)
     Endpoint = Qt::UserRole + 27,       // camera: its WS-Discovery endpoint reference, kept across restarts
     AnswersSearch = Qt::UserRole + 28,  // camera: bool, it answered the 20-byte camera search
     MacSource = Qt::UserRole + 29,      // camera: int, MacOrigin: where the row's MAC came from
-    Record = Qt::UserRole + 32,    // the intercom's Ukdcp::DeviceRecord
-    FirstKey,                      // one role a record key, in the key table's order: the key's text
+    Record = Qt::UserRole + 32,         // the intercom's Ukdcp::DeviceRecord
+    FirstKey,                           // one role a record key, in the key table's order: the key's text
 };
 
 // Where a camera row's MAC came from: an endpoint reference need not hold the camera's MAC.

@@ -1042,8 +1042,8 @@ void MainConfigWindow::loginToCamera()
     }
     const QString user = isNormalMode() ? credentials.account : ui->lineEdit_userName->text();
     const QModelIndex row = loginRow();
-    session->useProtocolFor({QUrl(row.data(DeviceListRole::ServiceAddress).toString()),
-                             row.data(DeviceListRole::AnswersSearch).toBool()});
+    session->useProtocolFor(
+        {QUrl(row.data(DeviceListRole::ServiceAddress).toString()), row.data(DeviceListRole::AnswersSearch).toBool()});
     if (session->login(ui->comboBox_ipAddress->currentText(), ui->lineEdit_port->text(), user,
                        ui->lineEdit_pass->text())) {
         takeMacFromCamera();
@@ -1209,11 +1209,10 @@ QModelIndex MainConfigWindow::findPreviousRow()
         }
     }
     if (!m_writtenAddress.isEmpty()) {
-        const QModelIndexList hits = proxyModel->match(proxyModel->index(0, 0), Qt::DisplayRole, m_writtenAddress,
-                                                       2, Qt::MatchExactly);
+        const QModelIndexList hits =
+            proxyModel->match(proxyModel->index(0, 0), Qt::DisplayRole, m_writtenAddress, 2, Qt::MatchExactly);
         if (hits.size() == 1) {
-            qCDebug(lcApp) << "MainConfigWindow::findPreviousCamera : found at the written address"
-                           << m_writtenAddress;
+            qCDebug(lcApp) << "MainConfigWindow::findPreviousCamera : found at the written address" << m_writtenAddress;
             return hits.first();
         }
     }

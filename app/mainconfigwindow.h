@@ -174,8 +174,8 @@ private:
     // The camera session (login, logout, reconnection state) and what the window keeps of it.
     CameraSession *session = nullptr;
     QVariant lastMac;
-    QString m_lastEndpoint;   // endpoint reference of the row chosen last
-    QString m_writtenAddress; // the fixed address a save wrote before the restart
+    QString m_lastEndpoint;       // endpoint reference of the row chosen last
+    QString m_writtenAddress;     // the fixed address a save wrote before the restart
     QElapsedTimer m_sessionEnded; // since the last camera session ended
     QIcon iconConnected;
     QIcon iconDisconnected;

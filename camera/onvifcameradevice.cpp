@@ -438,7 +438,8 @@ CameraWriteResult OnvifCameraDevice::addUser(const CameraUser &user, const QStri
     useTimeout(timeoutMs);
     // The tool's accounts configure the camera: an unknown group gets the level that may.
     const QString level = userLevels().contains(user.group) ? user.group : QStringLiteral("Administrator");
-    return writeResult(DeviceMgmt::callCreateUsers(*m_client, m_device, {DeviceMgmt::User{user.name, password, level}}));
+    return writeResult(
+        DeviceMgmt::callCreateUsers(*m_client, m_device, {DeviceMgmt::User{user.name, password, level}}));
 }
 
 CameraWriteResult OnvifCameraDevice::renameUser(const QString &oldName, const QString &newName, int timeoutMs)
@@ -599,8 +600,8 @@ CameraWriteResult OnvifCameraDevice::writeImageSettings(const CameraImageSetting
     if (channel.channel != 0)
         return noted({CameraOutcome::InvalidArgument, false, codeOf(Outcome::InvalidArgument)});
     useTimeout(timeoutMs);
-    return writeResult(Imaging::callSetIrCutFilter(*m_client, m_imaging, m_videoSourceToken,
-                                                   irCutFilterText(channel.irCutMode)));
+    return writeResult(
+        Imaging::callSetIrCutFilter(*m_client, m_imaging, m_videoSourceToken, irCutFilterText(channel.irCutMode)));
 }
 
 QString OnvifCameraDevice::streamLink(const QString &address, const QString &user, const QString &password) const

@@ -28,11 +28,11 @@ QByteArray MediaSource::encodedLocation(const QString &text)
         const int at = authority.lastIndexOf(QLatin1Char('@'));
         const QByteArray host = (at >= 0 ? authority.left(at + 1).toUtf8() : QByteArray()) +
                                 QUrl::toPercentEncoding(authority.mid(at + 1), ":[]");
-        return QByteArrayLiteral("rtsp://") + host +
-               QByteArrayLiteral("/user=") + QUrl::toPercentEncoding(m.captured(2), literal) +
-               QByteArrayLiteral("_password=") + QUrl::toPercentEncoding(m.captured(3), literal) +
-               QByteArrayLiteral("_channel=") + m.captured(4).toLatin1() + QByteArrayLiteral("_stream=") +
-               m.captured(5).toLatin1() + QByteArrayLiteral(".sdp?real_stream");
+        return QByteArrayLiteral("rtsp://") + host + QByteArrayLiteral("/user=") +
+               QUrl::toPercentEncoding(m.captured(2), literal) + QByteArrayLiteral("_password=") +
+               QUrl::toPercentEncoding(m.captured(3), literal) + QByteArrayLiteral("_channel=") +
+               m.captured(4).toLatin1() + QByteArrayLiteral("_stream=") + m.captured(5).toLatin1() +
+               QByteArrayLiteral(".sdp?real_stream");
     }
     // Tolerant parsing turns a "%" that starts no escape into "%25" and encodes what a URL
     // cannot hold.

@@ -380,7 +380,7 @@ void TestCameraSessionWindow::restartFoundAtTheWrittenAddress_data()
     // where it is, when one device only answers there.
     QTest::newRow("alone at the written address") << Records{cameraAnswer(u("192.0.2.150"), QString())} << true;
     QTest::newRow("two devices there") << Records{cameraAnswer(u("192.0.2.150"), QString()),
-                                                       cameraAnswer(u("192.0.2.150"), u("00:12:41:00:00:09"))}
+                                                  cameraAnswer(u("192.0.2.150"), u("00:12:41:00:00:09"))}
                                        << false;
     QTest::newRow("elsewhere") << Records{cameraAnswer(u("192.0.2.151"), QString())} << false;
 }

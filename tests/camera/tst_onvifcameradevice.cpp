@@ -31,15 +31,15 @@ const QByteArray Timg = "http://www.onvif.org/ver20/imaging/wsdl";
 
 // Every service on the one loopback server (the addresses are moved onto its host; PORT
 // becomes its port).
-const QByteArray ServicesAll = envelope(
-    Tds, "<x:GetServicesResponse>"
-         "<x:Service><x:Namespace>http://www.onvif.org/ver10/device/wsdl</x:Namespace>"
-         "<x:XAddr>http://192.0.2.10:PORT/onvif/device_service</x:XAddr></x:Service>"
-         "<x:Service><x:Namespace>http://www.onvif.org/ver10/media/wsdl</x:Namespace>"
-         "<x:XAddr>http://192.0.2.10:PORT/onvif/media_service</x:XAddr></x:Service>"
-         "<x:Service><x:Namespace>http://www.onvif.org/ver20/imaging/wsdl</x:Namespace>"
-         "<x:XAddr>http://192.0.2.10:PORT/onvif/imaging_service</x:XAddr></x:Service>"
-         "</x:GetServicesResponse>");
+const QByteArray ServicesAll =
+    envelope(Tds, "<x:GetServicesResponse>"
+                  "<x:Service><x:Namespace>http://www.onvif.org/ver10/device/wsdl</x:Namespace>"
+                  "<x:XAddr>http://192.0.2.10:PORT/onvif/device_service</x:XAddr></x:Service>"
+                  "<x:Service><x:Namespace>http://www.onvif.org/ver10/media/wsdl</x:Namespace>"
+                  "<x:XAddr>http://192.0.2.10:PORT/onvif/media_service</x:XAddr></x:Service>"
+                  "<x:Service><x:Namespace>http://www.onvif.org/ver20/imaging/wsdl</x:Namespace>"
+                  "<x:XAddr>http://192.0.2.10:PORT/onvif/imaging_service</x:XAddr></x:Service>"
+                  "</x:GetServicesResponse>");
 
 const QByteArray UsersWithoutKvarel =
     envelope(Tds, "<x:GetUsersResponse><x:User><tt:Username>admin</tt:Username><tt:UserLevel>Administrator</"
@@ -74,7 +74,8 @@ QHash<QString, Reply> cameraAnswers(int port)
         {QStringLiteral("GetStreamUri"), ok(StreamUri)},
         {QStringLiteral("GetOSDs"), ok(Osds)},
         {QStringLiteral("SetOSD"), empty(Trt, "SetOSDResponse")},
-        {QStringLiteral("CreateOSD"), ok(envelope(Trt, "<x:CreateOSDResponse><x:OSDToken>OSD_9</x:OSDToken></x:CreateOSDResponse>"))},
+        {QStringLiteral("CreateOSD"),
+         ok(envelope(Trt, "<x:CreateOSDResponse><x:OSDToken>OSD_9</x:OSDToken></x:CreateOSDResponse>"))},
         {QStringLiteral("DeleteOSD"), empty(Trt, "DeleteOSDResponse")},
         {QStringLiteral("GetImagingSettings"), ok(ImagingSettings)},
         {QStringLiteral("SetImagingSettings"), empty(Timg, "SetImagingSettingsResponse")},
@@ -87,7 +88,6 @@ Reply fault(int status, const QByteArray &body)
 }
 
 } // namespace
-
 
 class TestOnvifCameraDevice : public QObject
 {
@@ -213,20 +213,17 @@ void TestOnvifCameraDevice::loginOutcomes_data()
     QTest::newRow("wrong password as 500 NotAuthorized")
         << "GetNetworkInterfaces" << 500 << FaultNotAuthorized << false << CameraOutcome::AuthFailed << QString();
     QTest::newRow("wrong password as a SOAP 1.1 fault")
-        << "GetDeviceInformation" << 400 << FaultSoap11NotAuthorized << false << CameraOutcome::AuthFailed
-        << QString();
-    QTest::newRow("clock refused: garbage") << "GetSystemDateAndTime" << 200 << QByteArray("<html>no</html>")
-                                            << false << CameraOutcome::Malformed << QString();
-    QTest::newRow("no GetServices: GetCapabilities")
-        << "GetServices" << 400 << FaultActionNotSupported << true << CameraOutcome::Ok
-        << QStringLiteral("GetCapabilities");
+        << "GetDeviceInformation" << 400 << FaultSoap11NotAuthorized << false << CameraOutcome::AuthFailed << QString();
+    QTest::newRow("clock refused: garbage") << "GetSystemDateAndTime" << 200 << QByteArray("<html>no</html>") << false
+                                            << CameraOutcome::Malformed << QString();
+    QTest::newRow("no GetServices: GetCapabilities") << "GetServices" << 400 << FaultActionNotSupported << true
+                                                     << CameraOutcome::Ok << QStringLiteral("GetCapabilities");
     QTest::newRow("no identity: the login stands")
         << "GetDeviceInformation" << 400 << FaultActionNotSupported << true << CameraOutcome::Ok << QString();
     QTest::newRow("no profiles: the login stands without a link")
         << "GetProfiles" << 400 << FaultActionNotSupported << true << CameraOutcome::Ok << QString();
-    QTest::newRow("no interface: no login")
-        << "GetNetworkInterfaces" << 400 << FaultActionNotSupported << false << CameraOutcome::NotSupported
-        << QString();
+    QTest::newRow("no interface: no login") << "GetNetworkInterfaces" << 400 << FaultActionNotSupported << false
+                                            << CameraOutcome::NotSupported << QString();
 }
 
 void TestOnvifCameraDevice::loginOutcomes()
@@ -429,7 +426,8 @@ void TestOnvifCameraDevice::passwordChangeKeepsTheLevelAndTheSessionGoesOn()
     QCOMPARE(users.at(1).storedPassword, CameraBlock::passwordDigest("stare"));
     QVERIFY(users.at(0).storedPassword.isEmpty());
 
-    const CameraWriteResult r = m_device->changePassword(QStringLiteral("kvarel"), QByteArray(), QStringLiteral("nowe-hasło"), 1000);
+    const CameraWriteResult r =
+        m_device->changePassword(QStringLiteral("kvarel"), QByteArray(), QStringLiteral("nowe-hasło"), 1000);
     QVERIFY2(r.ok(), qPrintable(r.toString()));
     QCOMPARE(r.code, 1L);
     const QByteArray set = requestsFor(QStringLiteral("SetUser")).first().body;
@@ -460,9 +458,8 @@ void TestOnvifCameraDevice::renameCreatesTheNewNameBeforeDeletingTheOld()
     });
     const CameraWriteResult r = m_device->renameUser(QStringLiteral("kvarel"), QStringLiteral("serwis"), 1000);
     QVERIFY2(r.ok(), qPrintable(r.toString()));
-    QCOMPARE(operationsAfterLogin(),
-             QStringList({QStringLiteral("GetUsers"), QStringLiteral("CreateUsers"), QStringLiteral("GetUsers"),
-                          QStringLiteral("DeleteUsers")}));
+    QCOMPARE(operationsAfterLogin(), QStringList({QStringLiteral("GetUsers"), QStringLiteral("CreateUsers"),
+                                                  QStringLiteral("GetUsers"), QStringLiteral("DeleteUsers")}));
     const QByteArray create = requestsFor(QStringLiteral("CreateUsers")).first().body;
     QVERIFY(create.contains(">serwis<"));
     QVERIFY(create.contains(">Operator<")); // the old account's level
@@ -573,8 +570,8 @@ void TestOnvifCameraDevice::displayFlagsCreateAndDeleteOsds()
     d.changed = CameraDisplaySettings::ShowTime | CameraDisplaySettings::Title;
     m_loginRequests = m_server->requests().size();
     QVERIFY(m_device->writeDisplay(d, 10000).ok());
-    QCOMPARE(operationsAfterLogin(), QStringList({QStringLiteral("GetOSDs"), QStringLiteral("DeleteOSD"),
-                                                  QStringLiteral("SetOSD")}));
+    QCOMPARE(operationsAfterLogin(),
+             QStringList({QStringLiteral("GetOSDs"), QStringLiteral("DeleteOSD"), QStringLiteral("SetOSD")}));
     QVERIFY(requestsFor(QStringLiteral("DeleteOSD")).first().body.contains(">OSD_Clock<"));
     const QByteArray set = requestsFor(QStringLiteral("SetOSD")).first().body;
     QVERIFY(set.contains("token=\"OSD_Title\""));
@@ -589,8 +586,8 @@ void TestOnvifCameraDevice::displayFlagsCreateAndDeleteOsds()
     d.changed = CameraDisplaySettings::ShowTime | CameraDisplaySettings::ShowTitle | CameraDisplaySettings::Title;
     m_loginRequests = m_server->requests().size();
     QVERIFY(m_device->writeDisplay(d, 10000).ok());
-    QCOMPARE(operationsAfterLogin(), QStringList({QStringLiteral("GetOSDs"), QStringLiteral("CreateOSD"),
-                                                  QStringLiteral("CreateOSD")}));
+    QCOMPARE(operationsAfterLogin(),
+             QStringList({QStringLiteral("GetOSDs"), QStringLiteral("CreateOSD"), QStringLiteral("CreateOSD")}));
     const QList<FakeSoapServer::Request> created = requestsFor(QStringLiteral("CreateOSD"));
     QVERIFY(created.at(0).body.contains(">DateAndTime<"));
     QVERIFY(created.at(1).body.contains(">Plain<"));

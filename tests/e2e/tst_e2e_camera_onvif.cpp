@@ -7,8 +7,8 @@
 // password in any log; a camera that stays away in the "not found" question; and the
 // quirks of real cameras, by the requests the simulator saw and what the user sees.
 
-#include "app/dialogforwait.h"
 #include "app/devicelistroles.h"
+#include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
 #include "base/cameracredentials.h"
 #include "base/runmode.h"
@@ -182,8 +182,8 @@ void TestE2eCameraOnvif::loginOverOnvifFillsPanel()
 
     const QStringList ops = onvifOps(u("00:12:41:6b:00:01"));
     QVERIFY2(!ops.isEmpty() && ops.first() == u("GetSystemDateAndTime"), qPrintable(ops.join(u(" "))));
-    for (const char *op : {"GetNetworkInterfaces", "GetNetworkDefaultGateway", "GetDNS", "GetProfiles",
-                           "GetStreamUri", "GetUsers"})
+    for (const char *op :
+         {"GetNetworkInterfaces", "GetNetworkDefaultGateway", "GetDNS", "GetProfiles", "GetStreamUri", "GetUsers"})
         QVERIFY2(ops.contains(u(op)), op);
     QVERIFY(!site->events().join(u("\n")).contains(u("proto=maker")));
     // The picture plays: the player got the account with the link.

@@ -124,7 +124,8 @@ public:
         const QString leased = comeBack(site, mac, why);
         if (leased.isEmpty())
             return QString();
-        if (!field<QCheckBox>("checkBox_enableDHCP")->isChecked() || field<QLineEdit>("lineEdit_IPAddress")->isEnabled())
+        if (!field<QCheckBox>("checkBox_enableDHCP")->isChecked() ||
+            field<QLineEdit>("lineEdit_IPAddress")->isEnabled())
             return failed(why, QStringLiteral("the panel does not show DHCP on"));
         return leased;
     }
@@ -173,8 +174,7 @@ private:
     // The camera's restart, and the window logged in to it where it came back.
     QString comeBack(NetnsSite &site, const QString &mac, QString *why)
     {
-        const QString back =
-            site.waitForEvent(QStringLiteral("camera-back"), {QStringLiteral("mac=") + mac}, 20000);
+        const QString back = site.waitForEvent(QStringLiteral("camera-back"), {QStringLiteral("mac=") + mac}, 20000);
         if (back.isEmpty())
             return failed(why, QStringLiteral("the camera did not come back"));
         const QString address = addressIn(back);

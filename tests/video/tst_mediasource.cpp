@@ -72,10 +72,11 @@ void TestMediaSource::otherLinksAsAWhole()
              QByteArray("rtsp://192.0.2.7/a%20b"));
     // A camera's own link form with the player's account before the host (an ONVIF camera
     // hands out its link, the player adds the account, already percent-encoded).
-    QCOMPARE(MediaSource::encodedLocation(
-                 QStringLiteral("rtsp://admin:%25Tz8%21m@192.0.2.7:554/user=admin_password=x_channel=1_stream=0.sdp"
-                                "?real_stream")),
-             QByteArray("rtsp://admin:%25Tz8%21m@192.0.2.7:554/user=admin_password=x_channel=1_stream=0.sdp?real_stream"));
+    QCOMPARE(
+        MediaSource::encodedLocation(
+            QStringLiteral("rtsp://admin:%25Tz8%21m@192.0.2.7:554/user=admin_password=x_channel=1_stream=0.sdp"
+                           "?real_stream")),
+        QByteArray("rtsp://admin:%25Tz8%21m@192.0.2.7:554/user=admin_password=x_channel=1_stream=0.sdp?real_stream"));
 }
 
 void TestMediaSource::passwordMasked_data()
