@@ -192,14 +192,8 @@ void TestE2eCameraOnvif::loginOverOnvifFillsPanel()
 
 void TestE2eCameraOnvif::saveNewAddressFindsCameraAgainByEndpoint()
 {
-    QVERIFY(clickRow(u("192.0.2.100")));
-    QTRY_VERIFY(connectedTo(u("192.0.2.100")));
-    site->clearEvents();
     ModalAnswerer answerer;
-    answerer.queue(u("Tak"));
-    answerer.queue(u("OK"));
-    field<QLineEdit>("lineEdit_IPAddress")->setText(u("192.0.2.150"));
-    QTest::mouseClick(field<QPushButton>("pushButton_sendConfig"), Qt::LeftButton);
+    QVERIFY(saveFixedAddress(*site, u("192.0.2.100"), u("192.0.2.150"), &answerer));
     QVERIFY(!site->waitForEvent(u("camera-restart"), {u("mac=00:12:41:6b:00:01")}, 15000).isEmpty());
     const QStringList ops = onvifOps(u("00:12:41:6b:00:01"));
     QVERIFY2(ops.count(u("SetNetworkInterfaces")) == 1 && ops.contains(u("SystemReboot")) &&
@@ -284,14 +278,9 @@ void TestE2eCameraOnvif::wrongPasswordAsksAndLogsNoPassword()
 
 void TestE2eCameraOnvif::cameraStayingAwayIsReported()
 {
-    QVERIFY(clickRow(u("192.0.2.102")));
-    QTRY_VERIFY(connectedTo(u("192.0.2.102")));
     ModalAnswerer answerer;
-    answerer.queue(u("Tak"));
-    answerer.queue(u("OK"));
+    QVERIFY(saveFixedAddress(*site, u("192.0.2.102"), u("192.0.2.152"), &answerer));
     answerer.queue(u("Nie"));
-    field<QLineEdit>("lineEdit_IPAddress")->setText(u("192.0.2.152"));
-    QTest::mouseClick(field<QPushButton>("pushButton_sendConfig"), Qt::LeftButton);
     QVERIFY(answerer.waitForBoxes(3, 25000));
     QCOMPARE(answerer.seen().at(2).title, u("Nie znaleziono kamery"));
     QTRY_VERIFY(windowFree());
@@ -349,14 +338,8 @@ void TestE2eCameraOnvif::cameraLateToServeHttpAfterItsRestart()
 {
     // Back from its restart it refuses HTTP for 3 s more: the login after the re-find asks
     // again until it serves, and the user never sees the failure question.
-    QVERIFY(clickRow(u("192.0.2.106")));
-    QTRY_VERIFY(connectedTo(u("192.0.2.106")));
-    site->clearEvents();
     ModalAnswerer answerer;
-    answerer.queue(u("Tak"));
-    answerer.queue(u("OK"));
-    field<QLineEdit>("lineEdit_IPAddress")->setText(u("192.0.2.156"));
-    QTest::mouseClick(field<QPushButton>("pushButton_sendConfig"), Qt::LeftButton);
+    QVERIFY(saveFixedAddress(*site, u("192.0.2.106"), u("192.0.2.156"), &answerer));
     QVERIFY(!site->waitForEvent(u("camera-back"), {u("ip=192.0.2.156")}, 15000).isEmpty());
     QElapsedTimer back;
     back.start();

@@ -154,14 +154,8 @@ void TestE2eCameraSession::otherRunModesLogIn()
 
 void TestE2eCameraSession::saveNewAddressFindsCameraAgain()
 {
-    QVERIFY(clickRow(u("192.0.2.100")));
-    QTRY_VERIFY(connectedTo(u("192.0.2.100")));
-    site->clearEvents();
     ModalAnswerer answerer;
-    answerer.queue(u("Tak"));
-    answerer.queue(u("OK"));
-    field<QLineEdit>("lineEdit_IPAddress")->setText(u("192.0.2.150"));
-    QTest::mouseClick(field<QPushButton>("pushButton_sendConfig"), Qt::LeftButton);
+    QVERIFY(saveFixedAddress(*site, u("192.0.2.100"), u("192.0.2.150"), &answerer));
     QVERIFY(!site->waitForEvent(u("camera-restart"), {u("mac=00:12:41:6a:00:01")}, 15000).isEmpty());
     QVERIFY(!site->waitForEvent(u("camera-back"), {u("ip=192.0.2.150")}, 10000).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(connectedTo(u("192.0.2.150")), 15000);
@@ -192,13 +186,9 @@ void TestE2eCameraSession::resetFindsCameraAgain()
 
 void TestE2eCameraSession::cameraStayingAwayIsReported()
 {
-    QVERIFY(clickRow(u("192.0.2.102")));
-    QTRY_VERIFY(connectedTo(u("192.0.2.102")));
     ModalAnswerer answerer;
-    answerer.queue(u("Tak"));
-    answerer.queue(u("OK"));
+    QVERIFY(saveFixedAddress(*site, u("192.0.2.102"), QString(), &answerer));
     answerer.queue(u("Nie"));
-    QTest::mouseClick(field<QPushButton>("pushButton_sendConfig"), Qt::LeftButton);
     QVERIFY(answerer.waitForBoxes(3, 20000));
     QCOMPARE(answerer.seen().at(2).title, u("Nie znaleziono kamery"));
     QTRY_VERIFY(windowFree());

@@ -110,6 +110,22 @@ public:
     // at ip, runs the flow with "Tak" and OK and waits until the window is logged in to the
     // camera where it came back; it gives that address, or nothing with the reason in *why.
 
+    // Logs in to the camera at ip and saves newAddress as its fixed address (an empty one:
+    // the address it has), answering "Tak" and OK on answerer. False when no session came up.
+    bool saveFixedAddress(NetnsSite &site, const QString &ip, const QString &newAddress, ModalAnswerer *answerer)
+    {
+        QString why;
+        if (!logInTo(ip, &why))
+            return false;
+        site.clearEvents();
+        answerer->queue(QStringLiteral("Tak"));
+        answerer->queue(QStringLiteral("OK"));
+        if (!newAddress.isEmpty())
+            field<QLineEdit>("lineEdit_IPAddress")->setText(newAddress);
+        QTest::mouseClick(field<QPushButton>("pushButton_sendConfig"), Qt::LeftButton);
+        return true;
+    }
+
     // DHCP switched on and saved: the camera comes back with a lease.
     QString saveWithDhcpOn(NetnsSite &site, const QString &ip, const QString &mac, QString *why)
     {
