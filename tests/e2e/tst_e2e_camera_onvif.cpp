@@ -61,7 +61,9 @@ const char *const kSite = R"({
                 "onvifAuthFailStatus": 500}},
     {"mac": "00:12:41:6b:00:06", "ip": "192.0.2.105", "discovery": "both", "serial": "CAM0006"},
     {"mac": "00:12:41:6b:00:07", "ip": "192.0.2.106", "discovery": "onvif", "serial": "ONV0007",
-     "faults": {"onvifHttpLateSeconds": 3}}
+     "faults": {"onvifHttpLateSeconds": 3}},
+    {"mac": "00:12:41:6b:00:08", "ip": "192.0.2.107", "discovery": "onvif", "serial": "ONV0008",
+     "faults": {"onvifAuthFailStatus": 500}}
   ]
 })";
 
@@ -249,6 +251,7 @@ void TestE2eCameraOnvif::wrongPasswordAsksAndLogsNoPassword_data()
     QTest::addColumn<QString>("mac");
     QTest::newRow("NotAuthorized fault") << u("192.0.2.103") << u("00:12:41:6b:00:04");
     QTest::newRow("HTTP Digest 401") << u("192.0.2.104") << u("00:12:41:6b:00:05");
+    QTest::newRow("NotAuthorized fault in a 500") << u("192.0.2.107") << u("00:12:41:6b:00:08");
 }
 
 void TestE2eCameraOnvif::wrongPasswordAsksAndLogsNoPassword()
