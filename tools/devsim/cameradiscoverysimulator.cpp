@@ -52,8 +52,12 @@ CameraDiscoverySimulator::CameraDiscoverySimulator(const QList<SimCamera *> &cam
     , m_cameras(cameras)
     , m_pacer(pacer)
 {
-    for (const SimCamera *camera : cameras)
+    for (const SimCamera *camera : cameras) {
         m_faults.insert(camera, faultOverlay(siteFaults, camera->spec().json));
+        // Before any Hello is sent for the restart, so that it names the new reference.
+        if (fault(camera, QStringLiteral("newEndpointOnRestart")).toBool())
+            connect(camera, &SimCamera::cameBack, this, [this, camera] { ++m_restarts[camera]; });
+    }
 }
 
 void CameraDiscoverySimulator::setSiteInterface(const QString &name)
@@ -189,15 +193,25 @@ QByteArray CameraDiscoverySimulator::searchAnswer(const SimCamera *camera) const
     return encodeAnswer(formB ? AnswerKind::FormB : AnswerKind::FormA, fields, ret.isDouble() ? ret.toInt() : 100);
 }
 
-QString CameraDiscoverySimulator::endpointOf(const SimCamera *camera)
+QString CameraDiscoverySimulator::endpointOf(const SimCamera *camera) const
 {
     // Many cameras' endpoint references do not hold their MAC: the site may name one.
-    const QString given = camera->spec().json.value(QStringLiteral("endpoint")).toString();
-    if (!given.isEmpty())
-        return given;
-    const QString macHex = QString::fromLatin1(camera->mac().toHex());
-    const bool colon = camera->spec().json.value(QStringLiteral("endpointForm")).toString() == QLatin1String("colon");
-    return QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-") + (colon ? Ukdcp::macBytesToText(camera->mac()) : macHex);
+    QString endpoint = camera->spec().json.value(QStringLiteral("endpoint")).toString();
+    if (endpoint.isEmpty()) {
+        const QString macHex = QString::fromLatin1(camera->mac().toHex());
+        const bool colon =
+            camera->spec().json.value(QStringLiteral("endpointForm")).toString() == QLatin1String("colon");
+        endpoint = QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-") +
+                   (colon ? Ukdcp::macBytesToText(camera->mac()) : macHex);
+    }
+    const int restarts = m_restarts.value(camera);
+    if (restarts == 0)
+        return endpoint;
+    // A name-based UUID of the first reference and the restart: new each time, and no MAC in it.
+    static const QUuid space(QStringLiteral("6c1f0f4e-6f1a-4f3b-9d55-0b8e2a7c1d3e"));
+    return QStringLiteral("urn:uuid:") +
+           QUuid::createUuidV5(space, endpoint + QLatin1Char('/') + QString::number(restarts))
+               .toString(QUuid::WithoutBraces);
 }
 
 QString CameraDiscoverySimulator::xaddrsOf(const SimCamera *camera) const

@@ -39,6 +39,8 @@ class WirePacer;
 //   probeTwoMatches=true    two ProbeMatches to each probe, the first with empty XAddrs
 //   probeXAddrsLinkLocalFirst=true  XAddrs list an IPv6 link-local and a 169.254.x.y URL
 //                           before the camera's own
+//   newEndpointOnRestart=true  a new endpoint reference after each restart (one that holds
+//                           no MAC), as cameras that make it up at boot do
 //   helloBye=true           a Bye to 239.255.255.250:3702 when the camera goes down for a
 //                           restart and a Hello (its new XAddrs, the same endpoint) when it
 //                           is back; only with a site interface (--iface), so only inside
@@ -69,8 +71,9 @@ public:
     // Binds both sockets; false (with a message on standard error) when one cannot bind.
     bool start();
 
-    // The WS-Discovery endpoint reference of a camera: the same across its restarts.
-    static QString endpointOf(const SimCamera *camera);
+    // The WS-Discovery endpoint reference of a camera: the same across its restarts, unless
+    // it has the newEndpointOnRestart quirk.
+    QString endpointOf(const SimCamera *camera) const;
 
 private:
     void readSearches();
@@ -97,5 +100,6 @@ private:
     QString m_interface;
     quint16 m_onvifPort = 80;
     QHash<const SimCamera *, int> m_instance; // WS-Discovery InstanceId, one up at each restart
+    QHash<const SimCamera *, int> m_restarts; // of the cameras with newEndpointOnRestart
     QHash<const SimCamera *, QStringList> m_heardProbes; // "sender:port identifier" answered, the newest last
 };

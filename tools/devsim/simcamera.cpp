@@ -13,12 +13,15 @@
 
 namespace {
 
-QByteArray accountRecord(const QByteArray &name, const QByteArray &digest, const QList<QByteArray> &rights)
+QByteArray accountRecord(const QByteArray &name, const QByteArray &digest, bool admin)
 {
+    static const QList<QByteArray> adminRights{QByteArrayLiteral("ShutDown"), QByteArrayLiteral("NetConfig"),
+                                               QByteArrayLiteral("Account"), QByteArrayLiteral("Monitor_01")};
+    static const QList<QByteArray> userRights{QByteArrayLiteral("NetConfig"), QByteArrayLiteral("Monitor_01")};
     CameraAccountRecord r;
     std::memset(r.bytes, 0, sizeof(r.bytes));
-    r.setRights(rights);
-    r.setGroup(name == "admin" ? QByteArrayLiteral("admin") : QByteArrayLiteral("user"));
+    r.setRights(admin ? adminRights : userRights);
+    r.setGroup(admin ? QByteArrayLiteral("admin") : QByteArrayLiteral("user"));
     r.setName(name);
     r.setPassword(digest);
     return QByteArray(reinterpret_cast<const char *>(r.bytes), CameraAccountRecord::Size);
@@ -26,9 +29,6 @@ QByteArray accountRecord(const QByteArray &name, const QByteArray &digest, const
 
 QList<QByteArray> initialAccounts(const QJsonObject &json, QHash<QString, QString> *plain)
 {
-    static const QList<QByteArray> adminRights{QByteArrayLiteral("ShutDown"), QByteArrayLiteral("NetConfig"),
-                                               QByteArrayLiteral("Account"), QByteArrayLiteral("Monitor_01")};
-    static const QList<QByteArray> userRights{QByteArrayLiteral("NetConfig"), QByteArrayLiteral("Monitor_01")};
     QList<QByteArray> records;
     if (json.contains(QStringLiteral("accounts"))) {
         const QJsonArray list = json.value(QStringLiteral("accounts")).toArray();
@@ -41,17 +41,18 @@ QList<QByteArray> initialAccounts(const QJsonObject &json, QHash<QString, QStrin
                 a.contains(QStringLiteral("digest"))
                     ? a.value(QStringLiteral("digest")).toString().toUtf8()
                     : CameraBlock::passwordDigest(a.value(QStringLiteral("password")).toString().toUtf8());
+            const QString group = a.value(QStringLiteral("group"))
+                                      .toString(name == "admin" ? QStringLiteral("admin") : QStringLiteral("user"));
             if (!name.isEmpty() && records.size() < 60)
-                records << accountRecord(name, digest, name == "admin" ? adminRights : userRights);
+                records << accountRecord(name, digest, group == QLatin1String("admin"));
         }
         return records;
     }
     const CameraCredentials &tool = CameraCredentials::current();
     plain->insert(QStringLiteral("admin"), QString());
     plain->insert(tool.account, tool.defaultPassword);
-    records << accountRecord(QByteArrayLiteral("admin"), CameraBlock::passwordDigest(QByteArray()), adminRights);
-    records << accountRecord(tool.account.toUtf8(), CameraBlock::passwordDigest(tool.defaultPassword.toUtf8()),
-                             adminRights);
+    records << accountRecord(QByteArrayLiteral("admin"), CameraBlock::passwordDigest(QByteArray()), true);
+    records << accountRecord(tool.account.toUtf8(), CameraBlock::passwordDigest(tool.defaultPassword.toUtf8()), true);
     return records;
 }
 

@@ -45,8 +45,9 @@ public:
     // password field holds the password's stored form (CameraBlock::passwordDigest).
     // Initially "admin" with the empty password and the tool's default account
     // (CameraCredentials), unless the device's JSON has "accounts":
-    //   [ {"name": "admin", "password": ""}, {"name": "jan", "digest": "LkM7s2Ht"} ]
-    // (an account given only by its "digest" has no clear password, so no ONVIF login)
+    //   [ {"name": "admin", "password": ""}, {"name": "jan", "digest": "LkM7s2Ht", "group": "admin"} ]
+    // (an account given only by its "digest" has no clear password, so no ONVIF login; its
+    // "group" is "admin" or "user", by default "admin" for the account named admin only)
     QList<QByteArray> accountRecords() const { return m_accounts; }
     void setAccountRecords(const QList<QByteArray> &records);
     QStringList accountNames() const;
