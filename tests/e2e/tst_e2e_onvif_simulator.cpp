@@ -10,9 +10,9 @@
 #include "camera/camerasdk.h"
 #include "onvif/camerasearchcodec.h"
 #include "support/netnssite.h"
+#include "support/rawonvif.h"
 
 #include <QAuthenticator>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -68,12 +68,11 @@ QJsonObject camera(int n, const QJsonObject &faults = {})
 
 enum class Auth { None, Digest, WrongPassword, UnknownUser, PasswordText, StaleCreated, NoZone, CameraClock };
 
-// A WS-Security header as a client writes it: Base64(SHA-1(nonce + created + password)).
+// A WS-Security header as a client writes it, right or wrong in one way.
 QString securityHeader(Auth auth, qint64 clockOffsetSeconds = 0)
 {
     if (auth == Auth::None)
         return QString();
-    const QByteArray nonce = QByteArray::fromHex("0123456789abcdef0011223344556677");
     QDateTime created = QDateTime::currentDateTimeUtc();
     if (auth == Auth::StaleCreated)
         created = created.addSecs(-3600);
@@ -84,70 +83,18 @@ QString securityHeader(Auth auth, qint64 clockOffsetSeconds = 0)
         createdText.chop(1); // no "Z": local time of nowhere
     const QString user = auth == Auth::UnknownUser ? u("nobody") : u("admin");
     const QString password = auth == Auth::WrongPassword ? u("wrong") : Password;
-    const bool text = auth == Auth::PasswordText;
-    const QString value =
-        text ? password
-             : QString::fromLatin1(
-                   QCryptographicHash::hash(nonce + createdText.toUtf8() + password.toUtf8(), QCryptographicHash::Sha1)
-                       .toBase64());
-    const QString type = text ? u("#PasswordText") : u("#PasswordDigest");
-    return u("<s:Header><wsse:Security "
-             "xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\" "
-             "xmlns:wsu=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd\">"
-             "<wsse:UsernameToken><wsse:Username>") +
-           user +
-           u("</wsse:Username><wsse:Password Type=\"http://docs.oasis-open.org/wss/2004/01/"
-             "oasis-200401-wss-username-token-profile-1.0") +
-           type + u("\">") + value +
-           u("</wsse:Password><wsse:Nonce EncodingType=\"http://docs.oasis-open.org/wss/2004/01/"
-             "oasis-200401-soap-message-security-1.0#Base64Binary\">") +
-           QString::fromLatin1(nonce.toBase64()) + u("</wsse:Nonce><wsu:Created>") + createdText +
-           u("</wsu:Created></wsse:UsernameToken></wsse:Security></s:Header>");
+    return RawOnvif::securityHeader(user, password, createdText,
+                                    QByteArray::fromHex("0123456789abcdef0011223344556677"),
+                                    auth == Auth::PasswordText);
 }
 
-// prolog: what comes between the XML declaration and the envelope.
-QByteArray envelope(const QString &header, const QString &body, const QString &prolog = QString())
-{
-    return (u("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + prolog +
-            u("<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
-              "xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\" "
-              "xmlns:trt=\"http://www.onvif.org/ver10/media/wsdl\" "
-              "xmlns:timg=\"http://www.onvif.org/ver20/imaging/wsdl\" "
-              "xmlns:tt=\"http://www.onvif.org/ver10/schema\">") +
-            header + u("<s:Body>") + body + u("</s:Body></s:Envelope>"))
-        .toUtf8();
-}
-
-struct Reply
-{
-    int status = 0;
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QByteArray body;
-    QByteArray challenge; // WWW-Authenticate
-};
+using RawOnvif::envelope;
+using RawOnvif::Reply;
+using RawOnvif::textOf;
 
 Reply post(QNetworkAccessManager *nam, int camera, const QString &path, const QByteArray &body)
 {
-    QNetworkRequest request(QUrl(u("http://") + ipOf(camera) + path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/soap+xml; charset=utf-8"));
-    request.setTransferTimeout(10000);
-    std::unique_ptr<QNetworkReply> reply(nam->post(request, body));
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    if (!reply->isFinished())
-        finished.wait(15000);
-    Reply r;
-    r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.error = reply->error();
-    r.body = reply->readAll();
-    r.challenge = reply->rawHeader("WWW-Authenticate");
-    return r;
-}
-
-// The text of the first element with this local name, whatever its prefix.
-QString textOf(const QByteArray &xml, const QString &name)
-{
-    const QRegularExpression re(u("<(?:\\w+:)?") + name + u("(?:\\s[^>]*)?>([^<]*)</"));
-    return re.match(QString::fromUtf8(xml)).captured(1);
+    return RawOnvif::post(nam, QUrl(u("http://") + ipOf(camera) + path), body);
 }
 
 // A unicast WS-Discovery probe to one camera; returns the answers that arrive within the
@@ -213,6 +160,7 @@ private slots:
     void oneAccountListForEveryProtocol();
     void displayAndImageAreTheCameraBlocks();
     void rebootMovesTheCameraAndKeepsItsEndpoint();
+    void newEndpointAfterEachRestart();
     void onvifUtilViewsSetsAddressSwitchesDhcpAndReboots();
 
 private:
@@ -239,6 +187,7 @@ void TestOnvifSimulatorE2e::initTestCase()
         camera(5, {{u("onvifAuthFailStatus"), 401}, {u("onvifStreamUriAmpersand"), true}}),
         camera(6, {{u("probeTwoMatches"), true}, {u("probeXAddrsLinkLocalFirst"), true}}),
         camera(7, {{u("helloBye"), true}, {u("onvifHttpLateSeconds"), 5}}),
+        camera(8, {{u("newEndpointOnRestart"), true}}),
     };
     const QJsonObject site{
         {u("cameras"), cameras}, {u("restartSeconds"), RestartMs / 1000.0}, {u("dhcpPool"), u("192.0.2.200")}};
@@ -506,16 +455,9 @@ void TestOnvifSimulatorE2e::streamLinks()
 void TestOnvifSimulatorE2e::oneAccountListForEveryProtocol()
 {
     const auto digestLogin = [this](const QString &user, const QString &password) {
-        // The header of securityHeader() for any account.
-        QString header = securityHeader(Auth::Digest);
-        const QByteArray nonce = QByteArray::fromHex("0123456789abcdef0011223344556677");
-        const QString created = textOf(header.toUtf8(), u("Created"));
-        const QString digest = QString::fromLatin1(
-            QCryptographicHash::hash(nonce + created.toUtf8() + password.toUtf8(), QCryptographicHash::Sha1)
-                .toBase64());
-        header.replace(QRegularExpression(u("<wsse:Username>[^<]*<")), u("<wsse:Username>") + user + u("<"));
-        header.replace(QRegularExpression(u("(#PasswordDigest\">)[^<]*<")), u("\\1") + digest + u("<"));
-        return post(m_nam.get(), 1, Device, envelope(header, u("<tds:GetDeviceInformation/>"))).status;
+        return post(m_nam.get(), 1, Device,
+                    envelope(RawOnvif::securityHeader(user, password), u("<tds:GetDeviceInformation/>")))
+            .status;
     };
     QCOMPARE(H264_DVR_Init(nullptr, 0), 1L);
     H264_DVR_SetConnectionTime(2000, 1);
@@ -691,6 +633,26 @@ void TestOnvifSimulatorE2e::rebootMovesTheCameraAndKeepsItsEndpoint()
     QCOMPARE(matches.size(), 1);
     QCOMPARE(textOf(matches.at(0), u("Address")), endpoint);
     QCOMPARE(textOf(matches.at(0), u("XAddrs")), u("http://192.0.2.157/onvif/device_service"));
+}
+
+void TestOnvifSimulatorE2e::newEndpointAfterEachRestart()
+{
+    // Each restart gives the camera a reference of its own, none of them with its MAC.
+    const QString mac = u("mac=") + macOf(8);
+    QStringList endpoints{textOf(probe(ipOf(8)).value(0), u("Address"))};
+    for (int restart = 1; restart <= 2; ++restart) {
+        m_site->clearEvents();
+        QCOMPARE(post(m_nam.get(), 8, Device, envelope(securityHeader(Auth::Digest), u("<tds:SystemReboot/>"))).status,
+                 200);
+        QVERIFY(!m_site->waitForEvent(u("camera-back"), {mac, u("ip=") + ipOf(8)}).isEmpty());
+        endpoints << textOf(probe(ipOf(8)).value(0), u("Address"));
+    }
+    for (const QString &endpoint : qAsConst(endpoints)) {
+        QVERIFY2(endpoint.startsWith(u("urn:uuid:")) && endpoints.count(endpoint) == 1,
+                 qPrintable(endpoints.join(u(" "))));
+    }
+    for (const QString &endpoint : endpoints.mid(1))
+        QVERIFY2(!endpoint.endsWith(QString(macOf(8)).remove(QLatin1Char(':'))), qPrintable(endpoint));
 }
 
 QString TestOnvifSimulatorE2e::runOnvifUtil(const QString &ip, const QString &commands)
