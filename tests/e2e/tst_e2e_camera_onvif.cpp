@@ -5,7 +5,10 @@
 // DHCP and a reset end with the camera found again (by its endpoint reference where that
 // holds no MAC) and logged in anew; a wrong password ends in the failure question with no
 // password in any log; a camera that stays away in the "not found" question; and the
-// quirks of real cameras, by the requests the simulator saw and what the user sees.
+// quirks of real cameras, by the requests the simulator saw and what the user sees. The
+// panel's account and display buttons over ONVIF are checked by what the camera then takes
+// from a client written here; a camera whose endpoint reference changes at its restart is
+// found again at the address just written.
 
 #include "app/devicelistroles.h"
 #include "app/dialogforwait.h"
@@ -13,10 +16,14 @@
 #include "base/cameracredentials.h"
 #include "base/runmode.h"
 #include "base/timings.h"
+#include "camera/changepassworddialog.h"
+#include "camera/changeusernamedialog.h"
+#include "camera/guichangedialog.h"
 #include "camera/networkconfigwidget.h"
 #include "support/camerawindowdriver.h"
 #include "support/modalanswerer.h"
 #include "support/netnssite.h"
+#include "support/rawonvif.h"
 #include "video/instancewrapforvlc.h"
 #include "video/mediaplayer.h"
 #include "video/videosurface.h"
@@ -24,6 +31,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
@@ -63,11 +71,19 @@ const char *const kSite = R"({
     {"mac": "00:12:41:6b:00:07", "ip": "192.0.2.106", "discovery": "onvif", "serial": "ONV0007",
      "faults": {"onvifHttpLateSeconds": 3}},
     {"mac": "00:12:41:6b:00:08", "ip": "192.0.2.107", "discovery": "onvif", "serial": "ONV0008",
-     "faults": {"onvifAuthFailStatus": 500}}
+     "faults": {"onvifAuthFailStatus": 500}},
+    {"mac": "00:12:41:6b:00:09", "ip": "192.0.2.108", "discovery": "onvif", "serial": "ONV0009",
+     "accounts": [{"name": "jan", "password": "Stare-Haslo-4821", "group": "admin"},
+                  {"name": "gosc", "password": "Gosc-Haslo-1177"}]},
+    {"mac": "00:12:41:6b:00:0a", "ip": "192.0.2.109", "discovery": "onvif", "serial": "ONV0010",
+     "endpoint": "urn:uuid:8d2e4b6a-1c3f-4e5d-8a7b-9c0d1e2f3a4b", "faults": {"newEndpointOnRestart": true}}
   ]
 })";
 
 const char *const kWrongPassword = "Zle-Haslo-7319";
+// Camera 9's only administrator, "jan", and the password the window gives it.
+const char *const kJanPassword = "Stare-Haslo-4821";
+const char *const kNewPassword = "Nowe-Haslo-5930";
 
 // Every message of the program's debug stream, to look for a password in.
 QMutex g_logLock;
@@ -107,13 +123,25 @@ private slots:
     void cameraLateToServeHttpAfterItsRestart();
     void bothProtocolsOnOneCamera_data();
     void bothProtocolsOnOneCamera();
+    void accountsManagedInTheWindow();
+    void displaySwitchedInTheWindow();
+    void foundAgainAtTheWrittenAddress();
 
 private:
     // The operations the simulator saw for a camera, in order.
     QStringList onvifOps(const QString &mac) const;
+    // A request of the client written here to a camera's service as this account.
+    RawOnvif::Reply ask(const QString &ip, const QString &user, const QString &password, const QString &body,
+                        const QString &service = u("device_service"));
+    // Fills the visible dialog's fields as typed and presses its OK.
+    template <typename Dialog> bool fillAndAccept(const QList<QPair<const char *, QString>> &fields);
+    static void clearLog();
+    // Whether a password shows in the program's log or the simulator's events.
+    bool leaked(const QString &password) const;
 
     std::unique_ptr<NetnsSite> site;
     QTemporaryDir dir;
+    QNetworkAccessManager nam;
 };
 
 void TestE2eCameraOnvif::initTestCase()
@@ -379,6 +407,171 @@ void TestE2eCameraOnvif::bothProtocolsOnOneCamera()
     if (!onvif)
         QVERIFY(!site->waitForEvent(u("camera-login"), {u("mac=00:12:41:6b:00:06"), u("result=1"), proto}).isEmpty());
     QTRY_VERIFY(windowFree());
+}
+
+RawOnvif::Reply TestE2eCameraOnvif::ask(const QString &ip, const QString &user, const QString &password,
+                                        const QString &body, const QString &service)
+{
+    return RawOnvif::post(&nam, QUrl(u("http://") + ip + u("/onvif/") + service),
+                          RawOnvif::envelope(RawOnvif::securityHeader(user, password), body));
+}
+
+template <typename Dialog> bool TestE2eCameraOnvif::fillAndAccept(const QList<QPair<const char *, QString>> &fields)
+{
+    Dialog *dialog = panel()->findChild<Dialog *>();
+    if (!dialog || !QTest::qWaitFor([&] { return dialog->isVisible(); }, 10000))
+        return false;
+    for (const auto &f : fields) {
+        auto *edit = dialog->template findChild<QLineEdit *>(QString::fromLatin1(f.first));
+        if (!edit)
+            return false;
+        edit->clear();
+        QTest::keyClicks(edit, f.second);
+    }
+    // Returns once the dialog's own message box is answered.
+    dialog->template findChild<QDialogButtonBox *>(u("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    return true;
+}
+
+void TestE2eCameraOnvif::clearLog()
+{
+    QMutexLocker lock(&g_logLock);
+    g_log.clear();
+}
+
+bool TestE2eCameraOnvif::leaked(const QString &password) const
+{
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(password));
+    QMutexLocker lock(&g_logLock);
+    for (const QString &text : {g_log.join(u("\n")), site->events().join(u("\n"))}) {
+        if (text.contains(password) || text.contains(encoded))
+            return true;
+    }
+    return false;
+}
+
+void TestE2eCameraOnvif::accountsManagedInTheWindow()
+{
+    // "jan" is camera 9's only administrator: the window logs in with it.
+    const QString ip = u("192.0.2.108");
+    const QString mac = u("00:12:41:6b:00:09");
+    clearLog();
+    child<QLineEdit>("lineEdit_userName")->setText(u("jan"));
+    child<QLineEdit>("lineEdit_pass")->setText(u(kJanPassword));
+    QVERIFY(clickRow(ip));
+    QTRY_VERIFY_WITH_TIMEOUT(connectedTo(ip) && windowFree(), 10000);
+    QVERIFY(!site->waitForEvent(u("camera-login"), {u("mac=") + mac, u("user=jan"), u("result=1"), u("proto=onvif")})
+                 .isEmpty());
+    site->clearEvents();
+    const QString getUsers = u("<tds:GetUsers/>");
+
+    // The password, as a user changes it.
+    ModalAnswerer answerer;
+    QTest::mouseClick(field<QPushButton>("pushButton_changePassword"), Qt::LeftButton);
+    QVERIFY(fillAndAccept<ChangePasswordDialog>({{"lineEdit_oldPassword", u(kJanPassword)},
+                                                 {"lineEdit_newPassword", u(kNewPassword)},
+                                                 {"lineEdit_newPassword_repeat", u(kNewPassword)}}));
+    QVERIFY(answerer.waitForBoxes(1, 10000));
+    QCOMPARE(answerer.seen().at(0).title, u("Zmieniono hasło"));
+    QVERIFY(onvifOps(mac).contains(u("SetUser")));
+    QCOMPARE(ask(ip, u("jan"), u(kNewPassword), getUsers).status, 200);
+    const RawOnvif::Reply old = ask(ip, u("jan"), u(kJanPassword), getUsers);
+    QVERIFY2(old.status != 200 && old.body.contains("NotAuthorized"), old.body.constData());
+
+    // The name: the new account first, then the old one goes, and the camera keeps an
+    // administrator all along (it refuses to delete its last one).
+    site->clearEvents();
+    QTest::mouseClick(field<QPushButton>("pushButton_changeUserName"), Qt::LeftButton);
+    QVERIFY(fillAndAccept<ChangeUserNameDialog>({{"lineEdit", u("janek")}}));
+    QVERIFY(answerer.waitForBoxes(2, 10000));
+    QCOMPARE(answerer.seen().at(1).title, u("Zmieniono nazwę użytkownika"));
+    const QStringList ops = onvifOps(mac);
+    QVERIFY2(ops.contains(u("CreateUsers")) && ops.contains(u("DeleteUsers")) &&
+                 ops.indexOf(u("CreateUsers")) < ops.indexOf(u("DeleteUsers")),
+             qPrintable(ops.join(u(" "))));
+    // The old account was deleted by the new one: it worked before the old one went.
+    for (const QString &line : site->events()) {
+        if (line.contains(u("op=DeleteUsers")) && line.contains(u("onvif-request")))
+            QVERIFY2(line.contains(u("user=janek")) && line.contains(u("status=200")), qPrintable(line));
+    }
+    const RawOnvif::Reply users = ask(ip, u("janek"), u(kNewPassword), getUsers);
+    QCOMPARE(users.status, 200);
+    const QString list = QString::fromUtf8(users.body);
+    QVERIFY2(list.contains(QRegularExpression(u("<tt:Username>janek</tt:Username>\\s*<tt:UserLevel>Administrator<"))),
+             qPrintable(list));
+    QVERIFY2(!list.contains(u(">jan<")) && list.contains(u(">gosc<")), qPrintable(list));
+    for (const char *password : {kNewPassword, kJanPassword}) {
+        const RawOnvif::Reply gone = ask(ip, u("jan"), u(password), getUsers);
+        QVERIFY2(gone.status != 200 && gone.body.contains("NotAuthorized"), gone.body.constData());
+    }
+    QTRY_VERIFY(windowFree());
+    QVERIFY(connectedTo(ip));
+
+    // Neither password shows anywhere: the program's log or the camera's events.
+    QVERIFY(!leaked(u(kJanPassword)));
+    QVERIFY(!leaked(u(kNewPassword)));
+}
+
+void TestE2eCameraOnvif::displaySwitchedInTheWindow()
+{
+    // Camera 8 as it started: "admin" with no password, the clock and the title shown.
+    const QString ip = u("192.0.2.107");
+    const QString mac = u("00:12:41:6b:00:08");
+    QVERIFY(clickRow(ip));
+    QTRY_VERIFY_WITH_TIMEOUT(connectedTo(ip) && windowFree(), 10000);
+    const auto osds = [&] {
+        const RawOnvif::Reply r = ask(ip, u("admin"), QString(), u("<trt:GetOSDs/>"), u("media_service"));
+        return r.status == 200 ? QString::fromUtf8(r.body) : u("status %1").arg(r.status);
+    };
+    const QString before = osds();
+    QVERIFY2(before.contains(u("DateAndTime")), qPrintable(before));
+    site->clearEvents();
+    ModalAnswerer answerer;
+    for (const bool on : {false, true}) {
+        QTest::mouseClick(field<QPushButton>("pushButton_osdOff"), Qt::LeftButton);
+        auto *dialog = panel()->findChild<GuiChangeDialog *>();
+        QTRY_VERIFY(dialog->isVisible());
+        auto *showTime = dialog->findChild<QCheckBox *>(u("checkBox_showTime"));
+        QCOMPARE(showTime->isChecked(), !on);
+        showTime->click();
+        QCOMPARE(showTime->isChecked(), on);
+        dialog->findChild<QDialogButtonBox *>(u("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(answerer.waitForBoxes(on ? 2 : 1, 10000));
+        QCOMPARE(answerer.seen().last().title, u("Zmieniono dane"));
+        const QString now = osds();
+        QVERIFY2(now.contains(u("DateAndTime")) == on, qPrintable(now));
+        QVERIFY2(now.contains(u("Plain")), qPrintable(now)); // the title stays
+    }
+    const QStringList ops = onvifOps(mac);
+    QVERIFY2(ops.contains(u("DeleteOSD")) && ops.contains(u("CreateOSD")), qPrintable(ops.join(u(" "))));
+    QTRY_VERIFY(windowFree());
+    QVERIFY(connectedTo(ip));
+}
+
+void TestE2eCameraOnvif::foundAgainAtTheWrittenAddress()
+{
+    // Camera 10 makes up a new endpoint reference at each start and gives no MAC in it:
+    // after its restart only the address just written leads back to it.
+    const QString mac = u("00:12:41:6b:00:0a");
+    QVERIFY(QTest::qWaitFor([&] { return row(u("192.0.2.109")).isValid(); }, 5000));
+    const QString endpointBefore = row(u("192.0.2.109")).data(DeviceListRole::Endpoint).toString();
+    QVERIFY(!endpointBefore.isEmpty());
+    clearLog();
+    ModalAnswerer answerer;
+    QVERIFY(saveFixedAddress(*site, u("192.0.2.109"), u("192.0.2.159"), &answerer));
+    QVERIFY(!site->waitForEvent(u("camera-back"), {u("mac=") + mac, u("ip=192.0.2.159")}, 15000).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(connectedTo(u("192.0.2.159")), 20000);
+    QTRY_VERIFY(windowFree());
+    // No "not found" question: the save's notice only.
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(1).title, u("Zapis pomyślny"));
+    const QString endpointAfter = row(u("192.0.2.159")).data(DeviceListRole::Endpoint).toString();
+    QVERIFY2(!endpointAfter.isEmpty() && endpointAfter != endpointBefore, qPrintable(endpointAfter));
+    QVERIFY(!site->waitForEvent(u("camera-login"), {u("mac=") + mac, u("result=1"), u("proto=onvif")}).isEmpty());
+    QCOMPARE(field<QLineEdit>("lineEdit_MAC_wholeAddress")->text(), u("00-12-41-6b-00-0a"));
+    QCOMPARE(child<QListView>("listView")->currentIndex().data().toString(), u("192.0.2.159"));
+    QMutexLocker lock(&g_logLock);
+    QVERIFY(g_log.join(u("\n")).contains(u("found at the written address")));
 }
 
 QTEST_MAIN(TestE2eCameraOnvif)
