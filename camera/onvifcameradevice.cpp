@@ -162,6 +162,7 @@ bool OnvifCameraDevice::login(const CameraLoginData &data, CameraDeviceInfo *inf
     m_interface = DeviceMgmt::NetworkInterface();
     m_interfaceWritten = false;
     m_streamUri.clear();
+    m_profileToken.clear();
     m_videoSourceToken.clear();
     m_videoSourceConfigurationToken.clear();
     m_media.clear();
@@ -220,6 +221,7 @@ bool OnvifCameraDevice::login(const CameraLoginData &data, CameraDeviceInfo *inf
         const Media::Profile &first = profiles.value.first();
         m_videoSourceToken = first.videoSourceToken;
         m_videoSourceConfigurationToken = first.videoSourceConfigurationToken;
+        m_profileToken = first.token;
         const Result<QString> uri = Media::callGetStreamUri(*m_client, m_media, first.token);
         if (uri.ok())
             m_streamUri = uri.value;
@@ -450,7 +452,11 @@ CameraWriteResult OnvifCameraDevice::renameUser(const QString &oldName, const QS
     if (oldName != m_client->username())
         return noted({CameraOutcome::InvalidArgument, false, codeOf(Outcome::InvalidArgument)});
     useTimeout(timeoutMs);
-    return writeResult(DeviceMgmt::renameUser(*m_client, m_device, oldName, newName, m_client->password()));
+    const CameraWriteResult result =
+        writeResult(DeviceMgmt::renameUser(*m_client, m_device, oldName, newName, m_client->password()));
+    if (result.ok())
+        refreshStreamUri();
+    return result;
 }
 
 CameraWriteResult OnvifCameraDevice::changePassword(const QString &userName, const QByteArray &storedPassword,
@@ -460,7 +466,25 @@ CameraWriteResult OnvifCameraDevice::changePassword(const QString &userName, con
     if (!m_loggedIn)
         return noted({CameraOutcome::NotLoggedIn, false, 0});
     useTimeout(timeoutMs);
-    return writeResult(DeviceMgmt::changePassword(*m_client, m_device, userName, newPassword));
+    const CameraWriteResult result =
+        writeResult(DeviceMgmt::changePassword(*m_client, m_device, userName, newPassword));
+    if (result.ok() && userName == m_client->username())
+        refreshStreamUri();
+    return result;
+}
+
+void OnvifCameraDevice::refreshStreamUri()
+{
+    // Many cameras write the asking account into the stream link: the one the login got
+    // names the old name or password, which the stream server now refuses.
+    if (m_profileToken.isEmpty() || m_streamUri.isEmpty())
+        return;
+    const Result<QString> uri = Media::callGetStreamUri(*m_client, m_media, m_profileToken);
+    if (uri.ok())
+        m_streamUri = uri.value;
+    else
+        qCDebug(lcCamera).noquote() << "OnvifCameraDevice::refreshStreamUri : the link stays :"
+                                    << uri.status.toString();
 }
 
 // --- Display and image --------------------------------------------------------------------

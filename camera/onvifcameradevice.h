@@ -90,6 +90,8 @@ private:
     void useTimeout(int timeoutMs);
     bool readInterface();
     bool readOsds(QList<ONVIF::Media::Osd> *osds);
+    // Asks for the stream link again after the session's account changed.
+    void refreshStreamUri();
 
     ONVIF::SoapClient *m_client;
     QUrl m_deviceService; // as given for the next login
@@ -105,6 +107,7 @@ private:
     bool m_interfaceWritten = false;
     bool m_interfaceRestartNeeded = false;
     QString m_streamUri;
+    QString m_profileToken; // the profile whose stream link the panel shows
     QString m_videoSourceToken;
     QString m_videoSourceConfigurationToken;
 };

@@ -434,7 +434,9 @@ void TestOnvifCameraDevice::passwordChangeKeepsTheLevelAndTheSessionGoesOn()
     QVERIFY(set.contains(">kvarel<"));
     QVERIFY(set.contains(">Operator<")); // the level it had
     QVERIFY(set.contains(QStringLiteral("nowe-hasło").toUtf8()));
-    // The calls that follow go with the new password.
+    // The calls that follow go with the new password, the stream link asked again first.
+    QCOMPARE(operationsAfterLogin().mid(1),
+             QStringList({QStringLiteral("GetUsers"), QStringLiteral("SetUser"), QStringLiteral("GetStreamUri")}));
     QCOMPARE(m_device->client()->password(), QStringLiteral("nowe-hasło"));
     QVERIFY(m_device->readUsers(&users, 1000));
     QCOMPARE(users.at(1).storedPassword, CameraBlock::passwordDigest(QStringLiteral("nowe-hasło").toUtf8()));
@@ -458,14 +460,17 @@ void TestOnvifCameraDevice::renameCreatesTheNewNameBeforeDeletingTheOld()
     });
     const CameraWriteResult r = m_device->renameUser(QStringLiteral("kvarel"), QStringLiteral("serwis"), 1000);
     QVERIFY2(r.ok(), qPrintable(r.toString()));
-    QCOMPARE(operationsAfterLogin(), QStringList({QStringLiteral("GetUsers"), QStringLiteral("CreateUsers"),
-                                                  QStringLiteral("GetUsers"), QStringLiteral("DeleteUsers")}));
+    // Then the stream link again: many cameras write the asking account into it.
+    QCOMPARE(operationsAfterLogin(),
+             QStringList({QStringLiteral("GetUsers"), QStringLiteral("CreateUsers"), QStringLiteral("GetUsers"),
+                          QStringLiteral("DeleteUsers"), QStringLiteral("GetStreamUri")}));
     const QByteArray create = requestsFor(QStringLiteral("CreateUsers")).first().body;
     QVERIFY(create.contains(">serwis<"));
     QVERIFY(create.contains(">Operator<")); // the old account's level
     // The check that the new account works goes with it; the delete too.
     const QList<FakeSoapServer::Request> all = m_server->requests();
-    QVERIFY(all.at(all.size() - 2).body.contains(">serwis<"));
+    QVERIFY(all.at(all.size() - 3).body.contains(">serwis<"));
+    QVERIFY(all.last().body.contains(">serwis<"));
     QVERIFY(requestsFor(QStringLiteral("DeleteUsers")).first().body.contains(">kvarel<"));
     QCOMPARE(m_device->client()->username(), QStringLiteral("serwis"));
 }
