@@ -462,6 +462,8 @@ void TestE2eCameraOnvif::accountsManagedInTheWindow()
     QTRY_VERIFY_WITH_TIMEOUT(connectedTo(ip) && windowFree(), 10000);
     QVERIFY(!site->waitForEvent(u("camera-login"), {u("mac=") + mac, u("user=jan"), u("result=1"), u("proto=onvif")})
                  .isEmpty());
+    // The picture of the login, before what follows changes the account.
+    QVERIFY(!site->waitForEvent(u("rtsp-describe"), {u("ip=") + ip, u("user=jan"), u("status=200")}, 10000).isEmpty());
     site->clearEvents();
     const QString getUsers = u("<tds:GetUsers/>");
 
@@ -477,6 +479,9 @@ void TestE2eCameraOnvif::accountsManagedInTheWindow()
     QCOMPARE(ask(ip, u("jan"), u(kNewPassword), getUsers).status, 200);
     const RawOnvif::Reply old = ask(ip, u("jan"), u(kJanPassword), getUsers);
     QVERIFY2(old.status != 200 && old.body.contains("NotAuthorized"), old.body.constData());
+    // The picture follows the account: the player asks with the new password.
+    QVERIFY2(!site->waitForEvent(u("rtsp-describe"), {u("ip=") + ip, u("user=jan"), u("status=200")}, 10000).isEmpty(),
+             qPrintable(site->events().filter(u("rtsp-describe")).join(u("\n"))));
 
     // The name: the new account first, then the old one goes, and the camera keeps an
     // administrator all along (it refuses to delete its last one).
@@ -500,6 +505,9 @@ void TestE2eCameraOnvif::accountsManagedInTheWindow()
     QVERIFY2(list.contains(QRegularExpression(u("<tt:Username>janek</tt:Username>\\s*<tt:UserLevel>Administrator<"))),
              qPrintable(list));
     QVERIFY2(!list.contains(u(">jan<")) && list.contains(u(">gosc<")), qPrintable(list));
+    QVERIFY2(
+        !site->waitForEvent(u("rtsp-describe"), {u("ip=") + ip, u("user=janek"), u("status=200")}, 10000).isEmpty(),
+        qPrintable(site->events().filter(u("rtsp-describe")).join(u("\n"))));
     for (const char *password : {kNewPassword, kJanPassword}) {
         const RawOnvif::Reply gone = ask(ip, u("jan"), u(password), getUsers);
         QVERIFY2(gone.status != 200 && gone.body.contains("NotAuthorized"), gone.body.constData());
@@ -508,6 +516,10 @@ void TestE2eCameraOnvif::accountsManagedInTheWindow()
     QVERIFY(connectedTo(ip));
 
     // Neither password shows anywhere: the program's log or the camera's events.
+    {
+        QMutexLocker lock(&g_logLock);
+        QVERIFY(g_log.join(u("\n")).contains(u("saveUserToCamera return = 1")));
+    }
     QVERIFY(!leaked(u(kJanPassword)));
     QVERIFY(!leaked(u(kNewPassword)));
 }
