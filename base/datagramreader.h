@@ -23,6 +23,12 @@ class DatagramQueue;
 // The socket shares its port (SO_REUSEADDR, as devices and tests on one host need) and
 // may broadcast. Sending is done from the owner's thread, on the same socket, so that
 // answers come back to the port the reader listens on.
+//
+// The port is read through a small group of sockets (SO_REUSEPORT): the system spreads
+// the unicast answers over the group by their sender's address and port, so a burst
+// fills several receive buffers instead of one, and one sender's datagrams all land on
+// one socket, in order. Broadcast and multicast reach every socket of the group: only
+// the first keeps them.
 class DatagramReader
 {
 public:
@@ -41,8 +47,13 @@ public:
     // Binds to the port (0: a free one) and starts reading; false with errorString() set
     // when the port cannot be had or the reader cannot be started (the socket is closed
     // again then).
+    // The group's extra sockets are a help, not a condition: when they cannot be had,
+    // reading goes on with one socket and groupError() says why.
     bool bind(quint16 port);
     QString errorString() const { return m_error; }
+    QString groupError() const { return m_groupError; }
+    // Sockets reading the port: the group's size, 1 after a fallback, 0 before bind().
+    int socketCount() const { return int(m_fds.size()); }
     // 0 without a socket.
     quint16 localPort() const;
     // False once the reader thread has ended on an error.
@@ -52,10 +63,15 @@ public:
     using Poll = std::function<int(pollfd *fds, nfds_t count, int timeoutMs)>;
     void setPoll(Poll poll) { m_poll = std::move(poll); }
 
-    // Asks for a larger receive buffer: beyond the system's limit where the process may
-    // (Linux with CAP_NET_ADMIN), else capped at the limit.
+    // Asks for a larger receive buffer on each socket of the group: beyond the system's
+    // limit where the process may (Linux with CAP_NET_ADMIN), else capped at the limit.
     void setReceiveBufferSize(int bytes);
-    int receiveBufferSize() const;
+    int receiveBufferSize() const; // of one socket
+
+    // How many sockets the readers bound from here on read their port with (at least 1);
+    // tests and benchmarks compare group sizes.
+    static void setGroupSize(int sockets);
+    static int groupSize();
 
     // Sends from the socket's port; -1 on failure.
     qint64 send(const QByteArray &data, const QHostAddress &to, quint16 port);
@@ -82,12 +98,14 @@ public:
 
 private:
     void run();
-    // Moves pending datagrams into the queue, at most maxBatches system calls' worth, so
-    // that under a flood the owner hears of them and a busy owner is not held; true when
-    // one was queued. Called with m_readMutex held: one reader at a time keeps each
-    // sender's datagrams in order.
-    bool readPending(int maxBatches, int *error = nullptr);
+    void openGroup(quint16 port);
+    // Moves the datagrams pending on the group's socket `index` into the queue, at most
+    // maxBatches system calls' worth, so that under a flood the owner hears of them and a
+    // busy owner is not held; true when one was queued. Called with m_readMutex held: one
+    // reader at a time keeps each sender's datagrams in order.
+    bool readPending(size_t index, int maxBatches, int *error = nullptr);
     void discardPending();
+    void closeSockets();
 
     DatagramQueue &m_queue;
     const qint64 m_maxDatagramBytes;
@@ -95,13 +113,15 @@ private:
     Failed m_failed;
     Poll m_poll;
     std::atomic<bool> m_gaveUp{false};
-    int m_fd = -1;
-    int m_stopFd = -1; // written once to stop the thread
+    std::vector<int> m_fds; // the group; the first also sends and keeps broadcasts
+    int m_stopFd = -1;      // written once to stop the thread
     QString m_error;
+    QString m_groupError;
     std::mutex m_readMutex; // guards the batch buffers below and the order of reading
     std::vector<QByteArray> m_buffers;
     std::vector<iovec> m_vectors;
     std::vector<sockaddr_in> m_senders;
     std::vector<mmsghdr> m_messages;
+    std::vector<QByteArray> m_controls; // each datagram's destination (IP_PKTINFO)
     std::thread m_thread;
 };

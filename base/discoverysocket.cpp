@@ -43,6 +43,8 @@ DiscoverySocket::DiscoverySocket(quint16 port, const Limits &limits, const QLogg
     m_bound = m_reader->bind(port);
     if (m_bound) {
         m_reader->setReceiveBufferSize(limits.receiveBufferBytes);
+        if (!m_reader->groupError().isEmpty())
+            qCDebug(m_category).noquote() << m_logName << ": receiving on one socket only:" << m_reader->groupError();
     } else {
         qCDebug(m_category).noquote() << m_logName << ": ERROR : nie mozna otworzyc portu" << port
                                       << m_reader->errorString();

@@ -1,12 +1,14 @@
 // The discovery socket on loopback: answers are read while its owner's thread is busy,
 // handled in short slices that leave timers their turn, thrown away by a flush, and
-// drops are summed up in one log line a second.
+// drops are summed up in one log line a second. The port is read by a group of sockets
+// that share a burst's answers, keep one copy of a broadcast, and fall back to one socket.
 
 #include "base/datagramqueue.h"
 #include "base/datagramreader.h"
 #include "base/discoverysocket.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
 #include <QThread>
@@ -41,6 +43,60 @@ void sendBurst(quint16 port, int count, int size, int gapUs)
     }
 }
 
+// Sends `each` datagrams of size bytes to port from every one of `senders` sockets of
+// their own (127.0.0.2, ports the system picks), sender by sender; a datagram holds its
+// sender's number and its own: "s.n.".
+void sendFromMany(quint16 port, int senders, int each, int size)
+{
+    std::vector<std::unique_ptr<QUdpSocket>> sockets;
+    for (int s = 0; s < senders; ++s) {
+        sockets.push_back(std::make_unique<QUdpSocket>());
+        if (!sockets.back()->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0))
+            return;
+    }
+    for (int s = 0; s < senders; ++s) {
+        for (int n = 0; n < each; ++n) {
+            const QByteArray head = QByteArray::number(s) + '.' + QByteArray::number(n) + '.';
+            const QByteArray payload = head.leftJustified(size, '.');
+            sockets[size_t(s)]->writeDatagram(payload, QHostAddress::LocalHost, port);
+        }
+    }
+}
+
+// Holds a reader's thread before its wait until opened, as a thread waiting for a core:
+// what arrives meanwhile stays in the system's buffers.
+struct Gate
+{
+    std::atomic<bool> closed{true};
+    DatagramReader::Poll poll()
+    {
+        return [this](pollfd *fds, nfds_t count, int timeoutMs) {
+            while (closed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return ::poll(fds, count, timeoutMs);
+        };
+    }
+};
+
+// The readers made while it lives read their port with `sockets` sockets.
+struct GroupSize
+{
+    const int previous = DatagramReader::groupSize();
+    explicit GroupSize(int sockets) { DatagramReader::setGroupSize(sockets); }
+    ~GroupSize() { DatagramReader::setGroupSize(previous); }
+};
+
+// Counts the datagrams a socket holds, reading them.
+int drain(QUdpSocket &socket)
+{
+    int count = 0;
+    while (socket.hasPendingDatagrams()) {
+        socket.receiveDatagram();
+        ++count;
+    }
+    return count;
+}
+
 QStringList logLines;
 
 void collect(QtMsgType, const QMessageLogContext &context, const QString &message)
@@ -64,6 +120,14 @@ private slots:
     void noReaderWithoutAStopSignal();
     void failedWaitsAreToldAndReadingGoesOn();
     void goneSocketEndsReadingAndIsTold();
+    void burstIsSpreadOverTheGroup_data();
+    void burstIsSpreadOverTheGroup();
+    void broadcastIsKeptOnce_data();
+    void broadcastIsKeptOnce();
+    void flushEmptiesEverySocket();
+    void groupFallsBackToOneSocket();
+    void anotherSocketOnThePortTakesAllOrNothing_data();
+    void anotherSocketOnThePortTakesAllOrNothing();
 };
 
 void TestDiscoverySocket::burstWhileTheOwnerIsBusy()
@@ -298,6 +362,201 @@ void TestDiscoverySocket::goneSocketEndsReadingAndIsTold()
     QTRY_VERIFY(!reader.isReading());
     QCOMPARE(failures.count(), 1);
     QVERIFY(failures.gaveUp);
+}
+
+void TestDiscoverySocket::burstIsSpreadOverTheGroup_data()
+{
+    QTest::addColumn<int>("sockets");
+    QTest::addColumn<bool>("everyOne");
+    // One buffer holds about 100 of these datagrams, the burst is 160: a single socket
+    // loses some, a group of four keeps them all.
+    QTest::newRow("one socket") << 1 << false;
+    QTest::newRow("group of four") << 4 << true;
+}
+
+void TestDiscoverySocket::burstIsSpreadOverTheGroup()
+{
+    QFETCH(int, sockets);
+    QFETCH(bool, everyOne);
+    const int senders = 32;
+    const int each = 5;
+    GroupSize group(sockets);
+    DatagramQueue queue(2048, 4096, 64 * 1024 * 1024);
+    DatagramReader reader(queue, 2048, nullptr);
+    Gate gate;
+    reader.setPoll(gate.poll());
+    QVERIFY(reader.bind(0));
+    const auto open = qScopeGuard([&] { gate.closed = false; });
+    QCOMPARE(reader.socketCount(), sockets);
+    reader.setReceiveBufferSize(64 * 1024);
+    QVERIFY(reader.receiveBufferSize() <= 160 * 1024);
+    sendFromMany(reader.localPort(), senders, each, 200); // while the reader waits
+    gate.closed = false;
+    if (everyOne) {
+        QTRY_COMPARE(queue.size(), senders * each);
+    } else {
+        QTRY_VERIFY(queue.size() > 0);
+        QTest::qWait(100);
+        QVERIFY2(queue.size() < senders * each, qPrintable(QString::number(queue.size())));
+    }
+    // Each sender's datagrams came in the order they were sent.
+    QHash<quint16, int> next;
+    QNetworkDatagram datagram;
+    while (queue.take(&datagram)) {
+        const int n = datagram.data().split('.').value(1).toInt();
+        int &expected = next[quint16(datagram.senderPort())];
+        QVERIFY2(n >= expected, datagram.data().left(8).constData());
+        expected = n + 1;
+    }
+}
+
+void TestDiscoverySocket::broadcastIsKeptOnce_data()
+{
+    QTest::addColumn<int>("sockets");
+    QTest::newRow("one socket") << 1;
+    QTest::newRow("group of four") << 4;
+}
+
+// Every socket of the group gets a copy of a broadcast; one is kept. (Loopback's own
+// broadcast address: nothing leaves the host.)
+void TestDiscoverySocket::broadcastIsKeptOnce()
+{
+    QFETCH(int, sockets);
+    GroupSize group(sockets);
+    DatagramQueue queue(2048, 64);
+    DatagramReader reader(queue, 2048, nullptr);
+    QVERIFY(reader.bind(0));
+    QCOMPARE(reader.socketCount(), sockets);
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    QCOMPARE(sender.writeDatagram("broadcast", QHostAddress(QStringLiteral("127.255.255.255")), reader.localPort()),
+             qint64(9));
+    QCOMPARE(sender.writeDatagram("unicast", QHostAddress::LocalHost, reader.localPort()), qint64(7));
+    QTRY_COMPARE(queue.size(), 2);
+    QTest::qWait(100);
+    QCOMPARE(queue.size(), 2);
+    QNetworkDatagram datagram;
+    QStringList received;
+    while (queue.take(&datagram))
+        received << QString::fromLatin1(datagram.data());
+    received.sort();
+    QCOMPARE(received, QStringList({QStringLiteral("broadcast"), QStringLiteral("unicast")}));
+}
+
+void TestDiscoverySocket::flushEmptiesEverySocket()
+{
+    // The burst of 48 senders lands on every socket of the group (each misses it with a
+    // chance of 10^-6); what the flush leaves behind would be read when the reader runs.
+    GroupSize group(4);
+    DatagramQueue queue(2048, 4096, 64 * 1024 * 1024);
+    DatagramReader reader(queue, 2048, nullptr);
+    Gate gate;
+    reader.setPoll(gate.poll());
+    QVERIFY(reader.bind(0));
+    const auto open = qScopeGuard([&] { gate.closed = false; });
+    QCOMPARE(reader.socketCount(), 4);
+    sendFromMany(reader.localPort(), 48, 2, 100);
+    reader.flush();
+    gate.closed = false;
+    sendBurst(reader.localPort(), 1, 50, 0);
+    QTRY_COMPARE(queue.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(queue.size(), 1);
+    QNetworkDatagram datagram;
+    QVERIFY(queue.take(&datagram));
+    QCOMPARE(datagram.data().size(), 50);
+}
+
+void TestDiscoverySocket::groupFallsBackToOneSocket()
+{
+    // Room for the first socket and the stop signal only: the group's extra sockets
+    // cannot be had, and the port is read by one socket, with one line said about it.
+    GroupSize group(4);
+    rlimit limit{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+    const rlimit original = limit;
+    limit.rlim_cur = qMin<rlim_t>(limit.rlim_cur, 1024);
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
+    std::vector<int> held;
+    int fd;
+    while ((fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0)) >= 0)
+        held.push_back(fd);
+    QVERIFY(held.size() > 2);
+    for (int i = 0; i < 2; ++i) {
+        ::close(held.back());
+        held.pop_back();
+    }
+    logLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    auto socket = std::make_unique<DiscoverySocket>(0, DiscoverySocket::Limits{2048}, lcSocketTest(),
+                                                    QStringLiteral("test"));
+    qInstallMessageHandler(previous);
+    for (int h : held)
+        ::close(h);
+    ::setrlimit(RLIMIT_NOFILE, &original);
+    QVERIFY(socket->isBound());
+    QVERIFY(socket->localPort() != 0);
+    QCOMPARE(logLines.size(), 1);
+    QCOMPARE(logLines.first(),
+             QStringLiteral("test : receiving on one socket only: %1").arg(QString::fromLocal8Bit(std::strerror(EMFILE))));
+    QList<QByteArray> received;
+    socket->setHandler([&](const QNetworkDatagram &d) { received << d.data(); });
+    sendFromMany(socket->localPort(), 8, 2, 100);
+    QTRY_COMPARE(received.size(), 16);
+}
+
+void TestDiscoverySocket::anotherSocketOnThePortTakesAllOrNothing_data()
+{
+    // Another program's socket sharing the port: the system gives a port's unicast to the
+    // socket bound last, so one of the two gets every answer and the other none, as with
+    // single sockets. Neither splits the other's answers.
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("otherFirst");
+    QTest::newRow("shared socket bound before") << QStringLiteral("shared") << true;
+    QTest::newRow("shared socket bound after") << QStringLiteral("shared") << false;
+    QTest::newRow("Qt socket with reuse hint bound after") << QStringLiteral("hint") << false;
+    QTest::newRow("second group bound before") << QStringLiteral("group") << true;
+    QTest::newRow("second group bound after") << QStringLiteral("group") << false;
+}
+
+void TestDiscoverySocket::anotherSocketOnThePortTakesAllOrNothing()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, otherFirst);
+    GroupSize group(4);
+    DatagramQueue queue(2048, 4096, 64 * 1024 * 1024);
+    DatagramQueue otherQueue(2048, 4096, 64 * 1024 * 1024);
+    auto ours = std::make_unique<DatagramReader>(queue, 2048, nullptr);
+    auto otherReader = std::make_unique<DatagramReader>(otherQueue, 2048, nullptr);
+    QUdpSocket otherSocket;
+    const auto bindOther = [&](quint16 port) {
+        if (other == QLatin1String("group"))
+            return otherReader->bind(port);
+        const auto mode = other == QLatin1String("hint") ? QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint
+                                                          : QUdpSocket::ShareAddress;
+        return otherSocket.bind(QHostAddress(QHostAddress::AnyIPv4), port, mode);
+    };
+    const auto otherPort = [&] {
+        return other == QLatin1String("group") ? otherReader->localPort() : otherSocket.localPort();
+    };
+    quint16 port;
+    if (otherFirst) {
+        QVERIFY(bindOther(0));
+        port = otherPort();
+        QVERIFY(ours->bind(port));
+    } else {
+        QVERIFY(ours->bind(0));
+        port = ours->localPort();
+        QVERIFY(bindOther(port));
+    }
+    QCOMPARE(ours->localPort(), port);
+    QCOMPARE(otherPort(), port);
+    const int count = 48 * 2;
+    sendFromMany(port, 48, 2, 100);
+    QTest::qWait(200);
+    const int otherGot = other == QLatin1String("group") ? otherQueue.size() : drain(otherSocket);
+    QCOMPARE(queue.size() + otherGot, count);
+    QCOMPARE(queue.size(), otherFirst ? count : 0);
 }
 
 QTEST_GUILESS_MAIN(TestDiscoverySocket)
