@@ -190,9 +190,9 @@ void DatagramReader::openGroup(quint16 port)
         }
         // The destination tells a broadcast's or a multicast's copy, which the first
         // socket keeps, from an answer to us.
-        if (!setOption(fd, SOL_SOCKET, SO_REUSEADDR, 1) || !setOption(fd, SOL_SOCKET, SO_REUSEPORT, 1)
-            || !setOption(fd, IPPROTO_IP, IP_PKTINFO, 1)
-            || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        if (!setOption(fd, SOL_SOCKET, SO_REUSEADDR, 1) || !setOption(fd, SOL_SOCKET, SO_REUSEPORT, 1) ||
+            !setOption(fd, IPPROTO_IP, IP_PKTINFO, 1) ||
+            ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
             error = systemError();
             ::close(fd);
             break;
@@ -242,8 +242,8 @@ qint64 DatagramReader::send(const QByteArray &data, const QHostAddress &to, quin
     const sockaddr_in address = socketAddress(to.toIPv4Address(), port);
     ssize_t sent;
     do {
-        sent = ::sendto(m_fds.front(), data.constData(), size_t(data.size()), 0, reinterpret_cast<const sockaddr *>(&address),
-                        sizeof address);
+        sent = ::sendto(m_fds.front(), data.constData(), size_t(data.size()), 0,
+                        reinterpret_cast<const sockaddr *>(&address), sizeof address);
     } while (sent < 0 && errno == EINTR);
     return sent;
 }

@@ -8,9 +8,9 @@
 #include "base/discoverysocket.h"
 
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
@@ -488,8 +488,8 @@ void TestDiscoverySocket::groupFallsBackToOneSocket()
     }
     logLines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collect);
-    auto socket = std::make_unique<DiscoverySocket>(0, DiscoverySocket::Limits{2048}, lcSocketTest(),
-                                                    QStringLiteral("test"));
+    auto socket =
+        std::make_unique<DiscoverySocket>(0, DiscoverySocket::Limits{2048}, lcSocketTest(), QStringLiteral("test"));
     qInstallMessageHandler(previous);
     for (int h : held)
         ::close(h);
@@ -497,8 +497,9 @@ void TestDiscoverySocket::groupFallsBackToOneSocket()
     QVERIFY(socket->isBound());
     QVERIFY(socket->localPort() != 0);
     QCOMPARE(logLines.size(), 1);
-    QCOMPARE(logLines.first(),
-             QStringLiteral("test : receiving on one socket only: %1").arg(QString::fromLocal8Bit(std::strerror(EMFILE))));
+    QCOMPARE(
+        logLines.first(),
+        QStringLiteral("test : receiving on one socket only: %1").arg(QString::fromLocal8Bit(std::strerror(EMFILE))));
     QList<QByteArray> received;
     socket->setHandler([&](const QNetworkDatagram &d) { received << d.data(); });
     sendFromMany(socket->localPort(), 8, 2, 100);
@@ -533,7 +534,7 @@ void TestDiscoverySocket::anotherSocketOnThePortTakesAllOrNothing()
         if (other == QLatin1String("group"))
             return otherReader->bind(port);
         const auto mode = other == QLatin1String("hint") ? QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint
-                                                          : QUdpSocket::ShareAddress;
+                                                         : QUdpSocket::ShareAddress;
         return otherSocket.bind(QHostAddress(QHostAddress::AnyIPv4), port, mode);
     };
     const auto otherPort = [&] {
