@@ -6,7 +6,10 @@
 // carries the load average beside it. Needs root for the namespaces.
 //
 //   kvarel-bench-probeonly [--cameras 250] [--runs 10] [--busy 2] [--policies batch,other]
-//                          [--loads idle,busy] [--copies N]
+//                          [--loads idle,busy] [--copies N] [--sockets 1,4]
+//
+// --sockets compares the sockets that read the search's port (the reader's group), also
+// interleaved run by run.
 
 #include "base/datagramreader.h"
 #include "base/discoverysocket.h"
@@ -102,7 +105,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption rcvbufOpt(QStringLiteral("rcvbuf"),
                                        QStringLiteral("Receive buffer to ask for (default: the stock limit's)."),
                                        QStringLiteral("bytes"), QString::number(Bench::StockRmemMax));
-    parser.addOptions({camerasOpt, runsOpt, busyOpt, policiesOpt, loadsOpt, copiesOpt, rcvbufOpt});
+    const QCommandLineOption socketsOpt(QStringLiteral("sockets"),
+                                        QStringLiteral("Sockets reading the port to compare (default: the program's)."),
+                                        QStringLiteral("list"));
+    parser.addOptions({camerasOpt, runsOpt, busyOpt, policiesOpt, loadsOpt, copiesOpt, rcvbufOpt, socketsOpt});
     parser.process(app);
     // The searchers' diagnostics (a line per probe, the probe's text) would bury the figures.
     QLoggingCategory::setFilterRules(QStringLiteral("kdc.*.debug=false"));
@@ -111,6 +117,12 @@ int main(int argc, char *argv[])
     const int busy = parser.value(busyOpt).toInt();
     const QStringList policies = parser.value(policiesOpt).split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QStringList loads = parser.value(loadsOpt).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QList<int> groups;
+    for (const QString &n : parser.value(socketsOpt).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        groups << qMax(1, n.toInt());
+    const bool compareGroups = !groups.isEmpty();
+    if (!compareGroups)
+        groups << DatagramReader::groupSize();
     if (parser.isSet(copiesOpt))
         timings().searchCopies = parser.value(copiesOpt).toInt();
 
@@ -175,30 +187,36 @@ int main(int argc, char *argv[])
                 QThread::msleep(300);
             }
             for (const QString &policy : policies) {
-                DatagramReader::setThreadPolicy(policy == QLatin1String("other") ? DatagramReader::ThreadPolicy::Normal
-                                                                                 : DatagramReader::ThreadPolicy::Batch);
-                const QString loadBefore = Bench::loadAverage();
-                const Outcome o = searchOnce(cameras, 3000, parser.value(rcvbufOpt).toInt());
-                const QString key = load + QLatin1Char('/') + policy;
-                Tally &t = tallies[key];
-                ++t.runs;
-                t.complete += o.found == cameras ? 1 : 0;
-                t.found += o.found;
-                t.last << o.lastMs;
-                t.worstStall = qMax(t.worstStall, o.stallMs);
-                out(QStringLiteral("run %1 %2: found %3/%4 (%8 by the first probe), last camera %5 ms, longest stall "
-                                   "%6 ms, load %7")
-                        .arg(run)
-                        .arg(key, -10)
-                        .arg(o.found)
-                        .arg(cameras)
-                        .arg(o.lastMs, 0, 'f', 1)
-                        .arg(o.stallMs, 0, 'f', 1)
-                        .arg(loadBefore)
-                        .arg(o.firstPair));
-                t.firstPairComplete += o.firstPair == cameras ? 1 : 0;
-                t.firstPair += o.firstPair;
-                QThread::msleep(200);
+                for (const int group : groups) {
+                    DatagramReader::setGroupSize(group);
+                    DatagramReader::setThreadPolicy(policy == QLatin1String("other")
+                                                        ? DatagramReader::ThreadPolicy::Normal
+                                                        : DatagramReader::ThreadPolicy::Batch);
+                    const QString loadBefore = Bench::loadAverage();
+                    const Outcome o = searchOnce(cameras, 3000, parser.value(rcvbufOpt).toInt());
+                    const QString key = load + QLatin1Char('/') + policy +
+                                        (compareGroups ? QStringLiteral("/%1 sockets").arg(group) : QString());
+                    Tally &t = tallies[key];
+                    ++t.runs;
+                    t.complete += o.found == cameras ? 1 : 0;
+                    t.found += o.found;
+                    t.last << o.lastMs;
+                    t.worstStall = qMax(t.worstStall, o.stallMs);
+                    out(QStringLiteral(
+                            "run %1 %2: found %3/%4 (%8 by the first probe), last camera %5 ms, longest stall "
+                            "%6 ms, load %7")
+                            .arg(run)
+                            .arg(key, compareGroups ? -18 : -10)
+                            .arg(o.found)
+                            .arg(cameras)
+                            .arg(o.lastMs, 0, 'f', 1)
+                            .arg(o.stallMs, 0, 'f', 1)
+                            .arg(loadBefore)
+                            .arg(o.firstPair));
+                    t.firstPairComplete += o.firstPair == cameras ? 1 : 0;
+                    t.firstPair += o.firstPair;
+                    QThread::msleep(200);
+                }
             }
         }
     }
