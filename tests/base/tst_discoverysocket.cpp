@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
-#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
@@ -63,27 +62,33 @@ void sendFromMany(quint16 port, int senders, int each, int size)
     }
 }
 
-// Holds a reader's thread before its wait until opened, as a thread waiting for a core:
-// what arrives meanwhile stays in the system's buffers.
-struct Gate
-{
-    std::atomic<bool> closed{true};
-    DatagramReader::Poll poll()
-    {
-        return [this](pollfd *fds, nfds_t count, int timeoutMs) {
-            while (closed)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return ::poll(fds, count, timeoutMs);
-        };
-    }
-};
-
 // The readers made while it lives read their port with `sockets` sockets.
 struct GroupSize
 {
     const int previous = DatagramReader::groupSize();
     explicit GroupSize(int sockets) { DatagramReader::setGroupSize(sockets); }
     ~GroupSize() { DatagramReader::setGroupSize(previous); }
+};
+
+// A reader of a group of `sockets` whose thread is held before its wait until open(), as a
+// thread waiting for a core: what arrives meanwhile stays in the system's buffers.
+struct HeldReader
+{
+    GroupSize group;
+    DatagramQueue queue{2048, 4096, 64 * 1024 * 1024};
+    DatagramReader reader{queue, 2048, nullptr};
+    std::atomic<bool> closed{true};
+    explicit HeldReader(int sockets)
+        : group(sockets)
+    {
+        reader.setPoll([this](pollfd *fds, nfds_t count, int timeoutMs) {
+            while (closed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return ::poll(fds, count, timeoutMs);
+        });
+    }
+    ~HeldReader() { open(); } // before the reader waits for its thread to end
+    void open() { closed = false; }
 };
 
 // Counts the datagrams a socket holds, reading them.
@@ -380,18 +385,15 @@ void TestDiscoverySocket::burstIsSpreadOverTheGroup()
     QFETCH(bool, everyOne);
     const int senders = 32;
     const int each = 5;
-    GroupSize group(sockets);
-    DatagramQueue queue(2048, 4096, 64 * 1024 * 1024);
-    DatagramReader reader(queue, 2048, nullptr);
-    Gate gate;
-    reader.setPoll(gate.poll());
+    HeldReader held(sockets);
+    DatagramReader &reader = held.reader;
+    DatagramQueue &queue = held.queue;
     QVERIFY(reader.bind(0));
-    const auto open = qScopeGuard([&] { gate.closed = false; });
     QCOMPARE(reader.socketCount(), sockets);
     reader.setReceiveBufferSize(64 * 1024);
     QVERIFY(reader.receiveBufferSize() <= 160 * 1024);
     sendFromMany(reader.localPort(), senders, each, 200); // while the reader waits
-    gate.closed = false;
+    held.open();
     if (everyOne) {
         QTRY_COMPARE(queue.size(), senders * each);
     } else {
@@ -447,17 +449,14 @@ void TestDiscoverySocket::flushEmptiesEverySocket()
 {
     // The burst of 48 senders lands on every socket of the group (each misses it with a
     // chance of 10^-6); what the flush leaves behind would be read when the reader runs.
-    GroupSize group(4);
-    DatagramQueue queue(2048, 4096, 64 * 1024 * 1024);
-    DatagramReader reader(queue, 2048, nullptr);
-    Gate gate;
-    reader.setPoll(gate.poll());
+    HeldReader held(4);
+    DatagramReader &reader = held.reader;
+    DatagramQueue &queue = held.queue;
     QVERIFY(reader.bind(0));
-    const auto open = qScopeGuard([&] { gate.closed = false; });
     QCOMPARE(reader.socketCount(), 4);
     sendFromMany(reader.localPort(), 48, 2, 100);
     reader.flush();
-    gate.closed = false;
+    held.open();
     sendBurst(reader.localPort(), 1, 50, 0);
     QTRY_COMPARE(queue.size(), 1);
     QTest::qWait(100);
