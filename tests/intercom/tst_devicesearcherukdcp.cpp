@@ -285,7 +285,10 @@ void TestDeviceSearcherUKDCP::oneSenderAddsFewDevices()
     const int limit = SenderDeviceLimit::DefaultMaxPerSender;
     for (int n = 1; n <= limit + 100; ++n)
         answer(Ukdcp::encodeWhoResp(device(n)), QStringLiteral("127.0.0.2"));
-    answer(Ukdcp::encodeWhoResp(device(1)), QStringLiteral("127.0.0.2"));   // a device already listed answers again
+    answer(Ukdcp::encodeWhoResp(device(1)), QStringLiteral("127.0.0.2")); // a device already listed answers again
+    // One sender's answers are handled in order, but two senders' may reach different
+    // sockets of the port and be read in either order: the other address answers last.
+    QTRY_COMPARE(m_rec->records.size(), limit + 1);
     answer(Ukdcp::encodeWhoResp(device(250)), QStringLiteral("127.0.0.3")); // another address has room of its own
     QTRY_VERIFY(m_rec->senders.contains(QStringLiteral("127.0.0.3")));
     QCOMPARE(m_rec->records.size(), limit + 2);
