@@ -1,7 +1,7 @@
 // kvarel-bench-loss: searches on a link that loses datagrams. A site of 60 intercoms and
 // 20 cameras on two subnets (192.0.2.0/24 and 198.51.100.0/24, both on the one link the
 // simulator loses the given share of requests and of answers on); the built program run
-// as "--list --wait=3000" in the app namespace, as a script would.
+// as "--list --wait=3000" in the app namespace by an ordinary user (nobody), as a script would.
 // Reports, for each loss level, the share of devices found in each run and the runs that
 // found every one, and checks that nothing is listed twice. At 0 % loss it also times the
 // last new device of a search in this process, with the copies the program sends and with
@@ -100,9 +100,13 @@ Listing listOnce(const NetnsSite &site, int waitMs)
         env.remove(QString::fromLatin1(name));
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(NetnsSite::script(), {QStringLiteral("exec-app"), site.name(),
-                                  NetnsSite::binary(QStringLiteral("kvarel-device-config")), QStringLiteral("--list"),
-                                  QStringLiteral("--format=json"), QStringLiteral("--wait=%1").arg(waitMs)});
+    // As an installer runs it: an ordinary user without any capability, so no receive
+    // buffer beyond the system's limit.
+    p.start(NetnsSite::script(),
+            {QStringLiteral("exec-app"), site.name(), QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"),
+             QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"), QStringLiteral("--inh-caps=-all"),
+             QStringLiteral("--"), NetnsSite::binary(QStringLiteral("kvarel-device-config")), QStringLiteral("--list"),
+             QStringLiteral("--format=json"), QStringLiteral("--wait=%1").arg(waitMs)});
     Listing l;
     // The event loop runs meanwhile: the simulator's event lines are read as they come,
     // or its output pipe would fill and stop it.
