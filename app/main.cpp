@@ -3,6 +3,7 @@
 #include "app/screenshot.h"
 #include "base/listoptions.h"
 #include "base/logging.h"
+#include "base/logoutput.h"
 #include "base/runmode.h"
 #include "base/startoptions.h"
 #include "base/translationlookup.h"
@@ -74,6 +75,7 @@ int main(int argc, char *argv[])
 {
     if (listRequested(argc, argv))
         return listDevices(argc, argv);
+    LogOutput::install();
     qCDebug(lcApp) << "Entering main()";
     // Icons and pictures drawn with the screen's pixels on a scaled screen (QT_SCALE_FACTOR).
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);

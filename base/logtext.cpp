@@ -1,6 +1,7 @@
 #include "base/logtext.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -40,4 +41,52 @@ QString printableText(const QString &text, int maxLength)
         }
     }
     return out;
+}
+
+QString quotedBytes(const QByteArray &bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(bytes.size() * 2 + 2);
+    out += '"';
+    bool afterHexEscape = false;
+    for (const char c : bytes) {
+        const uchar u = uchar(c);
+        if (afterHexEscape && std::isxdigit(u))
+            out += "\"\"";
+        afterHexEscape = false;
+        if (u >= 0x20 && u < 0x7F && c != '\\' && c != '"') {
+            out += c;
+            continue;
+        }
+        out += '\\';
+        switch (c) {
+        case '"':
+        case '\\':
+            out += c;
+            break;
+        case '\b':
+            out += 'b';
+            break;
+        case '\f':
+            out += 'f';
+            break;
+        case '\n':
+            out += 'n';
+            break;
+        case '\r':
+            out += 'r';
+            break;
+        case '\t':
+            out += 't';
+            break;
+        default:
+            out += 'x';
+            out += digits[u >> 4];
+            out += digits[u & 0x0F];
+            afterHexEscape = true;
+        }
+    }
+    out += '"';
+    return QString::fromLatin1(out);
 }

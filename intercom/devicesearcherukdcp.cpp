@@ -3,6 +3,7 @@
 #include "base/discoverysocket.h"
 #include "base/localnetwork.h"
 #include "base/logging.h"
+#include "base/logoutput.h"
 #include "base/lograte.h"
 #include "base/logtext.h"
 #include "base/repeatedsend.h"
@@ -100,8 +101,8 @@ void DeviceSearcherUKDCP::handleDatagram(const QByteArray &datagram, const QHost
     // A flood of datagrams writes a few lines a second and a count of the others.
     if (const int heldBack = logRate.takeSuppressed() + traceRate.takeSuppressed())
         qCDebug(lcIntercom) << "DeviceSearcherUKDCP : zalew datagramow, pominiete linie logu:" << heldBack;
-    if (traceRate.allow())
-        qCDebug(lcIntercom) << "datagram :" << datagram;
+    if (lcIntercom().isDebugEnabled() && traceRate.allow())
+        logLine(lcIntercom(), QStringLiteral("datagram : ") + quotedBytes(datagram));
     // A bad datagram is logged and skipped; the answers queued behind it are still read.
     switch (Ukdcp::checkHeader(datagram)) {
     case Ukdcp::HeaderCheck::BadTag:
@@ -163,8 +164,8 @@ void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram, const QHostA
     const Ukdcp::DeviceRecord record{*info, QHostAddress(sender.toIPv4Address())};
     for (const Ukdcp::RecordKeyName &key : Ukdcp::recordKeys())
         if (key.logged)
-            qCDebug(lcIntercom).noquote()
-                << QLatin1String(key.name) + QLatin1Char(':') << printableText(Ukdcp::recordText(record, key.key));
+            logLine(lcIntercom(), QLatin1String(key.name) + QLatin1String(": ")
+                                      + printableText(Ukdcp::recordText(record, key.key)));
     emit receivedData(record);
     // After a write nobody confirmed, the device's own answer tells what became of it.
     if (m_unconfirmed && m_write && info->mac == m_write->mac)

@@ -309,10 +309,21 @@ QByteArray ipv4TextToBytes(const QString &text)
 
 QString ipv4BytesToText(const QByteArray &bytes)
 {
-    QStringList parts;
-    for (int i = 0; i < 4; ++i)
-        parts << QString::number(i < bytes.size() ? quint8(bytes.at(i)) : 0);
-    return parts.join(QLatin1Char('.'));
+    // Written out by hand: four fields of every answer go through here, and the searcher
+    // logs each of them.
+    char text[16];
+    int length = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int octet = i < bytes.size() ? quint8(bytes.at(i)) : 0;
+        if (i > 0)
+            text[length++] = '.';
+        if (octet >= 100)
+            text[length++] = char('0' + octet / 100);
+        if (octet >= 10)
+            text[length++] = char('0' + octet / 10 % 10);
+        text[length++] = char('0' + octet % 10);
+    }
+    return QString::fromLatin1(text, length);
 }
 
 QByteArray macTextToBytes(const QString &text)
@@ -327,10 +338,17 @@ QByteArray macTextToBytes(const QString &text)
 
 QString macBytesToText(const QByteArray &mac, QChar separator)
 {
-    QStringList parts;
-    for (char c : mac)
-        parts << QStringLiteral("%1").arg(quint8(c), 2, 16, QLatin1Char('0'));
-    return parts.join(separator);
+    static const char digits[] = "0123456789abcdef";
+    QString text;
+    text.reserve(mac.size() * 3);
+    for (int i = 0; i < mac.size(); ++i) {
+        if (i > 0)
+            text += separator;
+        const quint8 byte = quint8(mac.at(i));
+        text += QLatin1Char(digits[byte >> 4]);
+        text += QLatin1Char(digits[byte & 0x0F]);
+    }
+    return text;
 }
 
 QByteArray serverNameToField(const QString &name)

@@ -2,6 +2,7 @@
 
 #include "base/logtext.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 class TestLogText : public QObject
@@ -10,6 +11,9 @@ class TestLogText : public QObject
 private slots:
     void printable_data();
     void printable();
+    void quotedBytes_data();
+    void quotedBytes();
+    void quotedBytesAsTheDebugStream();
 };
 
 void TestLogText::printable_data()
@@ -39,6 +43,59 @@ void TestLogText::printable()
     QFETCH(int, maxLength);
     QFETCH(QString, expected);
     QCOMPARE(printableText(text, maxLength), expected);
+}
+
+void TestLogText::quotedBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("\"\"");
+    QTest::newRow("printable") << QByteArray("UKDCP 1.0") << QStringLiteral("\"UKDCP 1.0\"");
+    QTest::newRow("quote and backslash") << QByteArray("a\"b\\c") << QStringLiteral("\"a\\\"b\\\\c\"");
+    QTest::newRow("named escapes") << QByteArray("\b\f\n\r\t") << QStringLiteral("\"\\b\\f\\n\\r\\t\"");
+    QTest::newRow("hex in capitals") << QByteArray::fromHex("00c5ff7f") << QStringLiteral("\"\\x00\\xC5\\xFF\\x7F\"");
+    // Without the break, "\x012" would read as one escape of three digits.
+    QTest::newRow("hex digit after a hex escape")
+        << QByteArray::fromHex("01") + "2B" << QStringLiteral("\"\\x01\"\"2B\"");
+    QTest::newRow("other letter after a hex escape") << QByteArray::fromHex("01") + "G" << QStringLiteral("\"\\x01G\"");
+    QTest::newRow("named escape then a digit") << QByteArray("\n1") << QStringLiteral("\"\\n1\"");
+}
+
+void TestLogText::quotedBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    QCOMPARE(::quotedBytes(bytes), expected);
+}
+
+// The datagram lines must read exactly as the debug stream wrote them: random bytes, rich
+// in hex digits, control characters and bytes above 0x7E.
+void TestLogText::quotedBytesAsTheDebugStream()
+{
+    QRandomGenerator random(17);
+    static const char picks[] = "0123456789abcdefABCDEFgG\"\\ ";
+    for (int i = 0; i < 5000; ++i) {
+        QByteArray bytes;
+        const int length = random.bounded(0, 48);
+        for (int k = 0; k < length; ++k) {
+            switch (random.bounded(4)) {
+            case 0:
+                bytes += char(random.bounded(256));
+                break;
+            case 1:
+                bytes += picks[random.bounded(int(sizeof picks) - 1)];
+                break;
+            case 2:
+                bytes += char(random.bounded(32));
+                break;
+            default:
+                bytes += char(0x7E + random.bounded(4));
+            }
+        }
+        QString stream;
+        QDebug(&stream).nospace() << bytes;
+        QCOMPARE(::quotedBytes(bytes), stream);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLogText)

@@ -3,6 +3,8 @@
 #include "support/exactbuffer.h"
 #include "support/ukdcpsample.h"
 
+#include <QHostAddress>
+#include <QtEndian>
 #include <QtTest>
 
 using namespace Ukdcp;
@@ -384,6 +386,19 @@ void TestUkdcpFrames::conversions()
     QCOMPARE(macTextToBytes(QStringLiteral("00-1A-2b-3C-4d-5E")), QByteArray::fromHex("001a2b3c4d5e"));
     QCOMPARE(macBytesToText(QByteArray::fromHex("00AB0C0D0E0F")), QStringLiteral("00:ab:0c:0d:0e:0f"));
     QCOMPARE(serverNameToField(QStringLiteral("a")), QByteArray("a") + QByteArray(31, '\0'));
+    QCOMPARE(ipv4BytesToText(QByteArray::fromHex("c000")), QStringLiteral("192.0.0.0"));
+    QCOMPARE(macBytesToText(QByteArray::fromHex("00AB0C"), QLatin1Char('-')), QStringLiteral("00-ab-0c"));
+    QCOMPARE(macBytesToText(QByteArray()), QString());
+    // Every octet in every place, against the address's own text.
+    for (int octet = 0; octet < 256; ++octet) {
+        for (int place = 0; place < 4; ++place) {
+            QByteArray bytes = QByteArray::fromHex("0a141e28");
+            bytes[place] = char(octet);
+            QCOMPARE(ipv4BytesToText(bytes), QHostAddress(qFromBigEndian<quint32>(bytes.constData())).toString());
+        }
+        const QByteArray mac = QByteArray(1, char(octet)) + QByteArray::fromHex("0102030405");
+        QCOMPARE(macBytesToText(mac), QString::fromLatin1(mac.toHex(':')));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUkdcpFrames)

@@ -4,7 +4,8 @@
 // 198.18.0.0/15 (devices from 198.18.1.0 upward); needs root for the namespaces.
 //
 //   kvarel-bench-ukdcp [--counts 250,1000] [--runs 5] [--limits machine|stock|both]
-//                      [--rcvbuf BYTES] [--as-user] [--wire-rate 0|100M|1G] [--log]
+//                      [--rcvbuf BYTES] [--as-user] [--wire-rate 0|100M|1G]
+//                      [--diagnostics /dev/null|FILE|/dev/stderr|off] [--line-by-line]
 //
 // The searcher asks for a large receive buffer; the kernel grants at most twice
 // net.core.rmem_max. "machine" measures with this machine's limit as it is; "stock" caps
@@ -20,6 +21,9 @@
 
 #include "base/datagramreader.h"
 #include "base/discoverysocket.h"
+#include "base/logoutput.h"
+#include "base/repeatedsend.h"
+#include "base/timings.h"
 #include "benchsupport.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/ukdcpframes.h"
@@ -39,14 +43,8 @@
 
 namespace {
 
-bool g_log = false;
-
-void messageHandler(QtMsgType, const QMessageLogContext &, const QString &text)
+void dropMessage(QtMsgType, const QMessageLogContext &, const QString &)
 {
-    // The searcher writes fifteen lines per record; they are the product's, but
-    // printing them would measure the terminal.
-    if (g_log)
-        fprintf(stderr, "%s\n", qPrintable(text));
 }
 
 using Bench::out;
@@ -103,6 +101,9 @@ struct Run
     Bench::RawReceiver::Result raw;
 };
 
+// After the search's last copy, the time its answers take to arrive and be handled.
+constexpr int SettleMs = 1000;
+
 template <typename T> T median(QList<T> v)
 {
     std::sort(v.begin(), v.end());
@@ -142,6 +143,7 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
             socket->setReceiveBufferSize(rcvbuf);
         out(QStringLiteral("N=%1: searcher socket SO_RCVBUF=%2 bytes").arg(count).arg(socket->receiveBufferSize()));
 
+        const int lastCopyMs = RepeatedSend::offsetsMs(timings().searchCopies, timings().searchGapMs).last();
         QSet<QString> macs;
         int records = 0;
         qint64 lastNs = 0;
@@ -157,7 +159,10 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
         limit.setInterval(15000);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         Bench::StallMeter stalls;
+        bool measuring = false;
         QObject::connect(&searcher, &DeviceSearcherUKDCP::receivedData, [&](const Ukdcp::DeviceRecord &r) {
+            if (!measuring)
+                return;
             lastNs = clock.nsecsElapsed();
             if (records == 0)
                 firstNs = lastNs;
@@ -176,6 +181,7 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
             firstNs = 0;
             const auto before = appCounters();
             const double stolenBefore = Bench::stolenMs();
+            measuring = true;
             clock.start();
             searcher.sendWhoBroadcast(Ukdcp::AllDeviceTypes);
             const qint64 whoNs = clock.nsecsElapsed();
@@ -186,6 +192,16 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
             idle.stop();
             limit.stop();
             stalls.stop();
+            measuring = false;
+            // The search's later copies bring the same answers again, up to a little after
+            // the last copy; they are handled before the raw receiver's burst and the next
+            // run, which neither compete with them nor count them.
+            {
+                QEventLoop settle;
+                QTimer::singleShot(qMax(qint64(0), lastCopyMs + SettleMs - clock.elapsed()), &settle,
+                                   &QEventLoop::quit);
+                settle.exec();
+            }
 
             Run run;
             run.records = records;
@@ -259,7 +275,15 @@ int main(int argc, char *argv[])
                                        QStringLiteral("bytes"), QStringLiteral("0"));
     const QCommandLineOption limitsOpt(QStringLiteral("limits"), QStringLiteral("machine, stock or both."),
                                        QStringLiteral("which"), QStringLiteral("both"));
-    const QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Print the searcher's debug lines."));
+    const QCommandLineOption diagnosticsOpt(
+        QStringLiteral("diagnostics"),
+        QStringLiteral("Where the searcher's diagnostics go, through the program's own log output: a file "
+                       "(/dev/null, a file on disk, /dev/stderr), or \"off\" to format them and drop them "
+                       "(default: /dev/null)."),
+        QStringLiteral("path"), QStringLiteral("/dev/null"));
+    const QCommandLineOption lineByLineOpt(QStringLiteral("line-by-line"),
+                                           QStringLiteral("Diagnostics through Qt's own handler, one write per line, "
+                                                          "for comparison."));
     const QCommandLineOption asUserOpt(QStringLiteral("as-user"),
                                        QStringLiteral("Without CAP_NET_ADMIN, as an ordinary desktop user runs it."));
     const QCommandLineOption wireRateOpt(QStringLiteral("wire-rate"),
@@ -270,14 +294,26 @@ int main(int argc, char *argv[])
                                        QStringLiteral("The reader thread as a batch thread or an ordinary one: batch, "
                                                       "other (default: the program's)."),
                                        QStringLiteral("policy"));
-    parser.addOptions({countsOpt, runsOpt, limitsOpt, rcvbufOpt, logOpt, asUserOpt, wireRateOpt, policyOpt});
+    parser.addOptions({countsOpt, runsOpt, limitsOpt, rcvbufOpt, diagnosticsOpt, lineByLineOpt, asUserOpt, wireRateOpt, policyOpt});
     parser.process(app);
     if (parser.isSet(policyOpt))
         DatagramReader::setThreadPolicy(parser.value(policyOpt) == QLatin1String("batch")
                                             ? DatagramReader::ThreadPolicy::Batch
                                             : DatagramReader::ThreadPolicy::Normal);
-    g_log = parser.isSet(logOpt);
-    qInstallMessageHandler(messageHandler);
+    // The program writes its diagnostics to stderr, and users send them to a terminal, a
+    // file or nowhere; the searcher runs here with the same output.
+    const QString diagnostics = parser.value(diagnosticsOpt);
+    if (diagnostics == QLatin1String("off")) {
+        qInstallMessageHandler(dropMessage);
+    } else {
+        if (diagnostics != QLatin1String("/dev/stderr")
+            && !std::freopen(QFile::encodeName(diagnostics).constData(), "w", stderr)) {
+            out(QStringLiteral("kvarel-bench-ukdcp: cannot write the diagnostics to ") + diagnostics);
+            return 2;
+        }
+        if (!parser.isSet(lineByLineOpt))
+            LogOutput::install();
+    }
 
     const QString reason = NetnsSite::unavailableReason();
     if (!reason.isEmpty()) {
@@ -303,6 +339,8 @@ int main(int argc, char *argv[])
                  readTrimmed(QStringLiteral("/proc/sys/net/core/rmem_max")),
                  readTrimmed(QStringLiteral("/proc/sys/net/core/netdev_max_backlog"))));
 
+    out(QStringLiteral("diagnostics: ") + diagnostics
+        + (parser.isSet(lineByLineOpt) ? QStringLiteral(", a write per line") : QString()));
     bool allRan = true;
     QStringList summary;
     const QStringList counts = parser.value(countsOpt).split(QLatin1Char(','), Qt::SkipEmptyParts);
