@@ -15,6 +15,7 @@
 #include "camera/camerasession.h"
 #include "camera/networkconfigwidget.h"
 #include "intercom/devicesearcherukdcp.h"
+#include "intercom/intercomwriter.h"
 #include "intercom/ukdcpframes.h"
 #include "intercom/vkaconfigwidget.h"
 #include "onvif/camerasearchcodec.h"
@@ -83,6 +84,7 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     silentSearchTimer->setSingleShot(true);
     connect(silentSearchTimer, &QTimer::timeout, this, &MainConfigWindow::lookUpAfterSilentSearch);
     intercomSearcher = new DeviceSearcherUKDCP(this);
+    m_intercomWriter = new IntercomWriter(intercomSearcher, this);
     m_openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     m_chooseSaveFile = [](QWidget *parent, const QString &caption, const QString &fileName, const QString &filters,
                           QString *selectedFilter) {
@@ -123,18 +125,7 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
             &MainConfigWindow::reconnectToChosenCameraFromCombo);
     connect(ui->listView, &QListView::clicked, this, &MainConfigWindow::reconnectToChosenCameraFromListView);
     connectCameraPanel();
-    connect(intercomSearcher, &DeviceSearcherUKDCP::showWaitDialog, this, &MainConfigWindow::onShowWaitDialog);
-    connect(intercomSearcher, &DeviceSearcherUKDCP::hideWaitDialog, this, &MainConfigWindow::onHideWaitDialog);
-    connect(intercomSearcher, &DeviceSearcherUKDCP::showErrorDialog, this, &MainConfigWindow::onShowErrorDialog);
-    connect(intercomSearcher, &DeviceSearcherUKDCP::refreshListDevicesUKDCP, this,
-            &MainConfigWindow::onRefreshListDevicesUKDCP);
-    connect(intercomSearcher, &DeviceSearcherUKDCP::checkForLastChangedUKDCP, this,
-            &MainConfigWindow::oncheckForLastChangedUKDCP);
-    connect(ui->vkaConfigWidget, &VkaConfigWidget::sendConfigFrame, intercomSearcher,
-            &DeviceSearcherUKDCP::sendNewConfig);
-    connect(this, &MainConfigWindow::UKDCPnotFoundSignal, intercomSearcher,
-            &DeviceSearcherUKDCP::sendNewConfigCheckResult);
-    connect(this, &MainConfigWindow::UKDCPfoundSignal, intercomSearcher, &DeviceSearcherUKDCP::abortCheckResult);
+    connectIntercomWriter();
     connect(ui->listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainConfigWindow::handleSelectionChanged);
 
@@ -597,6 +588,13 @@ bool MainConfigWindow::confirmSharedAddressLogin(const QModelIndex &row)
 
 void MainConfigWindow::setWindowToVKAconfiguration()
 {
+    showIntercomMode();
+    intercomSearcher->sendWhoBroadcast(Ukdcp::AllDeviceTypes);
+    ui->vkaConfigWidget->clearDeviceData();
+}
+
+void MainConfigWindow::showIntercomMode()
+{
     panelMode = IntercomPanel;
     ui->actionVKA_IP->setChecked(true);
     ui->actionKamery->setChecked(false);
@@ -608,8 +606,6 @@ void MainConfigWindow::setWindowToVKAconfiguration()
     ui->netConfigWidget->hide();
     ui->vkaConfigWidget->show();
     showSearchStarted();
-    intercomSearcher->sendWhoBroadcast(Ukdcp::AllDeviceTypes);
-    ui->vkaConfigWidget->clearDeviceData();
 }
 
 void MainConfigWindow::setWindowToCamConfiguration()
@@ -656,9 +652,12 @@ void MainConfigWindow::searchForDevices()
     }
 }
 
+// A search of the intercom writer: the window shows the list afresh for its answers (a
+// full intercom refresh, the camera logout included); the writer sends the WHO itself.
 void MainConfigWindow::onRefreshListDevicesUKDCP()
 {
-    setWindowToVKAconfiguration();
+    showIntercomMode();
+    ui->vkaConfigWidget->clearDeviceData();
 }
 
 QString MainConfigWindow::normaliseMac(const QString &epAddress)
@@ -825,6 +824,8 @@ void MainConfigWindow::reconnectToChosenCameraFromListView()
     }
 }
 
+// The device just written is back: its row (found by MAC, whatever its address now)
+// becomes the chosen one.
 void MainConfigWindow::oncheckForLastChangedUKDCP()
 {
     const QModelIndex hit = findRowByMac(lastMac);
@@ -837,6 +838,33 @@ void MainConfigWindow::oncheckForLastChangedUKDCP()
     ui->listView->setCurrentIndex(hit);
     reconnectToChosenCameraFromListView();
     emit UKDCPfoundSignal();
+}
+
+// --- The intercom write ---------------------------------------------------------------
+// The write, its confirmation and the search for the device after it are the writer's;
+// the window shows its wait, its notices and where the device was found again.
+
+void MainConfigWindow::connectIntercomWriter()
+{
+    connect(m_intercomWriter, &IntercomWriter::showWaitDialog, this, &MainConfigWindow::onShowWaitDialog);
+    connect(m_intercomWriter, &IntercomWriter::hideWaitDialog, this, &MainConfigWindow::onHideWaitDialog);
+    connect(m_intercomWriter, &IntercomWriter::notice, this,
+            [this](IntercomWriter::Notice notice) { onShowErrorDialog(int(notice), QString()); });
+    connect(m_intercomWriter, &IntercomWriter::refreshListDevicesUKDCP, this,
+            &MainConfigWindow::onRefreshListDevicesUKDCP);
+    connect(m_intercomWriter, &IntercomWriter::finished, this, &MainConfigWindow::showIntercomWriteOutcome);
+    connect(ui->vkaConfigWidget, &VkaConfigWidget::sendConfigFrame, m_intercomWriter, &IntercomWriter::sendNewConfig);
+}
+
+void MainConfigWindow::showIntercomWriteOutcome(const IntercomWriter::Result &result)
+{
+    // Found again: its row becomes the chosen one and fills the panel anew.
+    if (result.device) {
+        lastMac = Ukdcp::macBytesToText(result.device->info.mac, QLatin1Char('-'));
+        oncheckForLastChangedUKDCP();
+    }
+    if (result.notice != IntercomWriter::Notice::None)
+        onShowErrorDialog(int(result.notice), result.message);
 }
 
 void MainConfigWindow::setBusy(bool busy)
@@ -861,40 +889,40 @@ void MainConfigWindow::onShowErrorDialog(int error, QString paramStr)
 {
     QString title;
     QString text;
-    switch (error) {
-    case DeviceSearcherUKDCP::NoticeNotConfirmed:
+    switch (IntercomWriter::Notice(error)) {
+    case IntercomWriter::Notice::NotConfirmed:
         title = tr("Błąd");
         text = tr("Urządzenie nie potwierdziło zmiany ustawień. Spróbuj ponownie.");
         break;
-    case DeviceSearcherUKDCP::NoticeDeviceError: {
+    case IntercomWriter::Notice::DeviceError: {
         title = tr("Błąd");
-        // The searcher hands over the device's Polish result message; it is translated only here,
+        // The writer hands over the device's Polish result message; it is translated only here,
         // for the dialog, so the log keeps the original.
         const QByteArray source = paramStr.toUtf8();
         text = tr("Urządzenie odpowiedziało błędem:") + QCoreApplication::translate("Ukdcp", source.constData());
         break;
     }
-    case DeviceSearcherUKDCP::NoticeSaved:
+    case IntercomWriter::Notice::Saved:
         title = tr("Informacja");
         text = tr("Konfiguracja została pomyślnie zapisana do urządzenia.<br>Nastąpi teraz próba ponownego "
                   "wyszukania urządzenia na liście oraz nawiązania połączenia.");
         break;
-    case DeviceSearcherUKDCP::NoticeNotFoundAgain:
+    case IntercomWriter::Notice::NotFoundAgain:
         title = tr("Informacja");
         text = tr("Nie udało się nawiązać połączenia z ostatnio konfigurowanym urządzeniem.\nNie musi oznaczać to "
                   "błędu jeśli urządzenie zostało skonfigurowane do pracy w innej sieci.");
         break;
-    case DeviceSearcherUKDCP::NoticeTookEffect:
+    case IntercomWriter::Notice::TookEffect:
         title = tr("Informacja");
         text = tr("Urządzenie nie potwierdziło zapisu, ale odpowiada już z nowymi ustawieniami: konfiguracja "
                   "została zapisana.");
         break;
-    case DeviceSearcherUKDCP::NoticeNothingChanged:
+    case IntercomWriter::Notice::NothingChanged:
         title = tr("Błąd");
         text = tr("Urządzenie nie potwierdziło zapisu i odpowiada z dotychczasowymi ustawieniami: nic nie zostało "
                   "zmienione. Spróbuj ponownie.");
         break;
-    case DeviceSearcherUKDCP::NoticeStillLooking:
+    case IntercomWriter::Notice::StillLooking:
         title = tr("Informacja");
         text = tr("Urządzenie nie potwierdziło zapisu i nie odpowiada. Mogło przyjąć nowe ustawienia i uruchamiać "
                   "się ponownie.<br>Nastąpi teraz dalsze wyszukiwanie urządzenia na liście.");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/devicelisting.h"
+#include "intercom/intercomwriter.h"
 #include "intercom/ukdcpframes.h"
 
 #include <QDateTime>
@@ -111,6 +112,8 @@ private:
     void growToForm();
     void applyRunModeToForm();
     void showSearchStarted();
+    // Intercom mode with an empty list, as a search starts.
+    void showIntercomMode();
     bool isListed(const QString &address, const QString &mac, ListedDevice::Mechanism mechanism) const;
     QStandardItem *listedRow(const QString &address, const QString &mac, ListedDevice::Mechanism mechanism) const;
     // A camera row's MAC and the tool tip that says where it came from.
@@ -125,6 +128,10 @@ private:
     bool confirmSharedAddressLogin(const QModelIndex &row);
     void appendLog(const QString &line);
     void setBusy(bool busy);
+
+    // The intercom write: the writer's signals, and what the window shows of its outcome.
+    void connectIntercomWriter();
+    void showIntercomWriteOutcome(const IntercomWriter::Result &result);
 
     // Camera session, camera searcher and camera panel: the places where the window
     // reaches them.
@@ -168,6 +175,7 @@ private:
     QSet<AnswerKey> broadcastRecords;
     bool listUpdating = false;
     DeviceSearcherUKDCP *intercomSearcher = nullptr;
+    IntercomWriter *m_intercomWriter = nullptr;
     DialogForWait *waitDialog = nullptr;
     ONVIF::DeviceSearcher *cameraSearcher = nullptr;
 

@@ -12,7 +12,6 @@
 #include "intercom/ukdcpframes.h"
 
 #include <QNetworkDatagram>
-#include <QTimer>
 
 namespace {
 // Far more than any UKDCP frame (only its fixed layout is read); the rest as the socket's
@@ -40,11 +39,7 @@ DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent, quint16 port)
         new SenderDeviceLimit(lcIntercom(), QStringLiteral("DeviceSearcherUKDCP"), QStringLiteral("WHO_RESP"),
                               SenderDeviceLimit::DefaultMaxPerSender, this);
 
-    configAnswerTimer = new QTimer(this);
-    configAnswerTimer->setSingleShot(true);
-    connect(configAnswerTimer, &QTimer::timeout, this, &DeviceSearcherUKDCP::onConfigAnswerTimeout);
     m_whoCopies = new RepeatedSend(this);
-    m_writeCopies = new RepeatedSend(this);
 }
 
 DeviceSearcherUKDCP::~DeviceSearcherUKDCP() = default;
@@ -167,9 +162,6 @@ void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram, const QHostA
             logLine(lcIntercom(), QLatin1String(key.name) + QLatin1String(": ")
                                       + printableText(Ukdcp::recordText(record, key.key)));
     emit receivedData(record);
-    // After a write nobody confirmed, the device's own answer tells what became of it.
-    if (m_unconfirmed && m_write && info->mac == m_write->mac)
-        m_lookupAnswer = *info;
 }
 
 void DeviceSearcherUKDCP::handleSetConfResp(const QByteArray &datagram, const QHostAddress &sender)
@@ -188,127 +180,17 @@ void DeviceSearcherUKDCP::handleSetConfResp(const QByteArray &datagram, const QH
         return;
     }
     waitingForConfigAnswer = false;
-    configAnswerTimer->stop();
-    m_writeCopies->stop();
-    if (*result == 1) {
-        emit hideWaitDialog();
-        emit showErrorDialog(NoticeSaved, QString());
-        emit showWaitDialog();
-        checkCounter = 0;
-        QTimer::singleShot(timings().ukdcpFirstCheckMs, this, &DeviceSearcherUKDCP::sendNewConfigCheckResult);
-    } else {
-        const QString message = Ukdcp::resultMessage(*result);
-        emit hideWaitDialog();
-        emit showErrorDialog(NoticeDeviceError, message);
-        QTimer::singleShot(timings().ukdcpRefreshAfterErrorMs, this, &DeviceSearcherUKDCP::refreshListDevicesUKDCP);
-        qCDebug(lcIntercom).noquote() << QStringLiteral("ERROR: Urzadzenie UKDCP odpowiedzialo bledem: \"") + message +
-                                             QStringLiteral("\" na ramke konfiguracyjna");
-        endWrite();
-    }
+    emit configAnswerReceived(*result);
 }
 
 void DeviceSearcherUKDCP::sendNewConfig(const Ukdcp::WriteRequest &request)
 {
     configTarget = request.target;
-    m_write = request;
-    m_unconfirmed = false;
-    m_stillLookingShown = false;
-    m_lookupAnswer.reset();
     waitingForConfigAnswer = true;
-    // The request or its answer may be lost: the same frame goes again while no answer has
-    // come. It names the device's MAC and carries the same settings, so a copy that
-    // reaches it again changes nothing more; every copy leaves well before a device that
-    // took the first could be back from its restart.
-    const QByteArray frame = Ukdcp::encodeSetConfReq(request);
-    m_writeCopies->start(timings().ukdcpWriteCopies, timings().ukdcpWriteGapMs, [this, frame](int copy) {
-        socket->send(frame, configTarget, port);
-        if (copy > 0)
-            qCDebug(lcIntercom).noquote() << "UKDCP: SETCONF_REQ ponownie do ip" << configTarget.toString();
-    });
-    emit showWaitDialog();
-    configAnswerTimer->start(timings().ukdcpAnswerMs);
+    socket->send(Ukdcp::encodeSetConfReq(request), configTarget, port);
 }
 
-void DeviceSearcherUKDCP::onConfigAnswerTimeout()
+void DeviceSearcherUKDCP::stopWaitingForConfigAnswer()
 {
-    if (!waitingForConfigAnswer)
-        return;
     waitingForConfigAnswer = false;
-    m_writeCopies->stop();
-    // Whether the write took effect is unknown: the device is looked for by its MAC, and
-    // the settings it answers with tell. The wait dialog stays up meanwhile.
-    qCDebug(lcIntercom).noquote() << "UKDCP: brak odpowiedzi SETCONF_RESP od" << configTarget.toString()
-                                  << "- szukanie urzadzenia po MAC";
-    m_unconfirmed = true;
-    checkCounter = 0;
-    sendNewConfigCheckResult();
-}
-
-void DeviceSearcherUKDCP::sendNewConfigCheckResult()
-{
-    if (m_unconfirmed && checkCounter == 1 && !m_stillLookingShown) {
-        // Silent at the first look: it may be restarting with the new settings, so it is
-        // looked for as after a confirmed write.
-        m_stillLookingShown = true;
-        emit hideWaitDialog();
-        emit showErrorDialog(NoticeStillLooking, QString());
-        emit showWaitDialog();
-        checkCounter = 0;
-        QTimer::singleShot(timings().ukdcpFirstCheckMs, this, &DeviceSearcherUKDCP::sendNewConfigCheckResult);
-        return;
-    }
-    if (checkCounter >= 3) {
-        emit hideWaitDialog();
-        emit showErrorDialog(NoticeNotFoundAgain, QString());
-        checkCounter = 0;
-        endWrite();
-        return;
-    }
-    ++checkCounter;
-    m_lookupAnswer.reset();
-    emit refreshListDevicesUKDCP();
-    QTimer::singleShot(timings().ukdcpCheckIntervalMs, this, &DeviceSearcherUKDCP::checkForLastChangedUKDCP);
-}
-
-void DeviceSearcherUKDCP::abortCheckResult()
-{
-    if (m_unconfirmed) {
-        if (!m_lookupAnswer) {
-            // Listed, but not among the answers to this look: no outcome to tell yet.
-            sendNewConfigCheckResult();
-            return;
-        }
-        const bool tookEffect = carriesSettings(*m_lookupAnswer, *m_write);
-        qCDebug(lcIntercom).noquote() << "UKDCP: urzadzenie" << Ukdcp::macBytesToText(m_write->mac)
-                                      << (tookEffect ? "ma nowe ustawienia" : "ma dotychczasowe ustawienia");
-        endWrite();
-        emit hideWaitDialog();
-        emit showErrorDialog(tookEffect ? NoticeTookEffect : NoticeNothingChanged, QString());
-        checkCounter = 0;
-        return;
-    }
-    endWrite();
-    emit hideWaitDialog();
-    checkCounter = 0;
-}
-
-void DeviceSearcherUKDCP::endWrite()
-{
-    m_write.reset();
-    m_unconfirmed = false;
-    m_lookupAnswer.reset();
-}
-
-bool DeviceSearcherUKDCP::carriesSettings(const Ukdcp::DeviceInfo &device, const Ukdcp::WriteRequest &request)
-{
-    const Ukdcp::SetConfRequest asked = Ukdcp::setConfRequest(request);
-    if (device.dhcp != asked.dhcp || device.usrp != asked.usrp)
-        return false;
-    if (!asked.usrp && device.server != asked.server)
-        return false;
-    if (!asked.dhcp &&
-        (device.ip != asked.ip || device.netmask != asked.netmask || device.gateway != asked.gateway ||
-         device.dns != asked.dns))
-        return false;
-    return true;
 }

@@ -5,6 +5,7 @@
 #include "base/runmode.h"
 #include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
+#include "intercom/intercomwriter.h"
 #include "intercom/ukdcpframes.h"
 #include "intercom/vkaconfigwidget.h"
 #include "support/fakecamerasdk.h"
@@ -35,6 +36,9 @@
 #include <QToolBar>
 #include <QValidator>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(IntercomWriter::Outcome)
+Q_DECLARE_METATYPE(IntercomWriter::Notice)
 
 #include <memory>
 
@@ -121,12 +125,16 @@ private slots:
     void waitStateDoesNotNest();
     void errorDialog_data();
     void errorDialog();
+    void writeNoticeShown();
+    void writeOutcomeShown_data();
+    void writeOutcomeShown();
 
 private:
     MainConfigWindow *make();
     template <typename T> T *child(const char *name) { return window->findChild<T *>(QString::fromLatin1(name)); }
     QAbstractItemModel *list() { return child<QListView>("listView")->model(); }
     DeviceSearcherUKDCP *searcher() { return window->findChild<DeviceSearcherUKDCP *>(); }
+    IntercomWriter *writer() { return window->findChild<IntercomWriter *>(); }
     void enterCameraMode();
     QStringList rowTexts();
     QStringList rowMacs();
@@ -652,7 +660,7 @@ void TestMainConfigWindow::sharedAddressIntercoms()
     emit searcher()->receivedData(intercomRecord(u("192.0.2.50"), "001a2b0000a1"));
     emit searcher()->receivedData(intercomRecord(u("192.0.2.50"), "001a2b0000a3"));
     emit searcher()->receivedData(intercomRecord(u("192.0.2.50"), "001a2b0000a2", Ukdcp::ModelLrbIpM1));
-    emit searcher()->checkForLastChangedUKDCP();
+    window->oncheckForLastChangedUKDCP(); // the writer found the device again
     QCOMPARE(found.count(), 1);
     QCOMPARE(view->currentIndex().data(DeviceListRole::Mac).toString(), shared.at(1));
     QCOMPARE(field("lineEdit_MAC_wholeAddress"), shared.at(1));
@@ -764,7 +772,7 @@ void TestMainConfigWindow::filterKeepsSelectionAndRefind()
     emit searcher()->receivedData(intercomRecord(u("192.0.2.50"), "001a2b0000a1"));
     emit searcher()->receivedData(intercomRecord(u("192.0.2.61"), "001a2b0000a2"));
     QCOMPARE(list()->rowCount(), 1);
-    emit searcher()->checkForLastChangedUKDCP();
+    window->oncheckForLastChangedUKDCP(); // the writer found the device again
     QCOMPARE(found.count(), 1);
     QVERIFY(edit->text().isEmpty());
     QCOMPARE(view->currentIndex().data().toString(), u("192.0.2.61"));
@@ -998,7 +1006,7 @@ void TestMainConfigWindow::lookForChangedDevice()
     child<QPushButton>("pushButton_refresh")->click();
     emit searcher()->receivedData(intercomRecord(u("192.0.2.5"), "001A2B3C4D5F"));
     emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), "001a2b3c4d5e"));
-    emit searcher()->checkForLastChangedUKDCP();
+    window->oncheckForLastChangedUKDCP(); // the writer found the device again
     QCOMPARE(found.count(), 1);
     QCOMPARE(notFound.count(), 0);
     QCOMPARE(view->currentIndex().data().toString(), u("192.0.2.5"));
@@ -1008,7 +1016,7 @@ void TestMainConfigWindow::lookForChangedDevice()
     // Not in the list: the searcher is told so.
     child<QPushButton>("pushButton_refresh")->click();
     emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), "001a2b3c4d5e"));
-    emit searcher()->checkForLastChangedUKDCP();
+    window->oncheckForLastChangedUKDCP(); // the writer found the device again
     QCOMPARE(found.count(), 1);
     QCOMPARE(notFound.count(), 1);
 }
@@ -1018,13 +1026,13 @@ void TestMainConfigWindow::waitStateDoesNotNest()
     make();
     auto *dialog = window->findChild<DialogForWait *>();
     QTRY_VERIFY(child<QAction>("action_connect")->isEnabled());
-    emit searcher()->showWaitDialog();
-    emit searcher()->showWaitDialog();
+    emit writer()->showWaitDialog();
+    emit writer()->showWaitDialog();
     QVERIFY(!window->isEnabled());
     QVERIFY(!child<QListView>("listView")->isEnabled());
     QVERIFY(!child<QAction>("action_connect")->isEnabled());
     QVERIFY(dialog->isVisible());
-    emit searcher()->hideWaitDialog();
+    emit writer()->hideWaitDialog();
     QVERIFY(window->isEnabled());
     QVERIFY(child<QListView>("listView")->isEnabled());
     QVERIFY(child<QAction>("action_connect")->isEnabled());
@@ -1070,7 +1078,7 @@ void TestMainConfigWindow::errorDialog()
     QFETCH(QString, title);
     make();
     ModalAnswerer answerer(QStringLiteral("OK"));
-    emit searcher()->showErrorDialog(error, param);
+    window->onShowErrorDialog(error, param);
     if (title.isEmpty()) {
         QCOMPARE(answerer.seen().size(), 0);
         return;
@@ -1081,6 +1089,96 @@ void TestMainConfigWindow::errorDialog()
     QTEST(box.text, "text");
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+}
+
+void TestMainConfigWindow::writeNoticeShown()
+{
+    make();
+    ModalAnswerer answerer(QStringLiteral("OK"));
+    emit writer()->notice(IntercomWriter::Notice::StillLooking);
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().title, u("Informacja"));
+    QVERIFY(answerer.seen().first().text.startsWith(u("Urządzenie nie potwierdziło zapisu i nie odpowiada.")));
+}
+
+void TestMainConfigWindow::writeOutcomeShown_data()
+{
+    using O = IntercomWriter::Outcome;
+    using N = IntercomWriter::Notice;
+    QTest::addColumn<IntercomWriter::Outcome>("outcome");
+    QTest::addColumn<IntercomWriter::Notice>("notice");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("foundAt"); // where the writer found the device; empty: not found
+    QTest::addColumn<QString>("title");   // the message box; empty: none
+    QTest::addColumn<QString>("text");
+    QTest::newRow("confirmed") << O::Confirmed << N::None << QString() << u("192.0.2.5") << QString() << QString();
+    QTest::newRow("took effect") << O::TookEffect << N::TookEffect << QString() << u("192.0.2.5") << u("Informacja")
+                                 << u("Urządzenie nie potwierdziło zapisu, ale odpowiada już z nowymi ustawieniami: "
+                                      "konfiguracja została zapisana.");
+    QTest::newRow("nothing changed")
+        << O::NothingChanged << N::NothingChanged << QString() << u("192.0.2.11") << u("Błąd")
+        << u("Urządzenie nie potwierdziło zapisu i odpowiada z dotychczasowymi ustawieniami: nic nie zostało "
+             "zmienione. Spróbuj ponownie.");
+    QTest::newRow("not found again")
+        << O::ConfirmedNotFound << N::NotFoundAgain << QString() << QString() << u("Informacja")
+        << u("Nie udało się nawiązać połączenia z ostatnio konfigurowanym urządzeniem.\nNie musi oznaczać to błędu "
+             "jeśli urządzenie zostało skonfigurowane do pracy w innej sieci.");
+    QTest::newRow("refused") << O::Refused << N::DeviceError << Ukdcp::resultMessage(3) << QString() << u("Błąd")
+                             << u("Urządzenie odpowiedziało błędem:Urządzenie nie ma odblokowanego trybu zapisu "
+                                  "konfiguracji.");
+}
+
+void TestMainConfigWindow::writeOutcomeShown()
+{
+    QFETCH(IntercomWriter::Outcome, outcome);
+    QFETCH(IntercomWriter::Notice, notice);
+    QFETCH(QString, message);
+    QFETCH(QString, foundAt);
+    QFETCH(QString, title);
+    make();
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), "001a2b3c4d5e"));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.11"), "001a2b3c4d5f"));
+    auto *view = child<QListView>("listView");
+    view->setCurrentIndex(list()->index(1, 0)); // 192.0.2.11 is the device being written
+    auto *panel = child<VkaConfigWidget>("vkaConfigWidget");
+    auto address = [panel] { return panel->findChild<QLineEdit *>(u("lineEdit_IPAddress"))->text(); };
+    QCOMPARE(address(), u("192.0.2.11"));
+
+    // The writer's search: the list and the panel are emptied for its answers.
+    emit writer()->showWaitDialog();
+    emit writer()->refreshListDevicesUKDCP();
+    QCOMPARE(list()->rowCount(), 0);
+    QVERIFY(address().isEmpty());
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), "001a2b3c4d5e"));
+    if (!foundAt.isEmpty())
+        emit searcher()->receivedData(intercomRecord(foundAt, "001a2b3c4d5f"));
+
+    IntercomWriter::Result result;
+    result.outcome = outcome;
+    result.notice = notice;
+    result.message = message;
+    if (!foundAt.isEmpty())
+        result.device = intercomRecord(foundAt, "001A2B3C4D5F");
+    ModalAnswerer answerer(QStringLiteral("OK"));
+    emit writer()->hideWaitDialog();
+    emit writer()->finished(result);
+    QVERIFY(window->isEnabled());
+    // Found again: its row is the chosen one, and the panel shows it.
+    if (foundAt.isEmpty()) {
+        QVERIFY(address().isEmpty());
+    } else {
+        QCOMPARE(view->currentIndex().data().toString(), foundAt);
+        QCOMPARE(view->currentIndex().data(DeviceListRole::Mac).toString(), u("00-1a-2b-3c-4d-5f"));
+        QCOMPARE(address(), foundAt);
+    }
+    if (title.isEmpty()) {
+        QCOMPARE(answerer.seen().size(), 0);
+        return;
+    }
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().title, title);
+    QTEST(answerer.seen().first().text, "text");
+    QCOMPARE(answerer.seen().first().icon, QMessageBox::Warning);
 }
 
 QTEST_MAIN(TestMainConfigWindow)

@@ -1,10 +1,11 @@
-// The intercom searcher against simulated intercoms: an app namespace where the
-// searcher runs and a site namespace with kvarel-devsim, joined by veth pairs. The test
-// plays the main window's part (new search on refreshListDevicesUKDCP, look for the MAC
-// on checkForLastChangedUKDCP) without any widget.
+// The intercom searcher and writer against simulated intercoms: an app namespace where
+// they run and a site namespace with kvarel-devsim, joined by veth pairs. The test plays
+// the main window's part (the list emptied on refreshListDevicesUKDCP, the outcome shown)
+// without any widget.
 
 #include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
+#include "intercom/intercomwriter.h"
 #include "support/netnssite.h"
 
 #include <QElapsedTimer>
@@ -25,34 +26,32 @@ const QString wrongMacMessage =
     QStringLiteral("Nieprawidłowy MAC (MAC adres w ramce SETCONF_REQ, jest inny od MAC adresu urządzenia).");
 const QString lockedMessage = QStringLiteral("Urządzenie nie ma odblokowanego trybu zapisu konfiguracji.");
 
-// The main window's side of the searcher, reduced to what the flows need.
+// The main window's side of the searcher and the writer, reduced to what the flows need:
+// the list, the wait, the notices ("showErrorDialog(code,text)", as the window shows them)
+// and the outcome.
 struct Window
 {
-    explicit Window(DeviceSearcherUKDCP *s)
-        : searcher(s)
+    Window(DeviceSearcherUKDCP *s, IntercomWriter *w)
     {
         QObject::connect(s, &DeviceSearcherUKDCP::receivedData, [this](const Ukdcp::DeviceRecord &r) {
             records << Ukdcp::recordMap(r);
             allRecords << Ukdcp::recordMap(r);
         });
-        QObject::connect(s, &DeviceSearcherUKDCP::showWaitDialog,
-                         [this] { steps << QStringLiteral("showWaitDialog"); });
-        QObject::connect(s, &DeviceSearcherUKDCP::hideWaitDialog,
-                         [this] { steps << QStringLiteral("hideWaitDialog"); });
-        QObject::connect(s, &DeviceSearcherUKDCP::showErrorDialog, [this](int error, const QString &text) {
-            steps << QStringLiteral("showErrorDialog(%1,%2)").arg(error).arg(text);
+        QObject::connect(w, &IntercomWriter::showWaitDialog, [this] { steps << QStringLiteral("showWaitDialog"); });
+        QObject::connect(w, &IntercomWriter::hideWaitDialog, [this] { steps << QStringLiteral("hideWaitDialog"); });
+        QObject::connect(w, &IntercomWriter::notice, [this](IntercomWriter::Notice notice) {
+            steps << QStringLiteral("showErrorDialog(%1,)").arg(int(notice));
         });
-        QObject::connect(s, &DeviceSearcherUKDCP::refreshListDevicesUKDCP, [this] {
+        // The writer sends the WHO of its search; the window empties its list for it.
+        QObject::connect(w, &IntercomWriter::refreshListDevicesUKDCP, [this] {
             steps << QStringLiteral("refreshListDevicesUKDCP");
             records.clear();
-            searcher->sendWhoBroadcast(3);
         });
-        QObject::connect(s, &DeviceSearcherUKDCP::checkForLastChangedUKDCP, [this] {
-            steps << QStringLiteral("checkForLastChangedUKDCP");
-            if (find(configuredMac))
-                searcher->abortCheckResult();
-            else
-                searcher->sendNewConfigCheckResult();
+        QObject::connect(w, &IntercomWriter::finished, [this](const IntercomWriter::Result &r) {
+            steps << QStringLiteral("finished(%1)").arg(IntercomWriter::outcomeName(r.outcome));
+            if (r.notice != IntercomWriter::Notice::None)
+                steps << QStringLiteral("showErrorDialog(%1,%2)").arg(int(r.notice)).arg(r.message);
+            results << r;
         });
     }
 
@@ -73,11 +72,10 @@ struct Window
         return set;
     }
 
-    DeviceSearcherUKDCP *searcher;
     QList<QHash<QString, QString>> records;    // since the last refresh
     QList<QHash<QString, QString>> allRecords; // since the start
     QStringList steps;
-    QString configuredMac;
+    QList<IntercomWriter::Result> results;
 };
 
 QString genMac(int n)
@@ -154,6 +152,7 @@ private:
 
     std::unique_ptr<NetnsSite> site;
     std::unique_ptr<DeviceSearcherUKDCP> searcher;
+    std::unique_ptr<IntercomWriter> writer;
     std::unique_ptr<Window> window;
     QTemporaryDir dir;
 };
@@ -183,6 +182,7 @@ void TestE2eUkdcp::init()
 void TestE2eUkdcp::cleanup()
 {
     window.reset();
+    writer.reset();
     searcher.reset();
     site.reset();
 }
@@ -203,7 +203,8 @@ bool TestE2eUkdcp::startSite(const QStringList &simArgs, const QStringList &netw
         return false;
     }
     searcher = std::make_unique<DeviceSearcherUKDCP>(nullptr);
-    window = std::make_unique<Window>(searcher.get());
+    writer = std::make_unique<IntercomWriter>(searcher.get());
+    window = std::make_unique<Window>(searcher.get(), writer.get());
     return true;
 }
 
@@ -351,7 +352,6 @@ void TestE2eUkdcp::writeSucceedsAndDeviceReappears()
     QFETCH(QString, newIp);
 
     QVERIFY(startSite({QStringLiteral("--intercoms"), QStringLiteral("2")}));
-    window->configuredMac = genMac(1);
     searcher->sendWhoBroadcast(3);
     QVERIFY(QTest::qWaitFor([&] { return window->records.size() >= 2; }, 5000));
 
@@ -368,7 +368,7 @@ void TestE2eUkdcp::writeSucceedsAndDeviceReappears()
     }
     request.usrp = usrp;
     request.server = server;
-    searcher->sendNewConfig(request);
+    writer->sendNewConfig(request);
 
     const QString req = site->waitForEvent(QStringLiteral("setconf-req"));
     QVERIFY(!req.isEmpty());
@@ -378,8 +378,8 @@ void TestE2eUkdcp::writeSucceedsAndDeviceReappears()
     const QStringList expected{
         QStringLiteral("showWaitDialog"),          QStringLiteral("hideWaitDialog"),
         QStringLiteral("showErrorDialog(3,)"),     QStringLiteral("showWaitDialog"),
-        QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("checkForLastChangedUKDCP"),
-        QStringLiteral("hideWaitDialog"),
+        QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("hideWaitDialog"),
+        QStringLiteral("finished(Confirmed)"),
     };
     QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 10000),
              qPrintable(window->steps.join(QLatin1Char(' '))));
@@ -391,6 +391,10 @@ void TestE2eUkdcp::writeSucceedsAndDeviceReappears()
     const auto *r = window->find(genMac(1));
     QVERIFY(r);
     QCOMPARE(r->value(QStringLiteral("device_ip")), newIp);
+    // The outcome carries the device as the search found it.
+    QCOMPARE(window->results.size(), 1);
+    QVERIFY(window->results.constFirst().device.has_value());
+    QCOMPARE(Ukdcp::recordMap(*window->results.constFirst().device), *r);
     QCOMPARE(r->value(QStringLiteral("DHCP")), QString::number(dhcp ? 1 : 0));
     QCOMPARE(r->value(QStringLiteral("USRP")), QString::number(usrp ? 1 : 0));
     QCOMPARE(r->value(QStringLiteral("device_serverPBX")), server);
@@ -404,17 +408,20 @@ void TestE2eUkdcp::writeSucceedsAndDeviceReappears()
 void TestE2eUkdcp::writtenIntoAnotherNetwork()
 {
     QVERIFY(startSite({QStringLiteral("--intercoms"), QStringLiteral("2")}));
-    window->configuredMac = genMac(1);
-    searcher->sendNewConfig(staticWrite(QStringLiteral("192.0.2.10"), QByteArray::fromHex("001a2b000001"),
-                                        "198.51.100.20", "198.51.100.1"));
+    writer->sendNewConfig(staticWrite(QStringLiteral("192.0.2.10"), QByteArray::fromHex("001a2b000001"),
+                                      "198.51.100.20", "198.51.100.1"));
     // Accepted, then three searches that do not find it, then the last message.
     const QStringList expected{
-        QStringLiteral("showWaitDialog"),          QStringLiteral("hideWaitDialog"),
-        QStringLiteral("showErrorDialog(3,)"),     QStringLiteral("showWaitDialog"),
-        QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("checkForLastChangedUKDCP"),
-        QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("checkForLastChangedUKDCP"),
-        QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("checkForLastChangedUKDCP"),
-        QStringLiteral("hideWaitDialog"),          QStringLiteral("showErrorDialog(4,)"),
+        QStringLiteral("showWaitDialog"),
+        QStringLiteral("hideWaitDialog"),
+        QStringLiteral("showErrorDialog(3,)"),
+        QStringLiteral("showWaitDialog"),
+        QStringLiteral("refreshListDevicesUKDCP"),
+        QStringLiteral("refreshListDevicesUKDCP"),
+        QStringLiteral("refreshListDevicesUKDCP"),
+        QStringLiteral("hideWaitDialog"),
+        QStringLiteral("finished(ConfirmedNotFound)"),
+        QStringLiteral("showErrorDialog(4,)"),
     };
     QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 10000),
              qPrintable(window->steps.join(QLatin1Char(' '))));
@@ -448,13 +455,13 @@ void TestE2eUkdcp::writeRefusedByDevice()
     QFETCH(QString, message);
 
     QVERIFY(startSite({QStringLiteral("--site"), writeSite(dir, {intercom(1, device)})}));
-    searcher->sendNewConfig(staticWrite(QStringLiteral("192.0.2.10"), mac, "192.0.2.77", "192.0.2.1"));
+    writer->sendNewConfig(staticWrite(QStringLiteral("192.0.2.10"), mac, "192.0.2.77", "192.0.2.1"));
     QVERIFY(!site->waitForEvent(QStringLiteral("setconf-resp"),
                                 {QStringLiteral("ip=192.0.2.10 "), QStringLiteral("result=%1").arg(result)})
                  .isEmpty());
-    const QStringList expected{QStringLiteral("showWaitDialog"), QStringLiteral("hideWaitDialog"),
-                               QStringLiteral("showErrorDialog(2,%1)").arg(message),
-                               QStringLiteral("refreshListDevicesUKDCP")};
+    const QStringList expected{
+        QStringLiteral("showWaitDialog"), QStringLiteral("hideWaitDialog"), QStringLiteral("finished(Refused)"),
+        QStringLiteral("showErrorDialog(2,%1)").arg(message), QStringLiteral("refreshListDevicesUKDCP")};
     QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 5000),
              qPrintable(window->steps.join(QLatin1Char(' '))));
     QCOMPARE(window->steps, expected);
@@ -477,23 +484,18 @@ void TestE2eUkdcp::writeOutcomeWhateverIsLost_data()
     };
     const int copies = 3; // timings().ukdcpWriteCopies, as initTestCase leaves it
     const QStringList unchanged{QStringLiteral("showWaitDialog"), QStringLiteral("refreshListDevicesUKDCP"),
-                                QStringLiteral("checkForLastChangedUKDCP"), QStringLiteral("hideWaitDialog"),
+                                QStringLiteral("hideWaitDialog"), QStringLiteral("finished(NothingChanged)"),
                                 QStringLiteral("showErrorDialog(6,)")};
     // Silent at the first look while it restarts, then found with the new settings.
-    const QStringList tookEffect{QStringLiteral("showWaitDialog"),
-                                 QStringLiteral("refreshListDevicesUKDCP"),
-                                 QStringLiteral("checkForLastChangedUKDCP"),
-                                 QStringLiteral("hideWaitDialog"),
-                                 QStringLiteral("showErrorDialog(7,)"),
-                                 QStringLiteral("showWaitDialog"),
-                                 QStringLiteral("refreshListDevicesUKDCP"),
-                                 QStringLiteral("checkForLastChangedUKDCP"),
-                                 QStringLiteral("hideWaitDialog"),
+    const QStringList tookEffect{QStringLiteral("showWaitDialog"),     QStringLiteral("refreshListDevicesUKDCP"),
+                                 QStringLiteral("hideWaitDialog"),     QStringLiteral("showErrorDialog(7,)"),
+                                 QStringLiteral("showWaitDialog"),     QStringLiteral("refreshListDevicesUKDCP"),
+                                 QStringLiteral("hideWaitDialog"),     QStringLiteral("finished(TookEffect)"),
                                  QStringLiteral("showErrorDialog(5,)")};
     const QStringList confirmed{QStringLiteral("showWaitDialog"),          QStringLiteral("hideWaitDialog"),
                                 QStringLiteral("showErrorDialog(3,)"),     QStringLiteral("showWaitDialog"),
-                                QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("checkForLastChangedUKDCP"),
-                                QStringLiteral("hideWaitDialog")};
+                                QStringLiteral("refreshListDevicesUKDCP"), QStringLiteral("hideWaitDialog"),
+                                QStringLiteral("finished(Confirmed)")};
     // Every copy reaches it, none is answered: found again with its old settings.
     QTest::newRow("device ignores the request")
         << fault("ignoreSetconf=true") << QStringLiteral("192.0.2.10") << copies << false << unchanged;
@@ -525,10 +527,9 @@ void TestE2eUkdcp::writeOutcomeWhateverIsLost()
 
     QCOMPARE(timings().ukdcpWriteCopies, 3);
     QVERIFY(startSite(simArgs));
-    window->configuredMac = genMac(1);
     QElapsedTimer clock;
     clock.start();
-    searcher->sendNewConfig(staticWrite(target, QByteArray::fromHex("001a2b000001"), "192.0.2.77", "192.0.2.1"));
+    writer->sendNewConfig(staticWrite(target, QByteArray::fromHex("001a2b000001"), "192.0.2.77", "192.0.2.1"));
     QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= 2; }, 5000),
              qPrintable(window->steps.join(QLatin1Char(' '))));
     // Without an answer, nothing happens before the answer time is over.
@@ -560,20 +561,20 @@ void TestE2eUkdcp::answerNotFromTheDeviceIgnored_data()
                                      {QStringLiteral("ignoreSetconf"), true}};
     const QJsonObject late{{QStringLiteral("delayMs"), 1300}};
     // No answer from the device: it is looked for by its MAC; silent at the first look.
-    const QStringList timedOut{QStringLiteral("showWaitDialog"), QStringLiteral("refreshListDevicesUKDCP"),
-                               QStringLiteral("checkForLastChangedUKDCP")};
+    const QStringList timedOut{QStringLiteral("showWaitDialog"), QStringLiteral("refreshListDevicesUKDCP")};
 
     // The forged success comes first; the device itself refuses.
     QTest::newRow("forged, device refuses")
         << QJsonArray{intercom(1, {{QStringLiteral("writeUnlock"), false}, {QStringLiteral("faults"), forge}}),
                       intercom(2)}
         << QStringList{QStringLiteral("showWaitDialog"), QStringLiteral("hideWaitDialog"),
-                       QStringLiteral("showErrorDialog(2,%1)").arg(lockedMessage),
+                       QStringLiteral("finished(Refused)"), QStringLiteral("showErrorDialog(2,%1)").arg(lockedMessage),
                        QStringLiteral("refreshListDevicesUKDCP")};
     // From another intercom's address while the device stays silent.
     QTest::newRow("forged, device silent")
         << QJsonArray{intercom(1, {{QStringLiteral("faults"), forgeAndIgnore}}), intercom(2)}
-        << timedOut + QStringList{QStringLiteral("hideWaitDialog"), QStringLiteral("showErrorDialog(6,)")};
+        << timedOut + QStringList{QStringLiteral("hideWaitDialog"), QStringLiteral("finished(NothingChanged)"),
+                                  QStringLiteral("showErrorDialog(6,)")};
     // A success that comes after the answer time is over. The second device answers the
     // new search as late, so its record shows that the late answer has been read.
     QTest::newRow("late answer") << QJsonArray{intercom(1, {{QStringLiteral("faults"), late}}),
@@ -587,8 +588,7 @@ void TestE2eUkdcp::answerNotFromTheDeviceIgnored()
     QFETCH(QStringList, expected);
 
     QVERIFY(startSite({QStringLiteral("--site"), writeSite(dir, devices)}));
-    window->configuredMac = genMac(1);
-    searcher->sendNewConfig(
+    writer->sendNewConfig(
         staticWrite(QStringLiteral("192.0.2.10"), QByteArray::fromHex("001a2b000001"), "192.0.2.77", "192.0.2.1"));
     QVERIFY2(QTest::qWaitFor([&] { return window->steps.size() >= expected.size(); }, 5000),
              qPrintable(window->steps.join(QLatin1Char(' '))));

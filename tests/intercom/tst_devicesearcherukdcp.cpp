@@ -1,4 +1,3 @@
-#include "base/repeatedsend.h"
 #include "base/senderdevicelimit.h"
 #include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
@@ -8,8 +7,6 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <QtTest>
-
-Q_DECLARE_METATYPE(Ukdcp::DeviceInfo)
 
 // The searcher on loopback: it listens on a free port of the any-address, and a fake
 // device socket on 127.0.0.2 answers from the address the request went to. Nothing here
@@ -55,18 +52,15 @@ Ukdcp::WriteRequest writeToFakeDevice()
     return request;
 }
 
-// Records the searcher's outcome signals in order, as "name" or "name(args)".
+// Records the answers to writes the searcher hands on, as "answer(result)", and the
+// devices it reports.
 class Recorder : public QObject
 {
 public:
     explicit Recorder(DeviceSearcherUKDCP *s)
     {
-        connect(s, &DeviceSearcherUKDCP::showWaitDialog, this, [this] { log << QStringLiteral("show"); });
-        connect(s, &DeviceSearcherUKDCP::hideWaitDialog, this, [this] { log << QStringLiteral("hide"); });
-        connect(s, &DeviceSearcherUKDCP::showErrorDialog, this,
-                [this](int e, const QString &p) { log << QStringLiteral("error(%1,%2)").arg(e).arg(p); });
-        connect(s, &DeviceSearcherUKDCP::refreshListDevicesUKDCP, this, [this] { log << QStringLiteral("refresh"); });
-        connect(s, &DeviceSearcherUKDCP::checkForLastChangedUKDCP, this, [this] { log << QStringLiteral("check"); });
+        connect(s, &DeviceSearcherUKDCP::configAnswerReceived, this,
+                [this](qint8 result) { log << QStringLiteral("answer(%1)").arg(int(result)); });
         connect(s, &DeviceSearcherUKDCP::receivedData, this, [this](const Ukdcp::DeviceRecord &r) {
             records << Ukdcp::recordText(r, Ukdcp::RecordKey::Mac);
             senders << Ukdcp::recordText(r, Ukdcp::RecordKey::SenderIp);
@@ -92,20 +86,10 @@ private slots:
     void oneSenderAddsFewDevices();
     void acceptedAnswerLogsItsFields();
     void writeSendsExactFrameToTheDevice();
-    void writeAccepted();
-    void writeRefused_data();
-    void writeRefused();
+    void writeAnswerHandedOn_data();
+    void writeAnswerHandedOn();
     void whoCopiesAreSpacedOut();
-    void writeCopiesWhileNoAnswer_data();
-    void writeCopiesWhileNoAnswer();
-    void noAnswer();
-    void unconfirmedWriteOutcome_data();
-    void unconfirmedWriteOutcome();
-    void carriesSettings_data();
-    void carriesSettings();
     void answersFromOtherSendersAreIgnored();
-    void lookForDeviceGivesUpAfterThreeSearches();
-    void foundDeviceEndsTheLoop();
 
 private:
     void makeSearcher();
@@ -120,12 +104,8 @@ private:
 void TestDeviceSearcherUKDCP::init()
 {
     timings() = Timings();
-    timings().ukdcpAnswerMs = 200;
-    timings().ukdcpFirstCheckMs = 100;
-    timings().ukdcpCheckIntervalMs = 50;
-    // Copies of a WHO and of a write close together, so that the waits below stay short.
+    // Copies of a WHO close together, so that the waits below stay short.
     timings().searchGapMs = 5;
-    timings().ukdcpWriteGapMs = 30;
     m_rec.reset();
     m_searcher.reset();
     m_device.reset();
@@ -350,52 +330,41 @@ void TestDeviceSearcherUKDCP::writeSendsExactFrameToTheDevice()
     request.usrp = false;
     request.server = QStringLiteral("pbx.local");
     m_searcher->sendNewConfig(request);
-    QCOMPARE(m_rec->log, QStringList{QStringLiteral("show")});
     QTRY_VERIFY(m_device->hasPendingDatagrams());
     const QNetworkDatagram d = m_device->receiveDatagram();
     const QByteArray expected = QByteArray("UKDCP\x01\x39\x02", 8) + QByteArray::fromHex("001a2b3c4d5e") + '\0' +
                                 QByteArray::fromHex("c000024d ffffff00 c0000201 c0000202") + '\0' +
                                 QByteArray("pbx.local") + QByteArray(23, '\0');
     QCOMPARE(d.data().toHex(), expected.toHex());
+    // One request, one datagram: the copies are the writer's.
+    QTest::qWait(100);
+    QVERIFY(!m_device->hasPendingDatagrams());
+    QVERIFY(m_rec->log.isEmpty());
 }
 
-void TestDeviceSearcherUKDCP::writeAccepted()
-{
-    makeSearcher();
-    m_searcher->sendNewConfig(writeToFakeDevice());
-    answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
-    QTRY_COMPARE(m_rec->log.size(), 4);
-    QCOMPARE(m_rec->log, (QStringList{QStringLiteral("show"), QStringLiteral("hide"), QStringLiteral("error(3,)"),
-                                      QStringLiteral("show")}));
-    // The first re-search follows the first-check delay, then the look in the list.
-    QTRY_COMPARE(m_rec->log.size(), 6);
-    QCOMPARE(m_rec->log.mid(4), (QStringList{QStringLiteral("refresh"), QStringLiteral("check")}));
-    // The answer time-out no longer fires once the answer came.
-    QTest::qWait(timings().ukdcpAnswerMs + 50);
-    QVERIFY(!m_rec->log.contains(QStringLiteral("error(1,)")));
-}
-
-void TestDeviceSearcherUKDCP::writeRefused_data()
+void TestDeviceSearcherUKDCP::writeAnswerHandedOn_data()
 {
     QTest::addColumn<int>("result");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("wrong MAC") << 2 << Ukdcp::resultMessage(2);
-    QTest::newRow("write locked") << 3 << Ukdcp::resultMessage(3);
-    QTest::newRow("unknown") << -7 << QStringLiteral("Nieznany błąd.");
+    QTest::newRow("accepted") << 1;
+    QTest::newRow("wrong MAC") << 2;
+    QTest::newRow("write locked") << 3;
+    QTest::newRow("unknown") << -7;
 }
 
-void TestDeviceSearcherUKDCP::writeRefused()
+void TestDeviceSearcherUKDCP::writeAnswerHandedOn()
 {
     QFETCH(int, result);
-    QFETCH(QString, message);
     makeSearcher();
+    // Two copies of the request went out; the device answers both.
+    m_searcher->sendNewConfig(writeToFakeDevice());
     m_searcher->sendNewConfig(writeToFakeDevice());
     answer(Ukdcp::encodeSetConfResp(qint8(result)), QStringLiteral("127.0.0.2"));
-    QTRY_COMPARE(m_rec->log.size(), 4);
-    QCOMPARE(m_rec->log, (QStringList{QStringLiteral("show"), QStringLiteral("hide"),
-                                      QStringLiteral("error(2,%1)").arg(message), QStringLiteral("refresh")}));
-    QTest::qWait(timings().ukdcpAnswerMs + 50);
-    QCOMPARE(m_rec->log.size(), 4);
+    answer(Ukdcp::encodeSetConfResp(qint8(result)), QStringLiteral("127.0.0.2"));
+    QTRY_COMPARE(m_rec->log.size(), 1);
+    QCOMPARE(m_rec->log.first(), QStringLiteral("answer(%1)").arg(result));
+    // The second answer is no answer to anything: handed on once.
+    QTest::qWait(100);
+    QCOMPARE(m_rec->log.size(), 1);
 }
 
 void TestDeviceSearcherUKDCP::whoCopiesAreSpacedOut()
@@ -450,192 +419,6 @@ void TestDeviceSearcherUKDCP::whoCopiesAreSpacedOut()
     QCOMPARE(whos, 1);
 }
 
-void TestDeviceSearcherUKDCP::writeCopiesWhileNoAnswer_data()
-{
-    QTest::addColumn<int>("answerAfter"); // copies received before the device answers; 0: never
-    QTest::addColumn<int>("copiesSeen");
-    QTest::newRow("no answer: every copy") << 0 << 3;
-    QTest::newRow("answered after the first") << 1 << 1;
-    QTest::newRow("answered after the second") << 2 << 2;
-}
-
-void TestDeviceSearcherUKDCP::writeCopiesWhileNoAnswer()
-{
-    QFETCH(int, answerAfter);
-    QFETCH(int, copiesSeen);
-    timings().ukdcpWriteCopies = 3;
-    timings().ukdcpWriteGapMs = 40;
-    timings().ukdcpAnswerMs = 400;
-    makeSearcher();
-    const QByteArray frame = Ukdcp::encodeSetConfReq(writeToFakeDevice());
-    m_searcher->sendNewConfig(writeToFakeDevice());
-    int copies = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 350) {
-        QTest::qWait(1);
-        while (m_device->hasPendingDatagrams()) {
-            // The same frame every time: the same MAC and the same settings.
-            QCOMPARE(m_device->receiveDatagram().data().toHex(), frame.toHex());
-            if (++copies == answerAfter)
-                answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
-        }
-    }
-    QCOMPARE(copies, copiesSeen);
-    // Every copy left within the time the device has to answer the first.
-    QVERIFY(RepeatedSend::offsetsMs(timings().ukdcpWriteCopies, timings().ukdcpWriteGapMs).last() <
-            timings().ukdcpAnswerMs);
-    if (answerAfter > 0)
-        QTRY_VERIFY(m_rec->log.contains(QStringLiteral("error(3,)")));
-}
-
-void TestDeviceSearcherUKDCP::noAnswer()
-{
-    makeSearcher();
-    QElapsedTimer clock;
-    clock.start();
-    m_searcher->sendNewConfig(writeToFakeDevice());
-    // No message yet: the device is looked for first, with the wait dialog still up.
-    QTRY_COMPARE(m_rec->log.size(), 2);
-    QVERIFY(clock.elapsed() >= timings().ukdcpAnswerMs - 5);
-    QCOMPARE(m_rec->log, (QStringList{QStringLiteral("show"), QStringLiteral("refresh")}));
-    // A late answer is no longer an answer to anything.
-    answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
-    QTRY_COMPARE(m_rec->log.size(), 3);
-    QCOMPARE(m_rec->log.last(), QStringLiteral("check"));
-    QVERIFY(!m_rec->log.join(QLatin1Char(' ')).contains(QStringLiteral("error")));
-}
-
-void TestDeviceSearcherUKDCP::unconfirmedWriteOutcome_data()
-{
-    // What the device answers to each look after the write went unanswered: "new" (the
-    // settings written), "old" (its settings before) or "-" (silent); and what the user
-    // is told, in order.
-    QTest::addColumn<QStringList>("answers");
-    QTest::addColumn<QStringList>("notices");
-    QTest::newRow("new settings") << QStringList{QStringLiteral("new")} << QStringList{QStringLiteral("error(5,)")};
-    QTest::newRow("old settings") << QStringList{QStringLiteral("old")} << QStringList{QStringLiteral("error(6,)")};
-    QTest::newRow("restarting, then new settings")
-        << QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("new")}
-        << QStringList{QStringLiteral("error(7,)"), QStringLiteral("error(5,)")};
-    QTest::newRow("restarting, then old settings")
-        << QStringList{QStringLiteral("-"), QStringLiteral("old")}
-        << QStringList{QStringLiteral("error(7,)"), QStringLiteral("error(6,)")};
-    QTest::newRow("never again") << QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
-                                                QStringLiteral("-")}
-                                 << QStringList{QStringLiteral("error(7,)"), QStringLiteral("error(4,)")};
-}
-
-void TestDeviceSearcherUKDCP::unconfirmedWriteOutcome()
-{
-    QFETCH(QStringList, answers);
-    QFETCH(QStringList, notices);
-    makeSearcher();
-    Ukdcp::WriteRequest write = writeToFakeDevice();
-    write.dhcp = false;
-    write.usrp = false;
-    write.ip = QHostAddress(QStringLiteral("192.0.2.50"));
-    write.netmask = QHostAddress(QStringLiteral("255.255.255.0"));
-    write.gateway = QHostAddress(QStringLiteral("192.0.2.1"));
-    write.dns = QHostAddress(QStringLiteral("192.0.2.1"));
-    write.server = QStringLiteral("pbx.example.net");
-    Ukdcp::DeviceInfo old = device(9);
-    old.mac = write.mac;
-    old.netmask = Ukdcp::ipv4TextToBytes(QStringLiteral("255.255.255.0"));
-    old.server = "pbx.example.net";
-    Ukdcp::DeviceInfo written = old;
-    written.ip = Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.50"));
-    written.gateway = Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.1"));
-    written.dns = Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.1"));
-
-    // The main window's part: a look is a new WHO (the device answers it as the row
-    // says) and, a moment later, the list checked for the MAC.
-    int look = 0;
-    bool listed = false;
-    connect(m_searcher.get(), &DeviceSearcherUKDCP::refreshListDevicesUKDCP, this, [&] {
-        m_searcher->sendWhoBroadcast(3);
-        const QString what = answers.value(look++, QStringLiteral("-"));
-        listed = what != QLatin1String("-");
-        // Another device answers every look: its answer is no outcome.
-        answer(Ukdcp::encodeWhoResp(device(4)), QStringLiteral("127.0.0.2"));
-        if (listed)
-            answer(Ukdcp::encodeWhoResp(what == QLatin1String("new") ? written : old), QStringLiteral("127.0.0.2"));
-    });
-    connect(m_searcher.get(), &DeviceSearcherUKDCP::checkForLastChangedUKDCP, this, [&] {
-        if (listed)
-            m_searcher->abortCheckResult();
-        else
-            m_searcher->sendNewConfigCheckResult();
-    });
-    m_searcher->sendNewConfig(write);
-    QStringList shown;
-    QTRY_VERIFY_WITH_TIMEOUT((shown = m_rec->log.filter(QStringLiteral("error"))).size() >= notices.size(), 10000);
-    QTest::qWait(timings().ukdcpFirstCheckMs + 3 * timings().ukdcpCheckIntervalMs);
-    shown = m_rec->log.filter(QStringLiteral("error"));
-    QCOMPARE(shown, notices);
-    // Never a confirmation the device did not give, and the wait ends with the outcome.
-    QVERIFY(!m_rec->log.contains(QStringLiteral("error(3,)")));
-    QCOMPARE(m_rec->log.last(), notices.last());
-    QCOMPARE(m_rec->log.at(m_rec->log.size() - 2), QStringLiteral("hide"));
-    QCOMPARE(look, answers.size());
-}
-
-void TestDeviceSearcherUKDCP::carriesSettings_data()
-{
-    QTest::addColumn<Ukdcp::DeviceInfo>("device");
-    QTest::addColumn<Ukdcp::WriteRequest>("request");
-    QTest::addColumn<bool>("carries");
-
-    Ukdcp::WriteRequest fixed;
-    fixed.mac = QByteArray::fromHex("001a2b3c4d5e");
-    fixed.ip = QHostAddress(QStringLiteral("192.0.2.50"));
-    fixed.netmask = QHostAddress(QStringLiteral("255.255.255.0"));
-    fixed.gateway = QHostAddress(QStringLiteral("192.0.2.1"));
-    fixed.dns = QHostAddress(QStringLiteral("192.0.2.2"));
-    fixed.server = QStringLiteral("pbx.local");
-    Ukdcp::DeviceInfo same;
-    same.mac = fixed.mac;
-    same.ip = Ukdcp::ipv4Bytes(fixed.ip);
-    same.netmask = Ukdcp::ipv4Bytes(fixed.netmask);
-    same.gateway = Ukdcp::ipv4Bytes(fixed.gateway);
-    same.dns = Ukdcp::ipv4Bytes(fixed.dns);
-    same.server = "pbx.local";
-    QTest::newRow("fixed addresses, all as written") << same << fixed << true;
-    Ukdcp::DeviceInfo d = same;
-    d.ip = Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.10"));
-    QTest::newRow("another address") << d << fixed << false;
-    d = same;
-    d.dns = Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.1"));
-    QTest::newRow("another DNS") << d << fixed << false;
-    d = same;
-    d.server = "pbx.old";
-    QTest::newRow("another server") << d << fixed << false;
-    d = same;
-    d.dhcp = 1;
-    QTest::newRow("DHCP on, fixed written") << d << fixed << false;
-
-    Ukdcp::WriteRequest dhcp = fixed;
-    dhcp.dhcp = true;
-    dhcp.usrp = true;
-    dhcp.server.clear();
-    d = same;
-    d.dhcp = 1;
-    d.usrp = 1;
-    d.ip = Ukdcp::ipv4TextToBytes(QStringLiteral("192.0.2.201"));
-    d.server = "found.by.search";
-    QTest::newRow("DHCP and auto-search: any address, any server") << d << dhcp << true;
-    d.usrp = 0;
-    QTest::newRow("DHCP, auto-search off") << d << dhcp << false;
-}
-
-void TestDeviceSearcherUKDCP::carriesSettings()
-{
-    QFETCH(Ukdcp::DeviceInfo, device);
-    QFETCH(Ukdcp::WriteRequest, request);
-    QFETCH(bool, carries);
-    QCOMPARE(DeviceSearcherUKDCP::carriesSettings(device, request), carries);
-}
-
 void TestDeviceSearcherUKDCP::answersFromOtherSendersAreIgnored()
 {
     makeSearcher();
@@ -647,39 +430,16 @@ void TestDeviceSearcherUKDCP::answersFromOtherSendersAreIgnored()
     m_searcher->sendNewConfig(writeToFakeDevice());
     answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.3")); // forged, another host
     QTest::qWait(50);
-    QCOMPARE(m_rec->log, QStringList{QStringLiteral("show")});
+    QVERIFY(m_rec->log.isEmpty());
     answer(Ukdcp::encodeSetConfResp(3), QStringLiteral("127.0.0.2")); // the device itself
-    QTRY_COMPARE(m_rec->log.size(), 4);
-    QCOMPARE(m_rec->log.at(2), QStringLiteral("error(2,%1)").arg(Ukdcp::resultMessage(3)));
-}
+    QTRY_COMPARE(m_rec->log, QStringList{QStringLiteral("answer(3)")});
 
-void TestDeviceSearcherUKDCP::lookForDeviceGivesUpAfterThreeSearches()
-{
-    makeSearcher();
-    // The main window's part: never finds the device.
-    connect(m_searcher.get(), &DeviceSearcherUKDCP::checkForLastChangedUKDCP, m_searcher.get(),
-            &DeviceSearcherUKDCP::sendNewConfigCheckResult);
+    // Once the wait for the answer is over, the device's own late answer is none either.
     m_searcher->sendNewConfig(writeToFakeDevice());
+    m_searcher->stopWaitingForConfigAnswer();
     answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
-    QTRY_VERIFY(m_rec->log.contains(QStringLiteral("error(4,)")));
-    QCOMPARE(m_rec->log.count(QStringLiteral("refresh")), 3);
-    QCOMPARE(m_rec->log.count(QStringLiteral("check")), 3);
-    QCOMPARE(m_rec->log.mid(m_rec->log.size() - 2), (QStringList{QStringLiteral("hide"), QStringLiteral("error(4,)")}));
-    QCOMPARE(m_rec->log.at(2), QStringLiteral("error(3,)"));
-}
-
-void TestDeviceSearcherUKDCP::foundDeviceEndsTheLoop()
-{
-    makeSearcher();
-    connect(m_searcher.get(), &DeviceSearcherUKDCP::checkForLastChangedUKDCP, m_searcher.get(),
-            &DeviceSearcherUKDCP::abortCheckResult);
-    m_searcher->sendNewConfig(writeToFakeDevice());
-    answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
-    QTRY_COMPARE(m_rec->log.size(), 7);
-    QCOMPARE(m_rec->log.mid(4),
-             (QStringList{QStringLiteral("refresh"), QStringLiteral("check"), QStringLiteral("hide")}));
-    QTest::qWait(timings().ukdcpCheckIntervalMs * 3);
-    QCOMPARE(m_rec->log.size(), 7);
+    QTest::qWait(100);
+    QCOMPARE(m_rec->log, QStringList{QStringLiteral("answer(3)")});
 }
 
 QTEST_GUILESS_MAIN(TestDeviceSearcherUKDCP)
