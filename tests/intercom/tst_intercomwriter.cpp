@@ -280,8 +280,13 @@ void TestIntercomWriter::writeCopiesAreTheSameFrame()
     }
     QCOMPARE(arrivals.size(), timings().ukdcpWriteCopies);
     QVERIFY(arrivals.last() >= 120 - 5);
-    // A success from that address after the time is over is no answer to anything.
+    // Nothing is said before the answer time is over; then the device is looked for, with
+    // the wait still up.
+    QCOMPARE(m_rec->steps, QStringList{QStringLiteral("show")});
     QTRY_VERIFY(m_rec->steps.contains(QStringLiteral("refresh")));
+    QVERIFY(clock.elapsed() >= timings().ukdcpAnswerMs - 5);
+    QCOMPARE(m_rec->steps, (QStringList{QStringLiteral("show"), QStringLiteral("refresh")}));
+    // A success from that address after the time is over is no answer to anything.
     listener.writeDatagram(Ukdcp::encodeSetConfResp(1), QHostAddress(QHostAddress::LocalHost), m_port);
     QTRY_COMPARE_WITH_TIMEOUT(m_rec->results.size(), 1, 10000);
     QVERIFY(!m_rec->notices.contains(int(IntercomWriter::Notice::Saved)));
