@@ -1,5 +1,6 @@
 #include "app/mainconfigwindow.h"
 
+#include "app/applogging.h"
 #include "app/devicefiltermodel.h"
 #include "app/devicelistroles.h"
 #include "app/devicelistrows.h"
@@ -8,7 +9,6 @@
 #include "app/listviewdelegate.h"
 #include "base/cameracredentials.h"
 #include "base/eventloopwait.h"
-#include "base/logging.h"
 #include "base/logtext.h"
 #include "base/runmode.h"
 #include "base/timings.h"

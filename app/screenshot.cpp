@@ -1,6 +1,6 @@
 #include "app/screenshot.h"
+#include "app/applogging.h"
 
-#include "base/logging.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "camera/accountsmanager.h"
 
-#include "base/logging.h"
 #include "base/timings.h"
 #include "camera/camerablocks.h"
+#include "camera/cameralogging.h"
 #include "camera/sdkcameradevice.h"
 
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "camera/cameraparametersmanager.h"
 
-#include "base/logging.h"
+#include "camera/cameralogging.h"
 #include "camera/sdkcameradevice.h"
 
 CameraParametersManager::CameraParametersManager(QObject *parent)

@@ -1,10 +1,10 @@
 #include "camera/cameraresetflow.h"
 
 #include "base/cameracredentials.h"
-#include "base/logging.h"
 #include "base/timings.h"
 #include "camera/accountsmanager.h"
 #include "camera/cameradevice.h"
+#include "camera/cameralogging.h"
 #include "camera/cameraparametersmanager.h"
 
 namespace {

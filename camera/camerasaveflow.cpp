@@ -1,8 +1,8 @@
 #include "camera/camerasaveflow.h"
 
-#include "base/logging.h"
 #include "base/timings.h"
 #include "camera/cameradevice.h"
+#include "camera/cameralogging.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "camera/camerasession.h"
 
 #include "base/eventloopwait.h"
-#include "base/logging.h"
+#include "camera/cameralogging.h"
 #include "camera/camerasdk.h"
 #include "camera/onvifcameradevice.h"
 #include "camera/sdkcameradevice.h"
@@ -49,8 +49,8 @@ void CameraSession::useProtocolFor(const Target &target)
         switchTo(m_makerDevice);
     }
     if (m_protocol != protocol)
-        qCDebug(lcApp) << "MainConfigWindow::loginToCamera : protocol"
-                       << (protocol == Protocol::Onvif ? "ONVIF" : "maker");
+        qCDebug(lcSession) << "MainConfigWindow::loginToCamera : protocol"
+                           << (protocol == Protocol::Onvif ? "ONVIF" : "maker");
     m_protocol = protocol;
 }
 
@@ -96,19 +96,19 @@ void CameraSession::initNetSDK()
 void CameraSession::shutdown(int waitAfterLogoutMs, int waitAfterCleanupMs)
 {
     const DroppedSessionRecord::Entry entry = dropped();
-    qCDebug(lcApp).noquote() << "MainConfigWindow::~MainWindow :" << m_loginId << QString::fromLatin1(entry.address)
-                             << entry.port << entry.userValue;
+    qCDebug(lcSession).noquote() << "MainConfigWindow::~MainWindow :" << m_loginId << QString::fromLatin1(entry.address)
+                                 << entry.port << entry.userValue;
     if (m_open) {
         const CameraWriteResult result = m_device->logout();
         m_open = false;
-        qCDebug(lcApp) << "MainConfigWindow::~MainWindow : H264_DVR_Logout " << result.code;
+        qCDebug(lcSession) << "MainConfigWindow::~MainWindow : H264_DVR_Logout " << result.code;
         waitWithoutUserInput(waitAfterLogoutMs);
     } else {
-        qCDebug(lcApp) << "MainConfigWindow::~MainWindow : H264_DVR_Logout : no need for disconnecting";
+        qCDebug(lcSession) << "MainConfigWindow::~MainWindow : H264_DVR_Logout : no need for disconnecting";
     }
     // The SDK was started once, whichever protocol the last camera spoke.
     const bool cleaned = m_makerDevice->cleanUp();
-    qCDebug(lcApp) << "MainConfigWindow::~MainWindow : H264_DVR_Cleanup " << cleaned;
+    qCDebug(lcSession) << "MainConfigWindow::~MainWindow : H264_DVR_Cleanup " << cleaned;
     waitWithoutUserInput(waitAfterCleanupMs);
 }
 
@@ -120,9 +120,9 @@ bool CameraSession::login(const QString &ip, const QString &portText, const QStr
     const uint port = portText.toUInt(&portOk, 10);
     m_loginPort = portOk && port <= 0xFFFF ? quint16(port) : 0;
     m_loginUser = user.toUtf8();
-    qCDebug(lcApp).noquote() << "user: " << QString::fromUtf8(m_loginUser);
-    qCDebug(lcApp).noquote() << "login data: IP:" << QString::fromUtf8(m_loginIp) << "port:" << m_loginPort
-                             << "user:" << QString::fromUtf8(m_loginUser) << "pass:" << PasswordMask;
+    qCDebug(lcSession).noquote() << "user: " << QString::fromUtf8(m_loginUser);
+    qCDebug(lcSession).noquote() << "login data: IP:" << QString::fromUtf8(m_loginIp) << "port:" << m_loginPort
+                                 << "user:" << QString::fromUtf8(m_loginUser) << "pass:" << PasswordMask;
 
     CameraDeviceInfo info;
     const bool loggedIn = m_device->login({ip, m_loginPort, user, password}, &info);
@@ -149,21 +149,21 @@ void CameraSession::parseLoginDeviceInfo(const CameraDeviceInfo &info)
     emit channelNumChanged(info.totalChannels());
     if (info.deviceType == CameraDeviceInfo::SpecialCameraType)
         emit typeIPC_changed(1);
-    qCDebug(lcApp) << "void MainConfigWindow::parseLoginDeviceInfo " << info.channelCount << info.extraChannelCount
-                   << info.deviceType << info.buildNumber;
+    qCDebug(lcSession) << "void MainConfigWindow::parseLoginDeviceInfo " << info.channelCount << info.extraChannelCount
+                       << info.deviceType << info.buildNumber;
 }
 
 bool CameraSession::logout()
 {
     if (!m_open) {
-        qCDebug(lcApp) << "MainConfigWindow::logoutFromCamera : H264_DVR_Logout : no need for disconnecting";
+        qCDebug(lcSession) << "MainConfigWindow::logoutFromCamera : H264_DVR_Logout : no need for disconnecting";
         return false;
     }
     m_endedIp = m_currentIp;
     m_currentIp.clear();
     m_open = false;
     const CameraWriteResult result = m_device->logout();
-    qCDebug(lcApp) << "MainConfigWindow::logoutFromCamera : H264_DVR_Logout " << result.code;
+    qCDebug(lcSession) << "MainConfigWindow::logoutFromCamera : H264_DVR_Logout " << result.code;
     return true;
 }
 

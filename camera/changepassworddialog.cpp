@@ -1,9 +1,9 @@
 #include "camera/changepassworddialog.h"
 #include "ui_changepassworddialog.h"
 
-#include "base/logging.h"
 #include "camera/accountsmanager.h"
 #include "camera/camerablocks.h"
+#include "camera/cameralogging.h"
 
 #include <QMessageBox>
 

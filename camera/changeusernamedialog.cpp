@@ -1,9 +1,9 @@
 #include "camera/changeusernamedialog.h"
 #include "ui_changeusernamedialog.h"
 
-#include "base/logging.h"
 #include "camera/accountsmanager.h"
 #include "camera/camerablocks.h"
+#include "camera/cameralogging.h"
 
 #include <QMessageBox>
 

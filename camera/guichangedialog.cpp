@@ -1,8 +1,8 @@
 #include "camera/guichangedialog.h"
 #include "ui_guichangedialog.h"
 
-#include "base/logging.h"
 #include "camera/accountsmanager.h"
+#include "camera/cameralogging.h"
 
 #include <QMessageBox>
 

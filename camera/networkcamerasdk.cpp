@@ -1,6 +1,6 @@
 #include "camera/networkcamerasdk.h"
+#include "camera/cameralogging.h"
 
-#include "base/logging.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>

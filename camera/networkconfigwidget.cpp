@@ -1,9 +1,9 @@
 #include "camera/networkconfigwidget.h"
 #include "ui_networkconfigwidget.h"
 
-#include "base/logging.h"
 #include "base/runmode.h"
 #include "camera/accountsmanager.h"
+#include "camera/cameralogging.h"
 #include "camera/cameraparametersmanager.h"
 #include "camera/cameraresetflow.h"
 #include "camera/camerasaveflow.h"

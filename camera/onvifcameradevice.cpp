@@ -1,7 +1,7 @@
 #include "camera/onvifcameradevice.h"
 
-#include "base/logging.h"
 #include "camera/camerablocks.h"
+#include "camera/cameralogging.h"
 #include "onvif/imaging.h"
 #include "onvif/soapclient.h"
 

@@ -1,8 +1,8 @@
 #include "camera/sdkcameradevice.h"
 
 #include "base/cameracredentials.h"
-#include "base/logging.h"
 #include "base/runmode.h"
+#include "camera/cameralogging.h"
 
 #include <QHash>
 #include <QMutex>
@@ -124,8 +124,8 @@ bool SdkCameraDevice::readBlock(int command, int channel, unsigned char *bytes, 
 void SdkCameraDevice::startUp()
 {
     const long result = H264_DVR_Init(&SdkCameraDevice::DisConnectBackCallFunc, m_callbackKey);
-    qCDebug(lcApp) << "H264_DVR_Init((fDisConnect)DisConnectBackCallFunc" << result;
-    qCDebug(lcApp) << "last Error " << H264_DVR_LastErrorCode();
+    qCDebug(lcSession) << "H264_DVR_Init((fDisConnect)DisConnectBackCallFunc" << result;
+    qCDebug(lcSession) << "last Error " << H264_DVR_LastErrorCode();
     H264_DVR_SetConnectionTime(2000, 1);
 }
 
@@ -146,12 +146,12 @@ bool SdkCameraDevice::login(const CameraLoginData &data, CameraDeviceInfo *info)
     // The password is not kept beyond the call.
     password.fill('\0');
     password.clear();
-    qCDebug(lcApp) << "loginID " << m_loginId;
-    qCDebug(lcApp) << "last Error " << H264_DVR_LastErrorCode();
+    qCDebug(lcSession) << "loginID " << m_loginId;
+    qCDebug(lcSession) << "last Error " << H264_DVR_LastErrorCode();
 
     if (m_loginId < 1) {
         m_loggedIn = false;
-        qCDebug(lcApp) << "H264_DVR_Login : error loging in" << m_loginId << m_loginError;
+        qCDebug(lcSession) << "H264_DVR_Login : error loging in" << m_loginId << m_loginError;
         // An error output the SDK left as preset, or one that names no failure, still is one.
         const CameraOutcome outcome = outcomeOf(m_loginError);
         const bool named = m_loginError != CameraSdk::LoginErrorPreset && outcome != CameraOutcome::Ok &&
@@ -163,8 +163,8 @@ bool SdkCameraDevice::login(const CameraLoginData &data, CameraDeviceInfo *info)
     m_sessionLoginId = m_loginId;
     setLastError(CameraOutcome::Ok, m_loginId);
     m_info = infoFromBlock(m_rawInfo, m_loginId);
-    qCDebug(lcApp).noquote() << "H264_DVR_Login" << m_loginId << m_loginError
-                             << "sn: " << QString::fromLatin1(m_rawInfo.serialNumber());
+    qCDebug(lcSession).noquote() << "H264_DVR_Login" << m_loginId << m_loginError
+                                 << "sn: " << QString::fromLatin1(m_rawInfo.serialNumber());
     if (info)
         *info = m_info;
     return true;
@@ -642,10 +642,10 @@ QString SdkCameraDevice::streamLink(const QString &address, const QString &user,
 void SdkCameraDevice::DisConnectBackCallFunc(long lLoginID, char *pchDVRIP, long nDVRPort, unsigned long dwUser)
 {
     if (dwUser == 0) {
-        qCDebug(lcApp) << "__stdcall DisConnectBackCallFunc : Error";
+        qCDebug(lcSession) << "__stdcall DisConnectBackCallFunc : Error";
         return;
     }
-    qCDebug(lcApp) << "!!!!!!!!!!!!!!!!! lLoginID" << lLoginID;
+    qCDebug(lcSession) << "!!!!!!!!!!!!!!!!! lLoginID" << lLoginID;
     QMutexLocker lock(&g_devicesLock);
     SdkCameraDevice *device = g_devices.value(dwUser);
     if (!device)
@@ -659,7 +659,7 @@ void SdkCameraDevice::DisConnectBackCallFunc(long lLoginID, char *pchDVRIP, long
 void SdkCameraDevice::onDropped(long loginId)
 {
     const DroppedSessionRecord::Entry entry = m_dropped.last();
-    qCDebug(lcApp).noquote() << "MainConfigWindow::DisConnectBackCallFunc : dropped" << loginId
-                             << QString::fromLatin1(entry.address) << entry.port;
+    qCDebug(lcSession).noquote() << "MainConfigWindow::DisConnectBackCallFunc : dropped" << loginId
+                                 << QString::fromLatin1(entry.address) << entry.port;
     emit sessionDropped(loginId);
 }

@@ -2,13 +2,13 @@
 
 #include "base/discoverysocket.h"
 #include "base/localnetwork.h"
-#include "base/logging.h"
 #include "base/logoutput.h"
 #include "base/lograte.h"
 #include "base/logtext.h"
 #include "base/repeatedsend.h"
 #include "base/senderdevicelimit.h"
 #include "base/timings.h"
+#include "intercom/intercomlogging.h"
 #include "intercom/ukdcpframes.h"
 
 #include <QNetworkDatagram>

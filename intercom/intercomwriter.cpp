@@ -1,9 +1,9 @@
 #include "intercom/intercomwriter.h"
 
-#include "base/logging.h"
 #include "base/repeatedsend.h"
 #include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
+#include "intercom/intercomlogging.h"
 
 #include <QTimer>
 

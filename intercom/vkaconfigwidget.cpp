@@ -1,6 +1,6 @@
 #include "intercom/vkaconfigwidget.h"
 
-#include "base/logging.h"
+#include "intercom/intercomlogging.h"
 #include "intercom/ukdcpframes.h"
 #include "ui_vkaconfigwidget.h"
 #include "widgets/clipboardcopy.h"

@@ -1,6 +1,5 @@
 #include "onvif/devicesearcher.h"
 #include "base/discoverysocket.h"
-#include "base/logging.h"
 #include "base/logtext.h"
 #include "base/repeatedsend.h"
 #include "base/senderdevicelimit.h"
@@ -8,6 +7,7 @@
 #include "onvif/camerasearchcodec.h"
 #include "onvif/message.h"
 #include "onvif/messageparser.h"
+#include "onvif/onviflogging.h"
 
 #include <QNetworkDatagram>
 #include <QUrl>

@@ -1,8 +1,8 @@
 #include "onvif/soapclient.h"
 
 #include "base/eventloopwait.h"
-#include "base/logging.h"
 #include "onvif/httpdigest.h"
+#include "onvif/onviflogging.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

@@ -1,9 +1,9 @@
 #include "video/instancewrapforvlc.h"
-#include "base/logging.h"
 #include "base/timings.h"
 #include "video/mediaengine.h"
 #include "video/mediaplayer.h"
 #include "video/mediasource.h"
+#include "video/videologging.h"
 #include "video/videosurface.h"
 
 #include <QTimer>

@@ -1,8 +1,8 @@
 // GLib's headers use "signals" as a name; they come before Qt makes it a keyword.
 #include <gst/gst.h>
 
-#include "base/logging.h"
 #include "video/mediaengine.h"
+#include "video/videologging.h"
 
 #include <QGuiApplication>
 

@@ -2,10 +2,10 @@
 #include <gst/gst.h>
 #include <gst/video/videooverlay.h>
 
-#include "base/logging.h"
 #include "video/mediaengine.h"
 #include "video/mediaplayer.h"
 #include "video/mediasource.h"
+#include "video/videologging.h"
 #include "video/videosurface.h"
 
 #include <atomic>

@@ -13,8 +13,8 @@
 #include "camera/networkconfigwidget.h"
 #include "support/fakecamerasdk.h"
 #include "support/modalanswerer.h"
-#include "support/netnssite.h"
 #include "support/rowmenu.h"
+#include "tools/netns/netnssite.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -11,9 +11,9 @@
 #include "support/fakecamerasdk.h"
 #include "support/formcheck.h"
 #include "support/modalanswerer.h"
-#include "support/netnssite.h"
 #include "support/rowmenu.h"
 #include "support/ukdcpsample.h"
+#include "tools/netns/netnssite.h"
 
 #include <QAction>
 #include <QBoxLayout>

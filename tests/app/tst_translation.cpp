@@ -1,8 +1,7 @@
 #include "base/runmode.h"
+#include "camera/networkconfigwidget.h"
 #include "intercom/vkaconfigwidget.h"
 #include "support/formcheck.h"
-#include "ui_mainconfigwindow.h"
-#include "ui_networkconfigwidget.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -10,6 +9,7 @@
 #include <QMainWindow>
 #include <QRegularExpression>
 #include <QTranslator>
+#include <QUiLoader>
 #include <QtTest>
 
 #include <memory>
@@ -21,25 +21,48 @@ QString u(const char *s)
     return QString::fromUtf8(s);
 }
 
-// The main window's form on a plain QMainWindow (the real window would start a device search),
-// with the camera panel's form beside it as "cameraPanel".
+// Builds the form's promoted panels as the real panels, as the window's setupUi does.
+class PanelLoader : public QUiLoader
+{
+public:
+    QWidget *createWidget(const QString &className, QWidget *parent, const QString &name) override
+    {
+        QWidget *panel = nullptr;
+        if (className == QLatin1String("VkaConfigWidget"))
+            panel = new VkaConfigWidget(parent);
+        else if (className == QLatin1String("NetworkConfigWidget"))
+            panel = new NetworkConfigWidget(parent);
+        else
+            return QUiLoader::createWidget(className, parent, name);
+        panel->setObjectName(name);
+        return panel;
+    }
+};
+
+// The main window's form without the window (the real window would start a device search):
+// forms/mainconfigwindow.ui, the file the program's form is generated from, loaded at run time
+// and translated in the same context ("MainConfigWindow") as the generated form, with the real
+// camera panel beside it as "cameraPanel". The generated form stays private to the window.
 struct MainForm
 {
-    QMainWindow window;
-    Ui::MainConfigWindow ui;
-    QWidget *cameraPanel = new QWidget(&window);
-    Ui::NetworkConfigWidget cameraUi;
+    std::unique_ptr<QWidget> window;
     MainForm()
     {
-        ui.setupUi(&window);
+        QFile file(qEnvironmentVariable("KDC_SOURCE_DIR") + QStringLiteral("/forms/mainconfigwindow.ui"));
+        if (file.open(QIODevice::ReadOnly)) {
+            PanelLoader loader;
+            window.reset(loader.load(&file));
+        }
+        if (!window)
+            window = std::make_unique<QMainWindow>(); // every property then reads "<no ...>"
+        auto *cameraPanel = new NetworkConfigWidget(window.get());
         cameraPanel->setObjectName(QStringLiteral("cameraPanel"));
-        cameraUi.setupUi(cameraPanel);
     }
 
     // path is "objectName" or "parentName/objectName".
     QString property(const QString &path, const char *name) const
     {
-        QObject *scope = const_cast<QMainWindow *>(&window);
+        QObject *scope = window.get();
         const QStringList parts = path.split(QLatin1Char('/'));
         for (const QString &part : parts) {
             scope = scope->findChild<QObject *>(part);

@@ -12,7 +12,7 @@
 #include "camera/networkconfigwidget.h"
 #include "support/camerawindowdriver.h"
 #include "support/modalanswerer.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 #include "video/instancewrapforvlc.h"
 #include "video/mediaplayer.h"
 #include "video/videosurface.h"

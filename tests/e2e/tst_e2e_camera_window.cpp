@@ -5,7 +5,7 @@
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"
 #include "base/timings.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "camera/accountsmanager.h"
 #include "camera/camerasdk.h"
 #include "camera/droppedsessionrecord.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

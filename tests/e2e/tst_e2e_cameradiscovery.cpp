@@ -2,9 +2,9 @@
 // cameras (kvarel-devsim) in the site namespace.
 
 #include "base/timings.h"
-#include "netnssite.h"
 #include "onvif/camerasearchcodec.h"
 #include "onvif/devicesearcher.h"
+#include "tools/netns/netnssite.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

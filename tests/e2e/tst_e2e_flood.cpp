@@ -13,7 +13,7 @@
 #include "intercom/ukdcpframes.h"
 #include "onvif/camerasearchcodec.h"
 #include "support/intercomwindowwaits.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

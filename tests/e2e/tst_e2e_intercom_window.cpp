@@ -8,7 +8,7 @@
 #include "base/runmode.h"
 #include "support/intercomwindowwaits.h"
 #include "support/modalanswerer.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 
 #include <QCheckBox>
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 // search, and two intercoms that share an address.
 
 #include "intercom/ukdcpframes.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

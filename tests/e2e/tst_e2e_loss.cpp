@@ -4,7 +4,7 @@
 #include "app/devicelister.h"
 #include "base/devicelisting.h"
 #include "base/timings.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 
 #include <QSet>
 #include <QSignalSpy>

@@ -9,8 +9,8 @@
 #include "camera/cameraprotocol.h"
 #include "camera/camerasdk.h"
 #include "onvif/camerasearchcodec.h"
-#include "support/netnssite.h"
 #include "support/rawonvif.h"
+#include "tools/netns/netnssite.h"
 
 #include <QAuthenticator>
 #include <QDateTime>

@@ -10,7 +10,7 @@
 #include "base/timings.h"
 #include "support/intercomwindowwaits.h"
 #include "support/modalanswerer.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/intercomwriter.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

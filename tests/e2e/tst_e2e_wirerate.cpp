@@ -6,7 +6,7 @@
 #include "intercom/ukdcpframes.h"
 #include "onvif/camerasearchcodec.h"
 #include "onvif/message.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

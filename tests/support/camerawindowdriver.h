@@ -6,7 +6,7 @@
 #include "camera/networkconfigwidget.h"
 
 #include "support/modalanswerer.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 
 #include <QAction>
 #include <QCheckBox>

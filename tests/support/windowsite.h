@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/timings.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 
 #include <QtGlobal>
 

@@ -3,7 +3,7 @@
 // namespace.
 
 #include "base/timings.h"
-#include "netnssite.h"
+#include "tools/netns/netnssite.h"
 #include "video/instancewrapforvlc.h"
 #include "video/mediaengine.h"
 #include "video/mediaplayer.h"

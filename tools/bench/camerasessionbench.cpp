@@ -16,7 +16,7 @@
 #include "base/timings.h"
 #include "benchsupport.h"
 #include "camera/networkconfigwidget.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 #include "video/instancewrapforvlc.h"
 #include "video/mediaplayer.h"
 #include "video/videosurface.h"

@@ -11,7 +11,7 @@
 //                     [--wire-rate RATE]
 
 #include "benchsupport.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

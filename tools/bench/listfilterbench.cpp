@@ -9,7 +9,7 @@
 #include "base/runmode.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/ukdcpframes.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 
 #include "benchsupport.h"
 

@@ -12,8 +12,8 @@
 #include "base/timings.h"
 #include "benchsupport.h"
 #include "intercom/devicesearcherukdcp.h"
-#include "netnssite.h"
 #include "onvif/devicesearcher.h"
+#include "tools/netns/netnssite.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

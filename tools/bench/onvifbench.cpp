@@ -8,10 +8,10 @@
 
 #include "base/discoverysocket.h"
 #include "benchsupport.h"
-#include "netnssite.h"
 #include "onvif/camerasearchcodec.h"
 #include "onvif/devicesearcher.h"
 #include "onvif/message.h"
+#include "tools/netns/netnssite.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -16,8 +16,8 @@
 #include "base/repeatedsend.h"
 #include "base/timings.h"
 #include "benchsupport.h"
-#include "netnssite.h"
 #include "onvif/devicesearcher.h"
+#include "tools/netns/netnssite.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -27,7 +27,7 @@
 #include "benchsupport.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/ukdcpframes.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

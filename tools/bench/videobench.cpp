@@ -7,7 +7,7 @@
 //   kvarel-bench-video [--runs 5] [--seconds 10] [--stream 640x360@15] [--no-gst-launch]
 
 #include "benchsupport.h"
-#include "support/netnssite.h"
+#include "tools/netns/netnssite.h"
 #include "video/instancewrapforvlc.h"
 #include "video/mediaengine.h"
 #include "video/mediaplayer.h"

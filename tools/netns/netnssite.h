@@ -6,9 +6,10 @@
 #include <QString>
 #include <QStringList>
 
-// A simulated site for end-to-end tests: an app namespace and a site namespace joined by
-// veth pairs (tools/netns/kdc-netns), the device simulator running in the site namespace,
-// and the calling thread moved into the app namespace while the test talks to it.
+// A simulated site for end-to-end tests and benchmarks: an app namespace and a site
+// namespace joined by veth pairs (tools/netns/kdc-netns), the device simulator running in the
+// site namespace, and the calling thread moved into the app namespace while the test talks
+// to it.
 // Everything is undone by the destructor, so a failing test leaves no namespace behind.
 //
 //   KDC_REQUIRE_NETNS();
@@ -81,6 +82,7 @@ private:
     int m_consumed = 0;
 };
 
+// In a QtTest program: skips the test, saying why, where namespaces cannot be made.
 #define KDC_REQUIRE_NETNS()                                                                                            \
     do {                                                                                                               \
         const QString kdcNetnsReason = NetnsSite::unavailableReason();                                                 \

@@ -1,4 +1,4 @@
-#include "netnssite.h"
+#include "tools/netns/netnssite.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

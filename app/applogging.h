@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The window's and the program's lines, enabled for debug by default so they reach the
+// debug stream; QT_LOGGING_RULES can quiet them.
+Q_DECLARE_LOGGING_CATEGORY(lcApp)

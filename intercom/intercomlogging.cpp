@@ -1,0 +1,3 @@
+#include "intercom/intercomlogging.h"
+
+Q_LOGGING_CATEGORY(lcIntercom, "kdc.intercom")

@@ -1,0 +1,3 @@
+#include "onvif/onviflogging.h"
+
+Q_LOGGING_CATEGORY(lcOnvif, "kdc.onvif")

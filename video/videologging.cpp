@@ -1,0 +1,3 @@
+#include "video/videologging.h"
+
+Q_LOGGING_CATEGORY(lcVideo, "kdc.video")
