@@ -1,6 +1,6 @@
 #include "app/screenshot.h"
-#include "app/applogging.h"
 
+#include "app/applogging.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "camera/networkcamerasdk.h"
-#include "camera/cameralogging.h"
 
+#include "camera/cameralogging.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>

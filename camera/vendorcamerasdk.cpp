@@ -1,8 +1,8 @@
 #include "camera/vendorcamerasdk.h"
-#include "camera/cameralogging.h"
 
 #ifdef Q_OS_WIN
 
+#include "camera/cameralogging.h"
 
 #include <QByteArray>
 

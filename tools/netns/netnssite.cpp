@@ -70,7 +70,8 @@ bool NetnsSite::runScript(const QStringList &args)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(script(), args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        m_error = QStringLiteral("kdc-netns %1: %2").arg(args.join(QLatin1Char(' ')), QString::fromLocal8Bit(p.readAll()));
+        m_error =
+            QStringLiteral("kdc-netns %1: %2").arg(args.join(QLatin1Char(' ')), QString::fromLocal8Bit(p.readAll()));
         return false;
     }
     return true;
@@ -92,10 +93,14 @@ bool NetnsSite::startSimulator(const QStringList &args, int readyTimeoutMs)
     m_sim = new QProcess;
     m_sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(m_sim, &QProcess::readyReadStandardOutput, [this] { readSimulatorOutput(); });
-    const QStringList command = QStringList{QStringLiteral("exec-site"), m_name, binary(QStringLiteral("kvarel-devsim")),
-                                            QStringLiteral("--iface"), QStringLiteral("site0"),
-                                            QStringLiteral("--network"), m_networks.value(0)}
-                                + args;
+    const QStringList command = QStringList{QStringLiteral("exec-site"),
+                                            m_name,
+                                            binary(QStringLiteral("kvarel-devsim")),
+                                            QStringLiteral("--iface"),
+                                            QStringLiteral("site0"),
+                                            QStringLiteral("--network"),
+                                            m_networks.value(0)} +
+                                args;
     m_sim->start(script(), command);
     if (!m_sim->waitForStarted(10000)) {
         m_error = QStringLiteral("kvarel-devsim did not start");
