@@ -1,10 +1,12 @@
 #include "app/devicefiltermodel.h"
 
-#include "app/devicelistroles.h"
+#include "discovery/devicelistroles.h"
 
 DeviceFilterModel::DeviceFilterModel(QObject *parent)
     : QSortFilterProxyModel(parent)
 {
+    // The list's own order: by address as a number, so 192.0.2.20 comes before .100.
+    setSortRole(DeviceListRole::SortKey);
 }
 
 void DeviceFilterModel::setFilterText(const QString &text)

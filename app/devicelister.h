@@ -1,16 +1,12 @@
 #pragma once
 
 #include "base/devicelisting.h"
-#include "intercom/ukdcpframes.h"
 
-#include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
-#include <optional>
-
+class DeviceList;
 class DeviceSearcherUKDCP;
 class QTimer;
 namespace ONVIF {
@@ -19,8 +15,7 @@ class DeviceSearcher;
 
 // One search on every subnet without a window: the intercoms' WHO and the cameras' search
 // followed by the probe, with the searchers the window uses, answers collected for a
-// while, then one row per device. The rows are taken from the records as the window's
-// list takes them (address and MAC form included).
+// while, then one row per device: the window's device list, without the window.
 class DeviceLister : public QObject
 {
     Q_OBJECT
@@ -38,22 +33,13 @@ public:
     // address.
     QList<ListedDevice> devices() const;
 
-    static ListedDevice fromIntercom(const Ukdcp::DeviceRecord &record);
-    // The cameras' own search answer ("NetWork.NetCommon" fields).
-    static ListedDevice fromCameraSearch(const QHash<QString, QString> &record);
-    // Nothing for a ProbeMatch the window would not list (no "onvif" scope).
-    static std::optional<ListedDevice> fromProbeMatch(const QHash<QString, QString> &record);
-
 signals:
     void finished();
 
 private:
-    void take(ListedDevice answer);
-
+    DeviceList *m_list = nullptr;
     DeviceSearcherUKDCP *m_intercomSearcher = nullptr;
     ONVIF::DeviceSearcher *m_cameraSearcher = nullptr;
     QTimer *m_collectTimer = nullptr;
-    QList<ListedDevice> m_answers;
-    QDateTime m_searchTime;
     QString m_error;
 };

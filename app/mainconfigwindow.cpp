@@ -2,10 +2,7 @@
 
 #include "app/applogging.h"
 #include "app/devicefiltermodel.h"
-#include "app/devicelistroles.h"
-#include "app/devicelistrows.h"
 #include "app/dialogforwait.h"
-#include "app/intercomlistitem.h"
 #include "app/listviewdelegate.h"
 #include "base/cameracredentials.h"
 #include "base/eventloopwait.h"
@@ -14,11 +11,12 @@
 #include "base/timings.h"
 #include "camera/camerasession.h"
 #include "camera/networkconfigwidget.h"
+#include "discovery/devicelistmodel.h"
+#include "discovery/devicelistroles.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/intercomwriter.h"
 #include "intercom/ukdcpframes.h"
 #include "intercom/vkaconfigwidget.h"
-#include "onvif/camerasearchcodec.h"
 #include "onvif/devicesearcher.h"
 #include "ui_mainconfigwindow.h"
 #include "widgets/ipv4validator.h"
@@ -44,27 +42,17 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
-namespace {
-
-QString key(const char *name)
-{
-    return QString::fromLatin1(name);
-}
-
-} // namespace
-
 MainConfigWindow::MainConfigWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     kdcInitResources();
-    deviceModel = new QStandardItemModel(this);
+    deviceModel = new DeviceListModel(this);
     proxyModel = new DeviceFilterModel(this);
     itemDelegate = new ListViewDelegate(this);
     waitDialog = new DialogForWait(this);
@@ -391,51 +379,14 @@ void MainConfigWindow::appendLog(const QString &line)
     ui->plainTextEdit_log->appendPlainText(printableText(line, 4096));
 }
 
-bool MainConfigWindow::isListed(const QString &address, const QString &mac, ListedDevice::Mechanism mechanism) const
-{
-    return listedRow(address, mac, mechanism) != nullptr;
-}
-
-QStandardItem *MainConfigWindow::listedRow(const QString &address, const QString &mac,
-                                           ListedDevice::Mechanism mechanism) const
-{
-    ListedDevice answer;
-    answer.address = address;
-    answer.mac = mac;
-    answer.mechanism = mechanism;
-    return DeviceListRows::listedRow(deviceModel, answer);
-}
-
-void MainConfigWindow::setCameraRowMac(QStandardItem *row, const QString &mac, int source)
-{
-    row->setData(mac, DeviceListRole::Mac);
-    row->setData(source, DeviceListRole::MacSource);
-    // A row that shares its address keeps the tool tip that names the others.
-    if (!row->data(DeviceListRole::Conflicts).toStringList().isEmpty())
-        return;
-    switch (DeviceListRole::MacOrigin(source)) {
-    case DeviceListRole::MacOrigin::Endpoint:
-        row->setToolTip(tr("Adres MAC odczytany z identyfikatora urządzenia (WS-Discovery); może nie być adresem "
-                           "MAC kamery. Po połączeniu z kamerą pokazany zostanie adres podany przez kamerę."));
-        break;
-    case DeviceListRole::MacOrigin::SearchAnswer:
-        row->setToolTip(tr("Adres MAC z odpowiedzi kamery na wyszukiwanie."));
-        break;
-    case DeviceListRole::MacOrigin::Camera:
-        row->setToolTip(tr("Adres MAC podany przez kamerę po połączeniu."));
-        break;
-    }
-}
-
 // Devices fresh from the factory share one address: each gets its row, and every row
 // under that address is marked with the others' MACs.
-void MainConfigWindow::appendDeviceRow(QStandardItem *item)
+void MainConfigWindow::showNewRow(const DeviceList::Outcome &outcome)
 {
-    deviceModel->appendRow(item);
-    const QString address = item->text();
-    const QStringList macs = DeviceListRows::markConflicts(deviceModel, address);
+    const QStringList &macs = outcome.sharedAddressMacs;
     if (macs.isEmpty())
         return;
+    const QString address = deviceModel->list()->entry(outcome.row).device.address;
     qCDebug(lcApp) << "MainConfigWindow::appendDeviceRow : address conflict" << address << macs;
     appendLog(
         tr("Konflikt adresów: ten sam adres IP %1 mają urządzenia %2.").arg(address, macs.join(QStringLiteral(", "))));
@@ -447,8 +398,7 @@ void MainConfigWindow::appendDeviceRow(QStandardItem *item)
 // Every search starts the list afresh.
 void MainConfigWindow::startListing()
 {
-    deviceModel->clear();
-    m_searchTime = QDateTime::currentDateTime();
+    deviceModel->list()->clear(QDateTime::currentDateTime());
 }
 
 // The row of a device by its MAC, in the list's order. A filter that hides it is cleared:
@@ -547,7 +497,7 @@ void MainConfigWindow::exportList()
     const bool asJson = path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ||
                         (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) && selected == jsonFilter);
     // The rows as the list shows them: sorted, and filtered when a filter is set.
-    const QList<ListedDevice> devices = DeviceListRows::listedDevices(proxyModel, m_searchTime);
+    const QList<ListedDevice> devices = DeviceListModel::listedDevices(proxyModel);
     const QByteArray data = asJson ? DeviceListing::toJson(devices) : DeviceListing::toCsv(devices);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
@@ -600,8 +550,6 @@ void MainConfigWindow::showIntercomMode()
     ui->actionKamery->setChecked(false);
     listUpdating = true;
     startListing();
-    probeRecords.clear();
-    broadcastRecords.clear();
     logoutFromCamera();
     ui->netConfigWidget->hide();
     ui->vkaConfigWidget->show();
@@ -613,8 +561,6 @@ void MainConfigWindow::setWindowToCamConfiguration()
     panelMode = CameraPanel;
     ui->actionVKA_IP->setChecked(false);
     ui->actionKamery->setChecked(true);
-    probeRecords.clear();
-    broadcastRecords.clear();
     ui->netConfigWidget->show();
     ui->vkaConfigWidget->hide();
     listUpdating = true;
@@ -629,8 +575,6 @@ void MainConfigWindow::searchForDevices()
     if (panelMode == IntercomPanel) {
         ui->vkaConfigWidget->clearDeviceData();
         startListing();
-        probeRecords.clear();
-        broadcastRecords.clear();
         intercomSearcher->sendWhoBroadcast(Ukdcp::AllDeviceTypes);
     } else if (panelMode == CameraPanel) {
         listUpdating = true;
@@ -645,8 +589,6 @@ void MainConfigWindow::searchForDevices()
             silentSearchTimer->start(timings().cameraLookupNoAnswerMs);
         }
         startListing();
-        probeRecords.clear();
-        broadcastRecords.clear();
         sendCameraDiscovery();
         listUpdating = false;
     }
@@ -662,85 +604,53 @@ void MainConfigWindow::onRefreshListDevicesUKDCP()
 
 QString MainConfigWindow::normaliseMac(const QString &epAddress)
 {
-    return ONVIF::CameraSearch::macFromEndpoint(epAddress);
+    return ONVIF::macFromEndpoint(epAddress);
 }
 
 QString MainConfigWindow::normaliseBroadcastMac(const QString &mac)
 {
-    return ONVIF::CameraSearch::macFromSearchAnswer(mac);
+    return CameraSearch::macFromSearchAnswer(mac);
 }
 
-void MainConfigWindow::addDataFromSearchDevice(QHash<QString, QString> data)
+void MainConfigWindow::addDataFromSearchDevice(const ONVIF::ProbeMatch &data)
 {
     if (panelMode == IntercomPanel)
         return;
     listUpdating = true;
     if (session->takeFirstAnswer())
         scheduleCameraLookup(timings().cameraLookupShortMs);
-    const QUrl url = ONVIF::CameraSearch::serviceUrl(data.value(key("device_service_address")));
-    const QString host = url.host();
-    const QString mac = normaliseMac(data.value(key("ep_address")));
-    if (probeRecords.contains({host, mac})) {
-        qCDebug(lcApp) << "  -*- MainConfigWindow::addDataFromSearchDevice : device allready on list " << data;
-    } else {
-        probeRecords.insert({host, mac});
-        const int number = probeRecords.size() + 1;
-        const QString scopes = data.value(key("device_ip"));
-        if (scopes.contains(QStringLiteral("onvif"))) {
-            const QString endpoint = data.value(key("ep_address"));
-            if (QStandardItem *row = listedRow(host, mac, ListedDevice::Mechanism::WsDiscovery)) {
-                // The camera's search answer came first: the row learns its service too.
-                if (row->data(DeviceListRole::ServiceAddress).toString().isEmpty()) {
-                    row->setData(url.toString(), DeviceListRole::ServiceAddress);
-                    row->setData(endpoint, DeviceListRole::Endpoint);
-                }
-            } else {
-                auto *item = new QStandardItem(host);
-                setCameraRowMac(item, mac, int(DeviceListRole::MacOrigin::Endpoint));
-                item->setData(int(ListedDevice::Mechanism::WsDiscovery), DeviceListRole::Mechanism);
-                item->setData(url.toString(), DeviceListRole::ServiceAddress);
-                item->setData(endpoint, DeviceListRole::Endpoint);
-                appendDeviceRow(item);
-                ui->comboBox_ipAddress->setCurrentIndex(0);
-                appendLog(QStringLiteral("Device nr ") + QString::number(number) + QStringLiteral(" dev_service_adr ") +
-                          host + QStringLiteral(" : ") + QString::number(url.port()) + QStringLiteral(" device_ip ") +
-                          scopes);
-            }
-        }
+    const DeviceList::Outcome outcome = deviceModel->list()->addProbeMatch(data);
+    if (outcome.added == DeviceList::Added::Repeat) {
+        qCDebug(lcApp) << "  -*- MainConfigWindow::addDataFromSearchDevice : device allready on list "
+                       << data.record();
+    } else if (outcome.added == DeviceList::Added::NewRow) {
+        showNewRow(outcome);
+        ui->comboBox_ipAddress->setCurrentIndex(0);
+        const QUrl url = data.serviceUrl();
+        appendLog(QStringLiteral("Device nr ") + QString::number(outcome.number) + QStringLiteral(" dev_service_adr ") +
+                  url.host() + QStringLiteral(" : ") + QString::number(url.port()) + QStringLiteral(" device_ip ") +
+                  data.scopes);
     }
     listUpdating = false;
 }
 
-void MainConfigWindow::addDataFromSearchDeviceAllCams(QHash<QString, QString> data)
+void MainConfigWindow::addDataFromSearchDeviceAllCams(const CameraSearchAnswer &data)
 {
     if (panelMode == IntercomPanel)
         return;
     listUpdating = true;
     if (session->takeFirstAnswer())
         scheduleCameraLookup(timings().cameraLookupLongMs);
-    const QString ip = data.value(key("SenderIp"));
-    const QString mac = normaliseBroadcastMac(data.value(key("MAC")));
-    if (broadcastRecords.contains({ip, mac})) {
-        qCDebug(lcApp) << "  -*- MainConfigWindow::addDataFromSearchDevice : device allready on list " << data;
-    } else {
-        broadcastRecords.insert({ip, mac});
-        const int number = broadcastRecords.size() + 1;
-        if (QStandardItem *row = listedRow(ip, mac, ListedDevice::Mechanism::CameraSearch)) {
-            row->setData(true, DeviceListRole::AnswersSearch);
-            // The search answer names the camera's own MAC; an endpoint reference may not.
-            if (row->data(DeviceListRole::MacSource).toInt() == int(DeviceListRole::MacOrigin::Endpoint) &&
-                !mac.isEmpty())
-                setCameraRowMac(row, mac, int(DeviceListRole::MacOrigin::SearchAnswer));
-        } else {
-            auto *item = new QStandardItem(ip);
-            setCameraRowMac(item, mac, int(DeviceListRole::MacOrigin::SearchAnswer));
-            item->setData(int(ListedDevice::Mechanism::CameraSearch), DeviceListRole::Mechanism);
-            item->setData(true, DeviceListRole::AnswersSearch);
-            appendDeviceRow(item);
-            ui->comboBox_ipAddress->setCurrentIndex(0);
-            appendLog(QStringLiteral("Device nr ") + QString::number(number) + QStringLiteral(" ip ") + ip +
-                      QStringLiteral(" : ") + data.value(key("UDPPort")) + QStringLiteral(" MAC ") + mac);
-        }
+    const DeviceList::Outcome outcome = deviceModel->list()->addCameraSearchAnswer(data);
+    if (outcome.added == DeviceList::Added::Repeat) {
+        qCDebug(lcApp) << "  -*- MainConfigWindow::addDataFromSearchDevice : device allready on list "
+                       << data.record();
+    } else if (outcome.added == DeviceList::Added::NewRow) {
+        showNewRow(outcome);
+        ui->comboBox_ipAddress->setCurrentIndex(0);
+        const ListedDevice &row = deviceModel->list()->entry(outcome.row).device;
+        appendLog(QStringLiteral("Device nr ") + QString::number(outcome.number) + QStringLiteral(" ip ") +
+                  row.address + QStringLiteral(" : ") + data.udpPort() + QStringLiteral(" MAC ") + row.mac);
     }
     listUpdating = false;
 }
@@ -757,10 +667,11 @@ void MainConfigWindow::addDataFromSearchDeviceUKDCP(const Ukdcp::DeviceRecord &d
         appendLog(tr("Urządzenie %1 podaje adres %2, a odpowiedziało z adresu %3.").arg(mac, ip, sender));
     // The first answer of a device stands until the next search; another device on the
     // same address gets a row of its own.
-    if (isListed(ip, mac, ListedDevice::Mechanism::Ukdcp))
+    const DeviceList::Outcome outcome = deviceModel->list()->addIntercom(data);
+    if (outcome.added != DeviceList::Added::NewRow)
         return;
     qCDebug(lcApp) << "append";
-    appendDeviceRow(new IntercomListItem(data));
+    showNewRow(outcome);
 }
 
 void MainConfigWindow::handleSelectionChanged(QItemSelection selection)
@@ -1249,13 +1160,11 @@ QModelIndex MainConfigWindow::findPreviousRow()
 
 void MainConfigWindow::takeMacFromCamera()
 {
-    const QString mac = ONVIF::CameraSearch::macFromSearchAnswer(session->deviceInfo().mac);
+    const QString mac = CameraSearch::macFromSearchAnswer(session->deviceInfo().mac);
     if (mac.isEmpty())
         return;
     const QModelIndex row = loginRow();
-    if (row.isValid()) {
-        if (QStandardItem *item = deviceModel->itemFromIndex(proxyModel->mapToSource(row)))
-            setCameraRowMac(item, mac, int(DeviceListRole::MacOrigin::Camera));
-    }
+    if (row.isValid())
+        deviceModel->list()->setCameraMac(proxyModel->mapToSource(row).row(), mac);
     lastMac = mac;
 }

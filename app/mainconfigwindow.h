@@ -1,18 +1,15 @@
 #pragma once
 
-#include "base/devicelisting.h"
+#include "camerasearch/camerasearchcodec.h"
+#include "discovery/devicelist.h"
 #include "intercom/intercomwriter.h"
 #include "intercom/ukdcpframes.h"
+#include "onvif/probematch.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QIcon>
 #include <QItemSelection>
-#include <QList>
 #include <QMainWindow>
-#include <QPair>
-#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QVariant>
@@ -21,6 +18,7 @@
 
 class CameraSession;
 class DeviceFilterModel;
+class DeviceListModel;
 class DeviceSearcherUKDCP;
 namespace ONVIF {
 class DeviceSearcher;
@@ -29,8 +27,6 @@ class DialogForWait;
 class ListViewDelegate;
 class QLabel;
 class QLineEdit;
-class QStandardItem;
-class QStandardItemModel;
 class QTimer;
 class QUrl;
 
@@ -44,8 +40,6 @@ class MainConfigWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    using DeviceRecord = QHash<QString, QString>;
-
     explicit MainConfigWindow(QWidget *parent = nullptr);
     ~MainConfigWindow() override;
 
@@ -98,8 +92,8 @@ private slots:
     void reconnectToChosenCameraFromCombo();
     void reconnectToChosenCameraFromListView();
     void findPreviousCamera();
-    void addDataFromSearchDeviceAllCams(QHash<QString, QString> data);
-    void addDataFromSearchDevice(QHash<QString, QString> data);
+    void addDataFromSearchDeviceAllCams(const CameraSearchAnswer &data);
+    void addDataFromSearchDevice(const ONVIF::ProbeMatch &data);
     void addDataFromSearchDeviceUKDCP(const Ukdcp::DeviceRecord &data);
 
 private:
@@ -114,11 +108,8 @@ private:
     void showSearchStarted();
     // Intercom mode with an empty list, as a search starts.
     void showIntercomMode();
-    bool isListed(const QString &address, const QString &mac, ListedDevice::Mechanism mechanism) const;
-    QStandardItem *listedRow(const QString &address, const QString &mac, ListedDevice::Mechanism mechanism) const;
-    // A camera row's MAC and the tool tip that says where it came from.
-    void setCameraRowMac(QStandardItem *row, const QString &mac, int source);
-    void appendDeviceRow(QStandardItem *item);
+    // What the window says about a row the list has just added.
+    void showNewRow(const DeviceList::Outcome &outcome);
     void startListing();
     QModelIndex findRowByMac(const QVariant &mac);
     void applyFilter(const QString &text);
@@ -165,14 +156,10 @@ private:
     // Which panel the window shows (camera list or intercom list).
     enum PanelMode : int { CameraPanel = 1, IntercomPanel = 2 };
     int panelMode = IntercomPanel;
-    QStandardItemModel *deviceModel = nullptr;
+    // The devices of this search (DeviceList: merging, repeats, conflict marks) as a model.
+    DeviceListModel *deviceModel = nullptr;
     DeviceFilterModel *proxyModel = nullptr;
     ListViewDelegate *itemDelegate = nullptr;
-    // The answers of this search by the device's address and MAC: a repeat is found in
-    // one look-up, however many answers came.
-    using AnswerKey = QPair<QString, QString>;
-    QSet<AnswerKey> probeRecords;
-    QSet<AnswerKey> broadcastRecords;
     bool listUpdating = false;
     DeviceSearcherUKDCP *intercomSearcher = nullptr;
     IntercomWriter *m_intercomWriter = nullptr;
@@ -195,7 +182,6 @@ private:
     // The list as a tool: its filter, the number of devices, the export.
     QLineEdit *m_filterEdit = nullptr;
     QLabel *m_countLabel = nullptr;
-    QDateTime m_searchTime; // start of the search the rows answer
     bool m_askingSharedAddress = false;
     // The size the window opens with where the screen has room; placed again once shown.
     QSize m_wantedSize;

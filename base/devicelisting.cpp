@@ -46,20 +46,6 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// Fills what `row` lacks from `answer` of the same device.
-void fillFrom(ListedDevice &row, const ListedDevice &answer)
-{
-    QString ListedDevice::*const fields[] = {&ListedDevice::model, &ListedDevice::mask,   &ListedDevice::gateway,
-                                             &ListedDevice::mac,   &ListedDevice::serial, &ListedDevice::firmware};
-    for (QString ListedDevice::*field : fields) {
-        if ((row.*field).isEmpty())
-            row.*field = answer.*field;
-    }
-    // A well-formed MAC from the other mechanism is the better one to show.
-    if (canonicalMac(row.mac).isEmpty() && !canonicalMac(answer.mac).isEmpty())
-        row.mac = answer.mac;
-}
-
 } // namespace
 
 QString modeName(ListedDevice::Mode mode)
@@ -98,31 +84,6 @@ bool differentDevices(const ListedDevice &a, const ListedDevice &b)
     if (a.mechanism == b.mechanism)
         return (macA.isEmpty() ? a.mac : macA) != (macB.isEmpty() ? b.mac : macB);
     return !macA.isEmpty() && !macB.isEmpty() && macA != macB;
-}
-
-QList<ListedDevice> mergeAnswers(const QList<ListedDevice> &answers)
-{
-    QList<ListedDevice> rows;
-    for (const ListedDevice &answer : answers) {
-        bool merged = false;
-        for (ListedDevice &row : rows) {
-            if (row.address == answer.address && row.mode == answer.mode && !differentDevices(row, answer)) {
-                fillFrom(row, answer);
-                merged = true;
-                break;
-            }
-        }
-        if (!merged)
-            rows << answer;
-    }
-    for (ListedDevice &row : rows) {
-        row.conflictMacs.clear();
-        for (const ListedDevice &other : qAsConst(rows)) {
-            if (&other != &row && other.address == row.address)
-                row.conflictMacs << other.mac;
-        }
-    }
-    return rows;
 }
 
 QByteArray toCsv(const QList<ListedDevice> &devices)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,7 @@ struct ListedDevice
 
     bool hasConflict() const { return !conflictMacs.isEmpty(); }
 };
+Q_DECLARE_METATYPE(ListedDevice)
 
 namespace DeviceListing {
 
@@ -51,11 +53,6 @@ QString canonicalMac(const QString &text);
 // both MACs are well-formed and differ. Answers naming different addresses are never
 // compared: the caller keys by address first.
 bool differentDevices(const ListedDevice &a, const ListedDevice &b);
-
-// Folds answers into the list's rows, in the order of their first answer: an answer from
-// a device already listed fills only the fields that row lacks; every row that shares its
-// address with another gets the others' MACs in conflictMacs.
-QList<ListedDevice> mergeAnswers(const QList<ListedDevice> &answers);
 
 // The list as text. CSV: semicolon-separated, UTF-8 with a byte-order mark (so that a
 // spreadsheet reads Polish text right), a header line, fields quoted where needed. JSON:

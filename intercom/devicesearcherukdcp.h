@@ -49,7 +49,6 @@ public:
 
 signals:
     void receivedData(const Ukdcp::DeviceRecord &data);
-    void receivedDataAllCams(QHash<QString, QString> data);
     // The device the last SETCONF_REQ went to answered it with this result code (once,
     // whatever copies of the request went).
     void configAnswerReceived(qint8 result);

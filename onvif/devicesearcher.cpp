@@ -4,7 +4,6 @@
 #include "base/repeatedsend.h"
 #include "base/senderdevicelimit.h"
 #include "base/timings.h"
-#include "onvif/camerasearchcodec.h"
 #include "onvif/message.h"
 #include "onvif/messageparser.h"
 #include "onvif/onviflogging.h"
@@ -32,8 +31,9 @@ DeviceSearcher::DeviceSearcher(QObject *parent, quint16 listenPort)
     : QObject(parent)
     , m_entrySource(localAddressEntries)
 {
-    // Lets the records travel through queued connections and signal spies.
-    qRegisterMetaType<QHash<QString, QString>>("QHash<QString,QString>");
+    // Lets the answers travel through queued connections and signal spies.
+    qRegisterMetaType<ProbeMatch>();
+    qRegisterMetaType<CameraSearchAnswer>();
     m_socket = new DiscoverySocket(listenPort, SocketLimits, lcOnvif(),
                                    QStringLiteral("ONVIF::DeviceSearcher::readPendingDatagrams"), this);
     m_socket->setHandler(
@@ -147,29 +147,28 @@ QString DeviceSearcher::lastProbeMessageId() const
     return m_recentProbeIds.isEmpty() ? QString() : m_recentProbeIds.last();
 }
 
-QHash<QString, QString> DeviceSearcher::probeMatchRecord(const QByteArray &datagram, const QHostAddress &sender,
-                                                         QString *relatesTo)
+ProbeMatch DeviceSearcher::readProbeMatch(const QByteArray &datagram, const QHostAddress &sender,
+                                          QString *relatesTo)
 {
     QHash<QString, QString> namespaces = MessageParser::probeMatchNamespaces();
     // Some cameras answer in a SOAP 1.1 envelope, whatever the probe's was.
     const QString soap11 = QStringLiteral("SOAP-ENV11");
     namespaces.insert(soap11, QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/"));
     MessageParser parser(CameraSearch::wholeText(datagram), namespaces);
-    const QString match = QStringLiteral("//d:ProbeMatches/d:ProbeMatch/");
-    QHash<QString, QString> record;
-    record.insert(QStringLiteral("ep_address"),
-                  parser.queryValue(match + QStringLiteral("wsa:EndpointReference/wsa:Address")));
-    record.insert(QStringLiteral("types"), parser.queryValue(match + QStringLiteral("d:Types")));
-    record.insert(QStringLiteral("device_ip"), parser.queryValue(match + QStringLiteral("d:Scopes")));
-    record.insert(QStringLiteral("device_service_address"), parser.queryValue(match + QStringLiteral("d:XAddrs")));
-    record.insert(QStringLiteral("metadata_version"), parser.queryValue(match + QStringLiteral("d:MetadataVersion")));
-    record.insert(QStringLiteral("SenderIp"), sender.toString());
+    const QString path = QStringLiteral("//d:ProbeMatches/d:ProbeMatch/");
+    ProbeMatch match;
+    match.endpointAddress = parser.queryValue(path + QStringLiteral("wsa:EndpointReference/wsa:Address"));
+    match.types = parser.queryValue(path + QStringLiteral("d:Types"));
+    match.scopes = parser.queryValue(path + QStringLiteral("d:Scopes"));
+    match.xaddrs = parser.queryValue(path + QStringLiteral("d:XAddrs"));
+    match.metadataVersion = parser.queryValue(path + QStringLiteral("d:MetadataVersion"));
+    match.senderIp = sender.toString();
     if (relatesTo) {
         *relatesTo = parser.queryValue(QStringLiteral("//SOAP-ENV:Header/wsa:RelatesTo"));
         if (relatesTo->isEmpty())
             *relatesTo = parser.queryValue(QStringLiteral("//") + soap11 + QStringLiteral(":Header/wsa:RelatesTo"));
     }
-    return record;
+    return match;
 }
 
 QString DeviceSearcher::serviceAddressOf(const QString &xaddrs, const QHostAddress &sender)
@@ -184,8 +183,7 @@ QString DeviceSearcher::serviceAddressOf(const QString &xaddrs, const QHostAddre
     return QString();
 }
 
-bool DeviceSearcher::acceptProbeMatch(QHash<QString, QString> &record, const QString &relatesTo,
-                                      const QHostAddress &sender)
+bool DeviceSearcher::acceptProbeMatch(ProbeMatch &match, const QString &relatesTo, const QHostAddress &sender)
 {
     if (!m_recentProbeIds.contains(relatesTo)) {
         if (m_logRate.allow())
@@ -194,9 +192,9 @@ bool DeviceSearcher::acceptProbeMatch(QHash<QString, QString> &record, const QSt
         return false;
     }
     bool withinLimits = true;
-    for (const QString &value : qAsConst(record))
-        withinLimits = withinLimits && value.size() <= MaxProbeMatchValueChars;
-    const QString xaddrs = record.value(QStringLiteral("device_service_address"));
+    for (const ProbeMatchKey &key : probeMatchKeys())
+        withinLimits = withinLimits && (match.*key.member).size() <= MaxProbeMatchValueChars;
+    const QString xaddrs = match.xaddrs;
     if (!withinLimits || xaddrs.simplified().count(QLatin1Char(' ')) >= MaxXAddrs) {
         if (m_logRate.allow())
             qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - za duzy ProbeMatch od:" << sender.toString();
@@ -209,8 +207,8 @@ bool DeviceSearcher::acceptProbeMatch(QHash<QString, QString> &record, const QSt
                                        << "podaje adres innego urzadzenia:" << printableText(xaddrs);
         return false;
     }
-    record.insert(QStringLiteral("device_service_address"), serviceAddress);
-    const QString mac = CameraSearch::macFromEndpoint(record.value(QStringLiteral("ep_address"))).toLower();
+    match.xaddrs = serviceAddress;
+    const QString mac = match.mac().toLower();
     return m_probeMatchesPerSender->admit(sender, mac);
 }
 
@@ -224,16 +222,16 @@ void DeviceSearcher::handleSearchAnswer(const QByteArray &datagram, const QHostA
                                        << sender.toString();
         return;
     }
-    const std::optional<QHash<QString, QString>> record = CameraSearch::readAnswer(datagram, sender.toString());
-    if (!record) {
+    const std::optional<CameraSearchAnswer> answer = CameraSearch::readAnswer(datagram, sender.toString());
+    if (!answer) {
         if (m_logRate.allow())
             qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - za duza odpowiedz kamery od:"
                                        << sender.toString() << "bajtow:" << datagram.size();
         return;
     }
-    const QString mac = CameraSearch::macFromSearchAnswer(record->value(QStringLiteral("MAC"))).toLower();
+    const QString mac = CameraSearch::macFromSearchAnswer(answer->mac()).toLower();
     if (m_searchAnswersPerSender->admit(sender, mac))
-        emit receivedDataAllCams(*record);
+        emit receivedDataAllCams(*answer);
 }
 
 void DeviceSearcher::handleProbeMatch(const QByteArray &datagram, const QHostAddress &sender)
@@ -245,9 +243,9 @@ void DeviceSearcher::handleProbeMatch(const QByteArray &datagram, const QHostAdd
         return;
     }
     QString relatesTo;
-    QHash<QString, QString> record = probeMatchRecord(datagram, sender, &relatesTo);
-    if (!record.value(QStringLiteral("device_ip")).isEmpty() && acceptProbeMatch(record, relatesTo, sender))
-        emit receivedData(record);
+    ProbeMatch match = readProbeMatch(datagram, sender, &relatesTo);
+    if (!match.scopes.isEmpty() && acceptProbeMatch(match, relatesTo, sender))
+        emit receivedData(match);
 }
 
 void DeviceSearcher::handleDatagram(const QByteArray &datagram, const QHostAddress &sender)

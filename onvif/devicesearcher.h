@@ -10,6 +10,8 @@
 
 #include "base/localnetwork.h"
 #include "base/lograte.h"
+#include "camerasearch/camerasearchcodec.h"
+#include "onvif/probematch.h"
 
 #include <QElapsedTimer>
 
@@ -21,8 +23,8 @@ namespace ONVIF {
 
 // Finds cameras by two broadcasts sent from one socket: the cameras' own 20-byte search
 // (answered with a "NetWork.NetCommon" text block) and the WS-Discovery Probe (answered
-// with a ProbeMatch). Every answer becomes one device record; duplicates are the
-// receiver's business.
+// with a ProbeMatch). Every answer is emitted as a value (CameraSearchAnswer,
+// ProbeMatch); duplicates are the receiver's business.
 class DeviceSearcher : public QObject
 {
     Q_OBJECT
@@ -50,14 +52,14 @@ public:
     // What a ProbeMatch can take: a camera's is a few kilobytes with a handful of
     // addresses. Anything larger is no camera's and is dropped.
     static constexpr int MaxProbeMatchBytes = 32 * 1024;
-    static constexpr int MaxProbeMatchValueChars = 4096; // each of the record's values
+    static constexpr int MaxProbeMatchValueChars = 4096; // each of the match's values
     static constexpr int MaxXAddrs = 16;                 // service addresses in one ProbeMatch
 
-    // The record of one ProbeMatch datagram; "device_ip" (the scopes) is empty when the
-    // datagram is not a usable ProbeMatch. relatesTo, when given, receives the message
-    // identifier the ProbeMatch answers (from a SOAP 1.2 or a SOAP 1.1 envelope).
-    static QHash<QString, QString> probeMatchRecord(const QByteArray &datagram, const QHostAddress &sender,
-                                                    QString *relatesTo = nullptr);
+    // The ProbeMatch in one datagram; its scopes are empty when the datagram is not a
+    // usable ProbeMatch. relatesTo, when given, receives the message identifier the
+    // ProbeMatch answers (from a SOAP 1.2 or a SOAP 1.1 envelope).
+    static ProbeMatch readProbeMatch(const QByteArray &datagram, const QHostAddress &sender,
+                                     QString *relatesTo = nullptr);
     // The one of the space-separated service addresses (XAddrs) whose host is the sender,
     // the first such; empty when none is.
     static QString serviceAddressOf(const QString &xaddrs, const QHostAddress &sender);
@@ -65,8 +67,8 @@ public:
     QString lastProbeMessageId() const;
 
 signals:
-    void receivedData(QHash<QString, QString> data);
-    void receivedDataAllCams(QHash<QString, QString> data);
+    void receivedData(const ONVIF::ProbeMatch &data);
+    void receivedDataAllCams(const CameraSearchAnswer &data);
 
 public slots:
     void readPendingDatagrams();
@@ -82,7 +84,7 @@ private:
     // about itself: it must relate to a probe we sent, and one of the service addresses
     // it gives must be the address it came from. That one becomes the record's service
     // address (the one the list and the session use).
-    bool acceptProbeMatch(QHash<QString, QString> &record, const QString &relatesTo, const QHostAddress &sender);
+    bool acceptProbeMatch(ProbeMatch &match, const QString &relatesTo, const QHostAddress &sender);
 
     DiscoverySocket *m_socket = nullptr;
     RepeatedSend *m_searchCopies = nullptr;

@@ -3,7 +3,7 @@
 // input field has an accessible name, the device list keeps each MAC on one line, and the
 // Tab key walks each form in reading order.
 
-#include "app/devicelistroles.h"
+#include "discovery/devicelistroles.h"
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"
 #include "camera/changepassworddialog.h"

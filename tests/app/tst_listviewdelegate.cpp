@@ -1,6 +1,6 @@
 #include "app/listviewdelegate.h"
 
-#include "app/devicelistroles.h"
+#include "discovery/devicelistroles.h"
 
 #include <QListView>
 #include <QPaintEngine>

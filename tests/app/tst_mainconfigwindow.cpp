@@ -1,4 +1,4 @@
-#include "app/devicelistroles.h"
+#include "discovery/devicelistroles.h"
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
 #include "base/cameracredentials.h"
@@ -42,8 +42,6 @@ Q_DECLARE_METATYPE(IntercomWriter::Notice)
 
 #include <memory>
 
-using Record = QHash<QString, QString>;
-
 namespace {
 
 QString u(const char *s)
@@ -61,26 +59,32 @@ Ukdcp::DeviceRecord intercomRecord(const QString &ip, const char *mac, quint8 mo
     return Ukdcp::DeviceRecord{d, QHostAddress()};
 }
 
-Record probeRecord(const QString &host, const QString &endpoint,
-                   const QString &scopes = u("onvif://www.onvif.org/type/video_encoder"))
+ONVIF::ProbeMatch probeRecord(const QString &host, const QString &endpoint,
+                              const QString &scopes = u("onvif://www.onvif.org/type/video_encoder"))
 {
-    return Record{{u("ep_address"), endpoint},
-                  {u("device_ip"), scopes},
-                  {u("device_service_address"), u("http://") + host + u(":8899/onvif/device_service")},
-                  {u("types"), u("dn:NetworkVideoTransmitter")},
-                  {u("metadata_version"), u("1")},
-                  {u("SenderIp"), host}};
+    ONVIF::ProbeMatch match;
+    match.endpointAddress = endpoint;
+    match.scopes = scopes;
+    match.xaddrs = u("http://") + host + u(":8899/onvif/device_service");
+    match.types = u("dn:NetworkVideoTransmitter");
+    match.metadataVersion = u("1");
+    match.senderIp = host;
+    return match;
 }
 
-Record broadcastRecord(const QString &ip, const QString &mac)
+CameraSearchAnswer broadcastRecord(const QString &ip, const QString &mac)
 {
-    return Record{{u("SenderIp"), ip}, {u("MAC"), mac}, {u("UDPPort"), u("34568")}, {u("HostIP"), u("0x0A02000A")}};
+    return CameraSearchAnswer{ip, {{u("MAC"), mac}, {u("UDPPort"), u("34568")}, {u("HostIP"), u("0x0A02000A")}}};
 }
 
-void invokeRecordSlot(MainConfigWindow *w, const char *slot, const Record &record)
+void invokeRecordSlot(MainConfigWindow *w, const char *slot, const ONVIF::ProbeMatch &match)
 {
-    QVERIFY(
-        QMetaObject::invokeMethod(w, slot, Qt::DirectConnection, QGenericArgument("QHash<QString,QString>", &record)));
+    QVERIFY(QMetaObject::invokeMethod(w, slot, Qt::DirectConnection, Q_ARG(ONVIF::ProbeMatch, match)));
+}
+
+void invokeRecordSlot(MainConfigWindow *w, const char *slot, const CameraSearchAnswer &answer)
+{
+    QVERIFY(QMetaObject::invokeMethod(w, slot, Qt::DirectConnection, Q_ARG(CameraSearchAnswer, answer)));
 }
 
 } // namespace
@@ -103,7 +107,7 @@ private slots:
     void normaliseMac_data();
     void normaliseMac();
     void intercomRows();
-    void rowsSortAsText();
+    void rowsSortByAddress();
     void cameraRows();
     void cameraRowFromBothMechanisms_data();
     void cameraRowFromBothMechanisms();
@@ -117,6 +121,7 @@ private slots:
     void exportList_data();
     void exportList();
     void exportFailureSaysWhy();
+    void exportedCamerasAsListed();
     void deviceTextCannotForgeLogLines();
     void intercomAnsweringFromAnotherAddressIsLogged();
     void otherModeAnswersIgnored();
@@ -469,13 +474,17 @@ void TestMainConfigWindow::intercomRows()
     QCOMPARE(list()->index(0, 0).data(DeviceListRole::Model).toString(), u("LRB.IP M1"));
 }
 
-void TestMainConfigWindow::rowsSortAsText()
+// By address as a number, as the listing without a window sorts them; one address by MAC.
+void TestMainConfigWindow::rowsSortByAddress()
 {
     make();
     for (const char *ip : {"192.0.2.20", "192.0.2.100", "192.0.2.3", "192.0.2.25"})
-        emit searcher()->receivedData(intercomRecord(u(ip), "000000000001"));
-    QCOMPARE(rowTexts(), (QStringList{u("192.0.2.100"), u("192.0.2.20"), u("192.0.2.25"), u("192.0.2.3")}));
-    QCOMPARE(child<QComboBox>("comboBox_ipAddress")->itemText(0), u("192.0.2.100"));
+        emit searcher()->receivedData(intercomRecord(u(ip), "000000000002"));
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.20"), "000000000001"));
+    QCOMPARE(rowTexts(),
+             (QStringList{u("192.0.2.3"), u("192.0.2.20"), u("192.0.2.20"), u("192.0.2.25"), u("192.0.2.100")}));
+    QCOMPARE(rowMacs().mid(1, 2), (QStringList{u("00-00-00-00-00-01"), u("00-00-00-00-00-02")}));
+    QCOMPARE(child<QComboBox>("comboBox_ipAddress")->itemText(0), u("192.0.2.3"));
 }
 
 void TestMainConfigWindow::cameraRows()
@@ -492,12 +501,12 @@ void TestMainConfigWindow::cameraRows()
     // Every switch of camera session starts with a logout, which closes the video.
     QSignalSpy sessionSwitches(window, &MainConfigWindow::closeVideoTransmision);
 
-    const Record first = probeRecord(u("192.0.2.101"), u("urn:uuid:2419d68a-2dd2-21b2-a205-001122334455"));
+    const ONVIF::ProbeMatch first = probeRecord(u("192.0.2.101"), u("urn:uuid:2419d68a-2dd2-21b2-a205-001122334455"));
     invokeRecordSlot(window, "addDataFromSearchDevice", first);
     QCOMPARE(rowTexts(), QStringList{u("192.0.2.101")});
+    // The first device of a search is number 1.
     QCOMPARE(list()->index(0, 0).data(Qt::UserRole).toString(), u("00-11-22-33-44-55"));
-    QCOMPARE(log->toPlainText(),
-             u("Device nr 2 dev_service_adr 192.0.2.101 : 8899 device_ip ") + first.value(u("device_ip")));
+    QCOMPARE(log->toPlainText(), u("Device nr 1 dev_service_adr 192.0.2.101 : 8899 device_ip ") + first.scopes);
     // The first row selects the combo entry without starting a login.
     QCOMPARE(child<QComboBox>("comboBox_ipAddress")->currentIndex(), 0);
     QCOMPARE(sessionSwitches.count(), 0);
@@ -508,18 +517,19 @@ void TestMainConfigWindow::cameraRows()
     // the same address (repeats are found by address and MAC); a scope list without
     // "onvif" adds no row.
     invokeRecordSlot(window, "addDataFromSearchDevice", first);
-    Record again = first;
-    again.insert(u("metadata_version"), u("7"));
+    ONVIF::ProbeMatch again = first;
+    again.metadataVersion = u("7");
     invokeRecordSlot(window, "addDataFromSearchDevice", again);
     invokeRecordSlot(window, "addDataFromSearchDevice",
                      probeRecord(u("192.0.2.102"), u("urn:uuid:x-001122334466"), u("ONVIF://other")));
     QCOMPARE(rowTexts(), QStringList{u("192.0.2.101")});
-    // Numbering counts every distinct record kept, also the one without a row.
+    // Numbering counts every distinct answer of the search from 1, also the one without a
+    // row.
     invokeRecordSlot(window, "addDataFromSearchDevice",
                      probeRecord(u("192.0.2.103"), u("urn:uuid:x-00:11:22:33:44:77")));
     QCOMPARE(rowTexts(), (QStringList{u("192.0.2.101"), u("192.0.2.103")}));
-    QVERIFY(log->toPlainText().endsWith(u("Device nr 4 dev_service_adr 192.0.2.103 : 8899 device_ip ") +
-                                        first.value(u("device_ip"))));
+    QVERIFY(log->toPlainText().endsWith(u("Device nr 3 dev_service_adr 192.0.2.103 : 8899 device_ip ") +
+                                        first.scopes));
     QCOMPARE(list()->index(1, 0).data(Qt::UserRole).toString(), u("00-11-22-33-44-77"));
     // A camera row carries only its address and MAC.
     QVERIFY(!list()->index(1, 0).data(Qt::UserRole + 2).isValid());
@@ -528,7 +538,7 @@ void TestMainConfigWindow::cameraRows()
                      broadcastRecord(u("192.0.2.104"), u("00:12:41:00:00:04")));
     QCOMPARE(list()->rowCount(), 3);
     QCOMPARE(list()->index(2, 0).data(Qt::UserRole).toString(), u("00-12-41-00-00-04"));
-    QVERIFY(log->toPlainText().endsWith(u("Device nr 2 ip 192.0.2.104 : 34568 MAC 00-12-41-00-00-04")));
+    QVERIFY(log->toPlainText().endsWith(u("Device nr 1 ip 192.0.2.104 : 34568 MAC 00-12-41-00-00-04")));
 
     // Choosing a row switches the session to that camera (from the event loop) and leaves
     // the window usable.
@@ -907,6 +917,52 @@ void TestMainConfigWindow::exportList()
     QCOMPARE(conflicts, (QStringList{u("00-1a-2b-00-00-a2 00-1a-2b-00-00-a3"), u("00-1a-2b-00-00-a1 00-1a-2b-00-00-a3"),
                                      u("00-1a-2b-00-00-a1 00-1a-2b-00-00-a2")}));
     QVERIFY2(searchTime >= before && searchTime <= QDateTime::currentDateTime(), qPrintable(searchTime.toString()));
+}
+
+// A camera that answered both searches leaves the window with every field its answers
+// gave, as the listing without a window prints it.
+void TestMainConfigWindow::exportedCamerasAsListed()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u("cameras.csv"));
+    make();
+    emit searcher()->receivedData(intercomRecord(u("192.0.2.10"), "001a2b3c4d5e"));
+    enterCameraMode();
+    const ONVIF::ProbeMatch probe = probeRecord(u("192.0.2.100"), u("urn:uuid:x-001241000001"));
+    const CameraSearchAnswer answer{u("192.0.2.100"),
+                                    {{u("GateWay"), u("0x010200C0")},
+                                     {u("HostIP"), u("0x640200C0")},
+                                     {u("MAC"), u("00:12:41:00:00:01")},
+                                     {u("SN"), u("CAM0001")},
+                                     {u("SoftWareVersion"), u("V4.03.R11")},
+                                     {u("Submask"), u("0x00FFFFFF")}}};
+    const CameraSearchAnswer other = broadcastRecord(u("192.0.2.20"), u("00:12:41:00:00:02"));
+    invokeRecordSlot(window, "addDataFromSearchDevice", probe);
+    invokeRecordSlot(window, "addDataFromSearchDeviceAllCams", answer);
+    invokeRecordSlot(window, "addDataFromSearchDeviceAllCams", other);
+    window->setSaveFileChooser([&](QWidget *, const QString &, const QString &, const QString &, QString *) {
+        return path;
+    });
+    child<QPushButton>("pushButton_exportList")->click();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll().mid(3)).split(u("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    const QDateTime searchTime = QDateTime::fromString(lines.at(1).section(QLatin1Char(';'), 9), Qt::ISODate);
+    QVERIFY(searchTime.isValid());
+
+    // The same answers as the listing takes them.
+    DeviceList listing;
+    listing.clear(searchTime);
+    listing.addProbeMatch(probe);
+    listing.addCameraSearchAnswer(answer);
+    listing.addCameraSearchAnswer(other);
+    QStringList listed = QString::fromUtf8(DeviceListing::toCsv(listing.devices()).mid(3))
+                             .split(u("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines, listed);
+    QCOMPARE(lines.at(2), u("camera;;192.0.2.100;255.255.255.0;192.0.2.1;00-12-41-00-00-01;CAM0001;V4.03.R11;;") +
+                              lines.at(2).section(QLatin1Char(';'), 9));
 }
 
 void TestMainConfigWindow::exportFailureSaysWhy()

@@ -1,5 +1,5 @@
-// The device list as it leaves the program: which answers are one device, the conflict
-// mark of devices sharing an address, and the CSV, JSON and table forms.
+// The device list as it leaves the program: which answers are one device, and the CSV,
+// JSON and table forms (merging and conflict marks: tst_devicelist).
 
 #include "base/devicelisting.h"
 
@@ -36,7 +36,6 @@ private slots:
     void canonicalMac();
     void differentDevices_data();
     void differentDevices();
-    void mergeKeepsEveryDeviceAndMarksConflicts();
     void csvForASpreadsheet();
     void jsonCarriesEveryField();
     void tableIsAligned();
@@ -104,27 +103,6 @@ void TestDeviceListing::differentDevices()
     b.mac = macB;
     QCOMPARE(DeviceListing::differentDevices(a, b), different);
     QCOMPARE(DeviceListing::differentDevices(b, a), different);
-}
-
-void TestDeviceListing::mergeKeepsEveryDeviceAndMarksConflicts()
-{
-    const QList<ListedDevice> rows = DeviceListing::mergeAnswers({
-        answer(Mechanism::Ukdcp, "192.168.1.100", "00:1a:2b:00:00:01"),
-        answer(Mechanism::Ukdcp, "192.168.1.100", "00:1a:2b:00:00:02"),
-        answer(Mechanism::Ukdcp, "192.168.1.100", "00:1a:2b:00:00:01"), // the first again
-        answer(Mechanism::WsDiscovery, "192.0.2.100", "00-12-41-00-00-01"),
-        answer(Mechanism::CameraSearch, "192.0.2.100", "00:12:41:00:00:01", "SN1"),
-        answer(Mechanism::Ukdcp, "192.0.2.10", "00:1a:2b:00:00:03"),
-    });
-    QCOMPARE(rows.size(), 4);
-    QCOMPARE(rows[0].mac, QStringLiteral("00:1a:2b:00:00:01"));
-    QCOMPARE(rows[0].conflictMacs, QStringList{QStringLiteral("00:1a:2b:00:00:02")});
-    QCOMPARE(rows[1].conflictMacs, QStringList{QStringLiteral("00:1a:2b:00:00:01")});
-    // The camera that answered both is one row, with the search answer's serial.
-    QCOMPARE(rows[2].address, QStringLiteral("192.0.2.100"));
-    QCOMPARE(rows[2].serial, QStringLiteral("SN1"));
-    QVERIFY(!rows[2].hasConflict());
-    QVERIFY(!rows[3].hasConflict());
 }
 
 void TestDeviceListing::csvForASpreadsheet()

@@ -10,7 +10,7 @@
 // from a client written here; a camera whose endpoint reference changes at its restart is
 // found again at the address just written.
 
-#include "app/devicelistroles.h"
+#include "discovery/devicelistroles.h"
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
 #include "base/cameracredentials.h"

@@ -2,7 +2,7 @@
 // cameras (kvarel-devsim) in the site namespace.
 
 #include "base/timings.h"
-#include "onvif/camerasearchcodec.h"
+#include "camerasearch/camerasearchcodec.h"
 #include "onvif/devicesearcher.h"
 #include "tools/netns/netnssite.h"
 
@@ -17,7 +17,7 @@
 
 using Record = QHash<QString, QString>;
 using ONVIF::DeviceSearcher;
-namespace CS = ONVIF::CameraSearch;
+namespace CS = CameraSearch;
 
 namespace {
 

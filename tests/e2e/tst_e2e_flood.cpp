@@ -11,7 +11,7 @@
 #include "base/senderdevicelimit.h"
 #include "base/timings.h"
 #include "intercom/ukdcpframes.h"
-#include "onvif/camerasearchcodec.h"
+#include "camerasearch/camerasearchcodec.h"
 #include "support/intercomwindowwaits.h"
 #include "tools/netns/netnssite.h"
 
@@ -110,27 +110,27 @@ QByteArray entityExpansion(int count)
 // made-up fields.
 QByteArray largeCameraAnswer(int n)
 {
-    QList<ONVIF::CameraSearch::Field> fields{{QStringLiteral("MAC"), QStringLiteral("02:00:00:%1:%2:%3")
+    QList<CameraSearch::Field> fields{{QStringLiteral("MAC"), QStringLiteral("02:00:00:%1:%2:%3")
                                                                          .arg(n >> 16 & 0xff, 2, 16, QLatin1Char('0'))
                                                                          .arg(n >> 8 & 0xff, 2, 16, QLatin1Char('0'))
                                                                          .arg(n & 0xff, 2, 16, QLatin1Char('0'))},
                                              {QStringLiteral("UDPPort"), QStringLiteral("34568"), false}};
     for (int f = 0; fields.size() < 2000; ++f)
-        fields << ONVIF::CameraSearch::Field{QStringLiteral("F%1").arg(f), QStringLiteral("v%1x%2").arg(n).arg(f)};
-    return ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA, fields, 100);
+        fields << CameraSearch::Field{QStringLiteral("F%1").arg(f), QStringLiteral("v%1x%2").arg(n).arg(f)};
+    return CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormA, fields, 100);
 }
 
 // A camera search answer of the usual size from a forged camera.
 QByteArray forgedCameraAnswer(int n)
 {
-    const QList<ONVIF::CameraSearch::Field> fields{
+    const QList<CameraSearch::Field> fields{
         {QStringLiteral("HostIP"), QStringLiteral("0x0100A8C0")},
         {QStringLiteral("MAC"), QStringLiteral("02:00:01:%1:%2:%3")
                                     .arg(n >> 16 & 0xff, 2, 16, QLatin1Char('0'))
                                     .arg(n >> 8 & 0xff, 2, 16, QLatin1Char('0'))
                                     .arg(n & 0xff, 2, 16, QLatin1Char('0'))},
         {QStringLiteral("UDPPort"), QStringLiteral("34568"), false}};
-    return ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA, fields, 100);
+    return CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormA, fields, 100);
 }
 
 // A WHO_RESP of a forged intercom: its own MAC, one of 253 addresses.
@@ -504,7 +504,7 @@ void TestE2eFlood::oneHostileDatagramCostsLittle()
     m_longStalls.clear();
     m_clock.start();
     {
-        SiteSender sender(*m_site, QHostAddress(u("192.0.2.1")), ONVIF::CameraSearch::SearchPort, datagrams, 2000);
+        SiteSender sender(*m_site, QHostAddress(u("192.0.2.1")), CameraSearch::SearchPort, datagrams, 2000);
         watch(1000);
         QTRY_VERIFY_WITH_TIMEOUT(sender.done(), 10000);
         QCOMPARE(sender.sent(), datagrams.size());
@@ -556,7 +556,7 @@ void TestE2eFlood::forgedAnswersAddFewRows()
     for (int n = 0; n < forged; ++n)
         answers << forgedCameraAnswer(n);
     {
-        SiteSender sender(*m_site, QHostAddress(u("192.0.2.1")), ONVIF::CameraSearch::SearchPort, answers, 200);
+        SiteSender sender(*m_site, QHostAddress(u("192.0.2.1")), CameraSearch::SearchPort, answers, 200);
         QTRY_VERIFY_WITH_TIMEOUT(sender.done(), 10000);
     }
     QTest::qWait(1000);
@@ -578,7 +578,7 @@ void TestE2eFlood::forgedAnswersAddFewRows()
     for (int n = 0; n < 20; ++n)
         late << forgedCameraAnswer(forged + n);
     {
-        SiteSender sender(*m_site, QHostAddress(u("192.0.2.1")), ONVIF::CameraSearch::SearchPort, late, 1000);
+        SiteSender sender(*m_site, QHostAddress(u("192.0.2.1")), CameraSearch::SearchPort, late, 1000);
         QTRY_VERIFY_WITH_TIMEOUT(sender.done(), 10000);
     }
     QTest::qWait(500);

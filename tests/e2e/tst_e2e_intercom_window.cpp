@@ -2,7 +2,7 @@
 // and the real searcher run in the app namespace, kvarel-devsim in the site namespace.
 // Message boxes are answered as a user would answer them.
 
-#include "app/devicelistroles.h"
+#include "discovery/devicelistroles.h"
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"

@@ -8,7 +8,7 @@
 #include "camera/camerablocks.h"
 #include "camera/cameraprotocol.h"
 #include "camera/camerasdk.h"
-#include "onvif/camerasearchcodec.h"
+#include "camerasearch/camerasearchcodec.h"
 #include "support/rawonvif.h"
 #include "tools/netns/netnssite.h"
 
@@ -33,7 +33,7 @@
 
 #include <memory>
 
-namespace CS = ONVIF::CameraSearch;
+namespace CS = CameraSearch;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // another device on the address ends in result 2 with nothing changed, and a device that
 // leaves the address leaves the others answering there.
 
-#include "app/devicelistroles.h"
+#include "discovery/devicelistroles.h"
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"

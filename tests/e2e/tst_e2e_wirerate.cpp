@@ -4,7 +4,7 @@
 // app namespace broadcasts the request and notes when each answer arrives.
 
 #include "intercom/ukdcpframes.h"
-#include "onvif/camerasearchcodec.h"
+#include "camerasearch/camerasearchcodec.h"
 #include "onvif/message.h"
 #include "tools/netns/netnssite.h"
 
@@ -44,8 +44,8 @@ Request requestFor(const QString &kind)
     if (kind == QLatin1String("who"))
         return {Ukdcp::encodeWho(Ukdcp::AllDeviceTypes), Ukdcp::Port, Intercoms};
     if (kind == QLatin1String("search"))
-        return {ONVIF::CameraSearch::searchDatagram(), ONVIF::CameraSearch::SearchPort, Cameras};
-    return {ONVIF::Message::buildProbe()->toXmlString().toUtf8(), ONVIF::CameraSearch::ProbePort, Cameras};
+        return {CameraSearch::searchDatagram(), CameraSearch::SearchPort, Cameras};
+    return {ONVIF::Message::buildProbe()->toXmlString().toUtf8(), CameraSearch::ProbePort, Cameras};
 }
 
 bool isAnswer(const QString &kind, const QByteArray &data)

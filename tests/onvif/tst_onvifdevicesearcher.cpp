@@ -1,7 +1,7 @@
 #include "base/repeatedsend.h"
 #include "base/senderdevicelimit.h"
 #include "base/timings.h"
-#include "onvif/camerasearchcodec.h"
+#include "camerasearch/camerasearchcodec.h"
 #include "onvif/devicesearcher.h"
 #include "probematchsamples.h"
 
@@ -64,7 +64,7 @@ private slots:
     void unusableDatagramsAreDropped();
     void manyAnswersAtOnce();
     void answersReadBeforeTheProbeAreHandled();
-    void probeMatchRecordKeys();
+    void probeMatchKeys();
     void probeMatchMustAnswerOurProbeAboutItself_data();
     void probeMatchMustAnswerOurProbeAboutItself();
     void serviceAddressOf_data();
@@ -150,7 +150,7 @@ void TestOnvifDeviceSearcher::answersBecomeRecords()
          "{ \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { \"UDPPort\" : \"34568\" }, \"Ret\" : 100, "
          "\"SessionID\" : \"0x00000000\" }\n");
     QVERIFY(answers.wait(5000));
-    QCOMPARE(answers.first().first().value<Record>(), (Record{{QStringLiteral("SenderIp"), QStringLiteral("127.0.0.1")},
+    QCOMPARE(answers.first().first().value<CameraSearchAnswer>().record(), (Record{{QStringLiteral("SenderIp"), QStringLiteral("127.0.0.1")},
                                                               {QStringLiteral("UDPPort"), QStringLiteral("34568")}}));
 
     send(Samples::answering(
@@ -158,7 +158,7 @@ void TestOnvifDeviceSearcher::answersBecomeRecords()
              searcher.lastProbeMessageId())
              .toUtf8());
     QVERIFY(probes.wait(5000));
-    const Record r = probes.first().first().value<Record>();
+    const Record r = probes.first().first().value<ONVIF::ProbeMatch>().record();
     QCOMPARE(r.value(QStringLiteral("device_ip")), Samples::Scopes);
     QCOMPARE(r.value(QStringLiteral("device_service_address")), Samples::LoopbackXAddrs);
     QCOMPARE(r.value(QStringLiteral("SenderIp")), QStringLiteral("127.0.0.1"));
@@ -183,7 +183,7 @@ void TestOnvifDeviceSearcher::unusableDatagramsAreDropped()
     };
     const QString wsd2005 = QStringLiteral("http://schemas.xmlsoap.org/ws/2005/04/discovery");
 
-    send(ONVIF::CameraSearch::searchDatagram()); // our own search, looped back
+    send(CameraSearch::searchDatagram()); // our own search, looped back
     send(QByteArray(20, '{'));                   // 20 bytes: dropped unread
     send(QByteArray(20, '\0') + '{');            // 21 bytes: read as SOAP, no scopes
     send(QByteArray("x"));
@@ -199,7 +199,7 @@ void TestOnvifDeviceSearcher::unusableDatagramsAreDropped()
     send(QByteArray(20, '\0') + "{ \"NetWork.NetCommon\" : { \"MAC\" : \"00:12:41:00:00:09\" }\n");
     QVERIFY(answers.wait(5000));
     QCOMPARE(answers.size(), 1);
-    QCOMPARE(answers.first().first().value<Record>().value(QStringLiteral("MAC")), QStringLiteral("00:12:41:00:00:09"));
+    QCOMPARE(answers.first().first().value<CameraSearchAnswer>().mac(), QStringLiteral("00:12:41:00:00:09"));
     QCOMPARE(probes.size(), 0);
 }
 
@@ -221,16 +221,16 @@ void TestOnvifDeviceSearcher::manyAnswersAtOnce()
         send(Samples::answering(Samples::probeMatch(Samples::match(ep, Samples::Scopes, Samples::LoopbackXAddrs)),
                                 searcher.lastProbeMessageId())
                  .toUtf8());
-        send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormB,
+        send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormB,
                                                {{QStringLiteral("SN"), QString::number(i)}}));
     }
     QTRY_COMPARE_WITH_TIMEOUT(probes.size(), count, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(answers.size(), count, 10000);
     QSet<QString> eps, sns;
     for (const auto &args : qAsConst(probes))
-        eps << args.first().value<Record>().value(QStringLiteral("ep_address"));
+        eps << args.first().value<ONVIF::ProbeMatch>().endpointAddress;
     for (const auto &args : qAsConst(answers))
-        sns << args.first().value<Record>().value(QStringLiteral("SN"));
+        sns << args.first().value<CameraSearchAnswer>().serial();
     QCOMPARE(eps.size(), count);
     QCOMPARE(sns.size(), count);
 }
@@ -244,7 +244,7 @@ void TestOnvifDeviceSearcher::answersReadBeforeTheProbeAreHandled()
     searcher.setEntrySource([] { return Entries{}; }); // the probe goes nowhere
     m_port = searcher.localPort();
     QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
-    send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA,
+    send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormA,
                                            {{QStringLiteral("MAC"), QStringLiteral("x")}}));
     QThread::msleep(100);
     searcher.sendProbe();
@@ -253,9 +253,10 @@ void TestOnvifDeviceSearcher::answersReadBeforeTheProbeAreHandled()
     QCOMPARE(answers.size(), 1);
 }
 
-void TestOnvifDeviceSearcher::probeMatchRecordKeys()
+void TestOnvifDeviceSearcher::probeMatchKeys()
 {
-    const Record r = DeviceSearcher::probeMatchRecord(Samples::goodProbeMatch().toUtf8(), a("192.0.2.100"));
+    const ONVIF::ProbeMatch match = DeviceSearcher::readProbeMatch(Samples::goodProbeMatch().toUtf8(), a("192.0.2.100"));
+    const Record r = match.record();
     const Record expected{{QStringLiteral("ep_address"), Samples::Address},
                           {QStringLiteral("types"), QStringLiteral("tdn:NetworkVideoTransmitter")},
                           {QStringLiteral("device_ip"), Samples::Scopes},
@@ -263,6 +264,16 @@ void TestOnvifDeviceSearcher::probeMatchRecordKeys()
                           {QStringLiteral("metadata_version"), QStringLiteral("1")},
                           {QStringLiteral("SenderIp"), QStringLiteral("192.0.2.100")}};
     QCOMPARE(r, expected);
+    // Each value under what it holds: the scopes are no address.
+    QCOMPARE(match.scopes, Samples::Scopes);
+    QCOMPARE(match.xaddrs, Samples::XAddrs);
+    QCOMPARE(match.endpointAddress, Samples::Address);
+    QCOMPARE(match.senderIp, QStringLiteral("192.0.2.100"));
+    QVERIFY(match.isOnvif());
+    ONVIF::ProbeMatch other = match;
+    QCOMPARE(other, match);
+    other.scopes.clear();
+    QVERIFY(other != match);
 }
 
 void TestOnvifDeviceSearcher::probeMatchMustAnswerOurProbeAboutItself_data()
@@ -322,12 +333,12 @@ void TestOnvifDeviceSearcher::probeMatchMustAnswerOurProbeAboutItself()
         match.replace(QStringLiteral("http://www.w3.org/2003/05/soap-envelope"),
                       QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/"));
     send(match.toUtf8());
-    send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormB, {})); // handled after it
+    send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormB, {})); // handled after it
     QVERIFY(answers.wait(5000));
     QCOMPARE(probes.size(), taken ? 1 : 0);
     // The list and the session use the service address that names the camera itself.
     if (taken)
-        QCOMPARE(probes.first().first().value<Record>().value(QStringLiteral("device_service_address")),
+        QCOMPARE(probes.first().first().value<ONVIF::ProbeMatch>().xaddrs,
                  Samples::LoopbackXAddrs);
 }
 
@@ -392,7 +403,7 @@ void TestOnvifDeviceSearcher::searchAnswersOnlyAfterOurSearch()
     QSignalSpy &answers = loopback.answers;
     m_port = searcher.localPort();
     const auto answer = [](const char *mac) {
-        return ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA,
+        return CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormA,
                                                  {{QStringLiteral("MAC"), QLatin1String(mac)}});
     };
     const auto probeMatch = [&] {
@@ -415,7 +426,7 @@ void TestOnvifDeviceSearcher::searchAnswersOnlyAfterOurSearch()
     searcher.sendProbe();
     send(answer("00:12:41:00:00:03"));
     QVERIFY(answers.wait(5000));
-    QCOMPARE(answers.last().first().value<Record>().value(QStringLiteral("MAC")), QStringLiteral("00:12:41:00:00:03"));
+    QCOMPARE(answers.last().first().value<CameraSearchAnswer>().mac(), QStringLiteral("00:12:41:00:00:03"));
     timings() = Timings();
 }
 
@@ -437,16 +448,16 @@ void TestOnvifDeviceSearcher::oneSenderAddsFewCameras()
                      Samples::Scopes, Samples::LoopbackXAddrs)),
                  searcher.lastProbeMessageId())
                  .toUtf8());
-        send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA,
+        send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormA,
                                                {{QStringLiteral("MAC"), mac(i)}}));
     }
-    send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA, {{QStringLiteral("MAC"), mac(0)}}));
+    send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormA, {{QStringLiteral("MAC"), mac(0)}}));
     QTRY_COMPARE_WITH_TIMEOUT(answers.size(), limit + 1, 10000);
     QCOMPARE(probes.size(), limit);
-    QCOMPARE(answers.last().first().value<Record>().value(QStringLiteral("MAC")), mac(0));
+    QCOMPARE(answers.last().first().value<CameraSearchAnswer>().mac(), mac(0));
     QSet<QString> macs;
     for (const auto &args : qAsConst(answers))
-        macs << args.first().value<Record>().value(QStringLiteral("MAC"));
+        macs << args.first().value<CameraSearchAnswer>().mac();
     QCOMPARE(macs.size(), limit);
 }
 
@@ -457,10 +468,10 @@ void TestOnvifDeviceSearcher::oversizedAnswersAreDropped()
     QSignalSpy &probes = loopback.probes;
     QSignalSpy &answers = loopback.answers;
     m_port = searcher.localPort();
-    QList<ONVIF::CameraSearch::Field> fields{{QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:01")}};
+    QList<CameraSearch::Field> fields{{QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:01")}};
     for (int i = 0; i < 2000; ++i)
-        fields << ONVIF::CameraSearch::Field{QStringLiteral("F%1").arg(i), QStringLiteral("value")};
-    send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormA, fields));
+        fields << CameraSearch::Field{QStringLiteral("F%1").arg(i), QStringLiteral("value")};
+    send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormA, fields));
     // A ProbeMatch over its limit, with scopes that fill it.
     const QString bigScopes =
         QStringLiteral("onvif://www.onvif.org/name/x ").repeated(DeviceSearcher::MaxProbeMatchBytes / 29 + 1);
@@ -474,11 +485,11 @@ void TestOnvifDeviceSearcher::oversizedAnswersAreDropped()
                                                 Samples::LoopbackXAddrs)),
              searcher.lastProbeMessageId())
              .toUtf8());
-    send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormB,
+    send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormB,
                                            {{QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:02")}}));
     QVERIFY(answers.wait(5000));
     QCOMPARE(answers.size(), 1);
-    QCOMPARE(answers.first().first().value<Record>().value(QStringLiteral("MAC")), QStringLiteral("00:12:41:00:00:02"));
+    QCOMPARE(answers.first().first().value<CameraSearchAnswer>().mac(), QStringLiteral("00:12:41:00:00:02"));
     QCOMPARE(probes.size(), 0);
 }
 
@@ -489,7 +500,7 @@ void TestOnvifDeviceSearcher::probeCopiesGoInPairs()
     // A loopback address stands in for the subnet broadcast: nothing leaves loopback.
     const QHostAddress camera(QStringLiteral("127.0.0.57"));
     QUdpSocket listener;
-    QVERIFY(listener.bind(camera, ONVIF::CameraSearch::ProbePort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    QVERIFY(listener.bind(camera, CameraSearch::ProbePort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
     DeviceSearcher searcher(nullptr, 0);
     searcher.setEntrySource([] { return Entries{entry("192.0.2.1", "255.255.255.0", "127.0.0.57")}; });
     m_port = searcher.localPort();
@@ -528,7 +539,7 @@ void TestOnvifDeviceSearcher::probeCopiesGoInPairs()
                                                                    Samples::LoopbackXAddrs)),
                                 id)
                  .toUtf8());
-    send(ONVIF::CameraSearch::encodeAnswer(ONVIF::CameraSearch::AnswerKind::FormB, {})); // handled after them
+    send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormB, {})); // handled after them
     QVERIFY(answers.wait(5000));
     QCOMPARE(probes.size(), 2);
 }

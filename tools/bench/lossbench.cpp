@@ -153,11 +153,10 @@ double lastNewDeviceMs(int waitMs)
     QObject::connect(&intercoms, &DeviceSearcherUKDCP::receivedData, [&](const Ukdcp::DeviceRecord &r) {
         take(QStringLiteral("i/") + Ukdcp::recordText(r, Ukdcp::RecordKey::SenderIp));
     });
-    const auto camera = [&](const QHash<QString, QString> &r) {
-        take(QStringLiteral("c/") + r.value(QStringLiteral("SenderIp")));
-    };
-    QObject::connect(&cameras, &ONVIF::DeviceSearcher::receivedData, camera);
-    QObject::connect(&cameras, &ONVIF::DeviceSearcher::receivedDataAllCams, camera);
+    QObject::connect(&cameras, &ONVIF::DeviceSearcher::receivedData,
+                     [&](const ONVIF::ProbeMatch &r) { take(QStringLiteral("c/") + r.senderIp); });
+    QObject::connect(&cameras, &ONVIF::DeviceSearcher::receivedDataAllCams,
+                     [&](const CameraSearchAnswer &r) { take(QStringLiteral("c/") + r.senderIp); });
     clock.start();
     intercoms.sendWhoBroadcast(Ukdcp::AllDeviceTypes);
     cameras.sendNetCommonSearch();

@@ -8,7 +8,7 @@
 
 #include "base/discoverysocket.h"
 #include "benchsupport.h"
-#include "onvif/camerasearchcodec.h"
+#include "camerasearch/camerasearchcodec.h"
 #include "onvif/devicesearcher.h"
 #include "onvif/message.h"
 #include "tools/netns/netnssite.h"
@@ -23,7 +23,6 @@
 
 #include <cstdio>
 
-using Record = QHash<QString, QString>;
 
 namespace {
 
@@ -61,13 +60,12 @@ double parserMicroseconds(int iterations)
 {
     const QByteArray sample = sampleProbeMatch();
     const QHostAddress sender(QStringLiteral("198.18.1.1"));
-    ONVIF::DeviceSearcher::probeMatchRecord(sample, sender); // first use sets the engine up
+    ONVIF::DeviceSearcher::readProbeMatch(sample, sender); // first use sets the engine up
     QElapsedTimer t;
     t.start();
     int ok = 0;
     for (int i = 0; i < iterations; ++i)
-        ok += ONVIF::DeviceSearcher::probeMatchRecord(sample, sender).value(QStringLiteral("device_ip")).isEmpty() ? 0
-                                                                                                                   : 1;
+        ok += ONVIF::DeviceSearcher::readProbeMatch(sample, sender).scopes.isEmpty() ? 0 : 1;
     const double us = double(t.nsecsElapsed()) / 1000.0 / iterations;
     if (ok != iterations)
         out(QStringLiteral("parser: only %1 of %2 parses gave scopes").arg(ok).arg(iterations));
@@ -173,18 +171,18 @@ int main(int argc, char *argv[])
     qint64 lastRecordNs = 0;
     QSet<QString> probeSenders, searchSenders;
     int probeRecords = 0, searchRecords = 0;
-    QObject::connect(&searcher, &ONVIF::DeviceSearcher::receivedData, [&](const Record &r) {
+    QObject::connect(&searcher, &ONVIF::DeviceSearcher::receivedData, [&](const ONVIF::ProbeMatch &r) {
         ++probeRecords;
-        const QString sender = r.value(QStringLiteral("SenderIp"));
+        const QString sender = r.senderIp;
         // The search repeats its requests: the time that counts is when the last camera
         // was first heard, not the last repeat's answer.
         if (!probeSenders.contains(sender) && !searchSenders.contains(sender))
             lastRecordNs = clock.nsecsElapsed();
         probeSenders << sender;
     });
-    QObject::connect(&searcher, &ONVIF::DeviceSearcher::receivedDataAllCams, [&](const Record &r) {
+    QObject::connect(&searcher, &ONVIF::DeviceSearcher::receivedDataAllCams, [&](const CameraSearchAnswer &r) {
         ++searchRecords;
-        const QString sender = r.value(QStringLiteral("SenderIp"));
+        const QString sender = r.senderIp;
         if (!probeSenders.contains(sender) && !searchSenders.contains(sender))
             lastRecordNs = clock.nsecsElapsed();
         searchSenders << sender;
@@ -231,11 +229,11 @@ int main(int argc, char *argv[])
         // The same search and probe from a socket that only counts, with the same buffer.
         Bench::RawReceiver raw(searcher.receiveBufferSize() / 2);
         for (const QHostAddress &target : searcher.searchTargets())
-            raw.send(ONVIF::CameraSearch::searchDatagram(), target, ONVIF::CameraSearch::SearchPort);
+            raw.send(CameraSearch::searchDatagram(), target, CameraSearch::SearchPort);
         QThread::msleep(10);
         const QByteArray probe = ONVIF::Message::buildProbe()->toXmlString().toUtf8();
         for (const QHostAddress &target : searcher.probeTargets())
-            raw.send(probe, target, ONVIF::CameraSearch::ProbePort);
+            raw.send(probe, target, CameraSearch::ProbePort);
         // Every camera answers both: the search answers alone would end the wait too soon.
         const Bench::RawReceiver::Result rawResult = raw.receive(cameras + 1, 300, 5000);
 

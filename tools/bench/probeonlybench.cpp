@@ -57,9 +57,9 @@ Outcome searchOnce(int cameras, int waitMs, int rcvbuf)
     Outcome o;
     const QList<int> copies = RepeatedSend::offsetsMs(timings().searchCopies, timings().searchGapMs);
     const qint64 secondProbeMs = copies.size() > 2 ? copies.at(2) + timings().probeAfterSearchMs : 1 << 30;
-    QObject::connect(&searcher, &ONVIF::DeviceSearcher::receivedData, [&](const QHash<QString, QString> &r) {
-        if (!senders.contains(r.value(QStringLiteral("SenderIp")))) {
-            senders << r.value(QStringLiteral("SenderIp"));
+    QObject::connect(&searcher, &ONVIF::DeviceSearcher::receivedData, [&](const ONVIF::ProbeMatch &r) {
+        if (!senders.contains(r.senderIp)) {
+            senders << r.senderIp;
             o.lastMs = double(clock.nsecsElapsed()) / 1e6;
             if (clock.elapsed() < secondProbeMs)
                 ++o.firstPair;

@@ -9,7 +9,7 @@
 #include "wirepacer.h"
 
 #include "intercom/ukdcpframes.h"
-#include "onvif/camerasearchcodec.h"
+#include "camerasearch/camerasearchcodec.h"
 
 #include <QDomDocument>
 #include <QNetworkDatagram>
@@ -23,7 +23,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-using namespace ONVIF::CameraSearch;
+using namespace CameraSearch;
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "onvif/camerasearchcodec.h"
+#include "camerasearch/camerasearchcodec.h"
 
 #include "support/exactbuffer.h"
 
 #include <QtTest>
 
-using namespace ONVIF::CameraSearch;
+using namespace CameraSearch;
 using Record = QHash<QString, QString>;
 
-Q_DECLARE_METATYPE(ONVIF::CameraSearch::AnswerKind)
-Q_DECLARE_METATYPE(ONVIF::CameraSearch::AnswerCheck)
+Q_DECLARE_METATYPE(CameraSearch::AnswerKind)
+Q_DECLARE_METATYPE(CameraSearch::AnswerCheck)
 
 static QByteArray header()
 {
@@ -34,6 +34,7 @@ private slots:
     void answerLimits();
     void cameraHex_data();
     void cameraHex();
+    void namedFields();
 };
 
 void TestCameraSearchCodec::searchDatagramBytes()
@@ -74,7 +75,7 @@ void TestCameraSearchCodec::classify()
     QFETCH(QByteArray, datagram);
     QFETCH(AnswerKind, kind);
     const ExactBuffer buffer(datagram);
-    QCOMPARE(ONVIF::CameraSearch::classify(buffer.bytes()), kind);
+    QCOMPARE(CameraSearch::classify(buffer.bytes()), kind);
     // Reading the texts of any datagram stays inside it.
     bodyText(buffer.bytes());
     wholeText(buffer.bytes());
@@ -145,7 +146,12 @@ void TestCameraSearchCodec::split()
     QFETCH(int, form);
     QFETCH(QString, text);
     QFETCH(Record, expected);
-    QCOMPARE(splitAnswer(form == 0 ? AnswerKind::FormA : AnswerKind::FormB, text, QStringLiteral("192.168.1.64")), expected);
+    const CameraSearchAnswer answer =
+        splitAnswer(form == 0 ? AnswerKind::FormA : AnswerKind::FormB, text, QStringLiteral("192.168.1.64"));
+    QCOMPARE(answer.senderIp, QStringLiteral("192.168.1.64"));
+    QCOMPARE(answer.record(), expected);
+    // Each name once among the fields.
+    QCOMPARE(answer.fields.size(), expected.size() - 1);
 }
 
 void TestCameraSearchCodec::encodedAnswersReadBack_data()
@@ -164,8 +170,8 @@ void TestCameraSearchCodec::encodedAnswersReadBack()
     const ExactBuffer buffer(encodeAnswer(form, fields));
     const QByteArray datagram = buffer.bytes();
     QCOMPARE(quint8(datagram.at(0)), quint8(0xFF));
-    QCOMPARE(ONVIF::CameraSearch::classify(datagram), form);
-    const Record r = splitAnswer(form, bodyText(datagram), QStringLiteral("192.0.2.100"));
+    QCOMPARE(CameraSearch::classify(datagram), form);
+    const Record r = splitAnswer(form, bodyText(datagram), QStringLiteral("192.0.2.100")).record();
     const Record expected{{QStringLiteral("SenderIp"), QStringLiteral("192.0.2.100")},
                           {QStringLiteral("HostIP"), QStringLiteral("0x640200C0")},
                           {QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:01")},
@@ -223,13 +229,14 @@ void TestCameraSearchCodec::answerLimits()
     QFETCH(int, fields);
     const ExactBuffer buffer(datagram);
     AnswerCheck found = AnswerCheck::Ok;
-    const std::optional<Record> record = readAnswer(buffer.bytes(), QStringLiteral("192.0.2.100"), &found);
+    const std::optional<CameraSearchAnswer> answer = readAnswer(buffer.bytes(), QStringLiteral("192.0.2.100"), &found);
     QCOMPARE(found, check);
-    QCOMPARE(record.has_value(), fields > 0);
-    if (record) {
-        QCOMPARE(record->size(), fields);
-        QCOMPARE(record->value(QStringLiteral("SenderIp")), QStringLiteral("192.0.2.100"));
-        QCOMPARE(record->value(QStringLiteral("MAC")), QStringLiteral("00:12:41:00:00:01"));
+    QCOMPARE(answer.has_value(), fields > 0);
+    if (answer) {
+        const Record record = answer->record();
+        QCOMPARE(record.size(), fields);
+        QCOMPARE(record.value(QStringLiteral("SenderIp")), QStringLiteral("192.0.2.100"));
+        QCOMPARE(answer->mac(), QStringLiteral("00:12:41:00:00:01"));
     }
 }
 
@@ -251,6 +258,40 @@ void TestCameraSearchCodec::cameraHex()
     QVERIFY(cameraHexToIpv4(hex.mid(1)).isNull());
     QVERIFY(cameraHexToIpv4(hex.left(9) + QLatin1Char('g')).isNull());
     QVERIFY(cameraHexToIpv4(QStringLiteral("0x+1234567")).isNull());
+}
+
+// The fields the tool reads come by what they hold; a name sent twice keeps its place
+// with the later value, and the answer is equal only to one with the same fields in order.
+void TestCameraSearchCodec::namedFields()
+{
+    const QByteArray datagram = encodeAnswer(
+        AnswerKind::FormA,
+        {{QStringLiteral("GateWay"), QStringLiteral("0x010200C0")}, {QStringLiteral("HostIP"), QStringLiteral("0x640200C0")},
+         {QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:01")}, {QStringLiteral("SN"), QStringLiteral("first")},
+         {QStringLiteral("SoftWareVersion"), QStringLiteral("V4.03.R11")},
+         {QStringLiteral("Submask"), QStringLiteral("0x00FFFFFF")}, {QStringLiteral("UDPPort"), QStringLiteral("34568"), false},
+         {QStringLiteral("SN"), QStringLiteral("CAM0001")}});
+    const std::optional<CameraSearchAnswer> answer = readAnswer(datagram, QStringLiteral("192.0.2.100"));
+    QVERIFY(answer);
+    QCOMPARE(answer->gateway(), QStringLiteral("0x010200C0"));
+    QCOMPARE(answer->hostIp(), QStringLiteral("0x640200C0"));
+    QCOMPARE(answer->mac(), QStringLiteral("00:12:41:00:00:01"));
+    QCOMPARE(answer->serial(), QStringLiteral("CAM0001"));
+    QCOMPARE(answer->firmware(), QStringLiteral("V4.03.R11"));
+    QCOMPARE(answer->netmask(), QStringLiteral("0x00FFFFFF"));
+    QCOMPARE(answer->udpPort(), QStringLiteral("34568"));
+    QCOMPARE(answer->fields.size(), 7);
+    QCOMPARE(answer->fields.at(3), (CameraSearchAnswer::Field{QStringLiteral("SN"), QStringLiteral("CAM0001")}));
+    QVERIFY(!answer->hasField(QStringLiteral("HttpPort")));
+    QVERIFY(answer->field(QStringLiteral("HttpPort")).isEmpty());
+
+    CameraSearchAnswer same = *answer;
+    QCOMPARE(same, *answer);
+    same.senderIp = QStringLiteral("192.0.2.101");
+    QVERIFY(same != *answer);
+    CameraSearchAnswer reordered = *answer;
+    reordered.fields.move(0, 1);
+    QVERIFY(reordered != *answer);
 }
 
 QTEST_GUILESS_MAIN(TestCameraSearchCodec)

@@ -4,15 +4,54 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QMetaType>
+#include <QPair>
 #include <QString>
-#include <QUrl>
 
 #include <optional>
+
+// One camera's answer to the search: where it came from and the fields of its
+// "NetWork.NetCommon" block, names and values as the camera wrote them (quotes removed;
+// numbers and addresses in the camera's notation, an address as a hexadecimal word).
+struct CameraSearchAnswer
+{
+    using Field = QPair<QString, QString>; // name, value
+
+    QString senderIp;    // the datagram's source address, dotted
+    QList<Field> fields; // in the order sent; each name once, a later value replacing the earlier
+
+    // The value of a field; empty when the answer has none.
+    QString field(const QString &name) const;
+    bool hasField(const QString &name) const;
+    // The fields the tool reads, by what they hold.
+    QString mac() const { return field(QStringLiteral("MAC")); }           // ":" between bytes
+    QString hostIp() const { return field(QStringLiteral("HostIP")); }     // its own address, a hex word
+    QString netmask() const { return field(QStringLiteral("Submask")); }   // a hex word
+    QString gateway() const { return field(QStringLiteral("GateWay")); }   // a hex word
+    QString udpPort() const { return field(QStringLiteral("UDPPort")); }   // the camera's search port
+    QString serial() const { return field(QStringLiteral("SN")); }
+    QString firmware() const { return field(QStringLiteral("SoftWareVersion")); }
+
+    // The answer as one map of texts, as the log shows it: "SenderIp" and every field.
+    QHash<QString, QString> record() const;
+    // Every value by its name, for the log and QCOMPARE.
+    QString toString() const;
+
+    bool operator==(const CameraSearchAnswer &other) const
+    {
+        return senderIp == other.senderIp && fields == other.fields;
+    }
+    bool operator!=(const CameraSearchAnswer &other) const { return !(*this == other); }
+};
+Q_DECLARE_METATYPE(CameraSearchAnswer)
+
+// What QCOMPARE prints.
+char *toString(const CameraSearchAnswer &answer);
 
 // The cameras' own search protocol as values: the 20-byte search datagram and the text
 // answers that carry the "NetWork.NetCommon" block. Pure functions, no sockets; the
 // searcher reads answers with them and the device simulator writes them.
-namespace ONVIF::CameraSearch {
+namespace CameraSearch {
 
 constexpr quint16 SearchPort = 34569;
 constexpr quint16 ProbePort = 3702;
@@ -44,11 +83,11 @@ QString bodyText(const QByteArray &datagram);
 QString wholeText(const QByteArray &datagram);
 AnswerKind classify(const QByteArray &datagram);
 
-// Splits the text of a form A or form B answer into a device record: "SenderIp" and one
-// entry per "name : value" pair, quotes removed, values in the camera's notation.
-// The source address always stays: a field calling itself "SenderIp" is ignored, so an
-// answer cannot name another host as the camera's address.
-QHash<QString, QString> splitAnswer(AnswerKind form, const QString &text, const QString &senderIp);
+// Splits the text of a form A or form B answer into an answer: one field per
+// "name : value" pair, quotes removed, values in the camera's notation. The source address
+// always stays: a field calling itself "SenderIp" is ignored, so an answer cannot name
+// another host as the camera's address.
+CameraSearchAnswer splitAnswer(AnswerKind form, const QString &text, const QString &senderIp);
 
 // What a camera's answer can take: a real one is under 1 KB with about fifteen short
 // fields. Anything larger is no camera's, and reading it would only cost time and memory.
@@ -62,11 +101,11 @@ enum class AnswerCheck {
     TooManyFields, // more than MaxAnswerFields
     FieldTooLong,  // a name or value longer than MaxFieldChars
 };
-// The record of a form A or form B answer datagram (splitAnswer), unless the answer is
-// over one of the limits above; check says which. Nothing, with Ok, for a datagram that
-// is no search answer.
-std::optional<QHash<QString, QString>> readAnswer(const QByteArray &datagram, const QString &senderIp,
-                                                  AnswerCheck *check = nullptr);
+// The answer in a form A or form B datagram (splitAnswer), unless it is over one of the
+// limits above; check says which. Nothing, with Ok, for a datagram that is no search
+// answer.
+std::optional<CameraSearchAnswer> readAnswer(const QByteArray &datagram, const QString &senderIp,
+                                             AnswerCheck *check = nullptr);
 
 // --- The camera's side (device simulator) ----------------------------------------------
 struct Field
@@ -86,14 +125,7 @@ QString ipv4ToCameraHex(const QHostAddress &address);
 // The reverse; a null address when the text is not such a word.
 QHostAddress cameraHexToIpv4(const QString &text);
 
-// The first of a ProbeMatch's service addresses (XAddrs: space-separated URLs), the one
-// the list shows and a session connects to.
-QUrl serviceUrl(const QString &xaddrs);
-
-// The MAC as the device list shows it ("-" between bytes): from a ProbeMatch's endpoint
-// address (its last "-"-separated part, with ":" or without separators) and from the MAC
-// field of a search answer.
-QString macFromEndpoint(const QString &epAddress);
+// The MAC as the device list shows it ("-" between bytes) from the MAC field of an answer.
 QString macFromSearchAnswer(const QString &mac);
 
-} // namespace ONVIF::CameraSearch
+} // namespace CameraSearch

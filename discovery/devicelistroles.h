@@ -1,12 +1,13 @@
 #pragma once
 
+#include "discovery/devicelist.h"
 #include "intercom/ukdcpframes.h"
 
 #include <Qt>
 
-// Roles of a row of the device list; its display role is the device's IPv4 address. A
-// camera row carries its MAC besides; an intercom row holds its whole record and derives
-// every other role from it (IntercomListItem).
+// Roles of a row of the device list (DeviceListModel); its display role is the device's
+// IPv4 address. A camera row carries its MAC and how it was found; an intercom row holds
+// its whole record and gives every record key its own role.
 namespace DeviceListRole {
 enum : int {
     Mac = Qt::UserRole,                 // six hex pairs joined by "-": what a restarted device is found by
@@ -17,12 +18,13 @@ enum : int {
     Endpoint = Qt::UserRole + 27,       // camera: its WS-Discovery endpoint reference, kept across restarts
     AnswersSearch = Qt::UserRole + 28,  // camera: bool, it answered the 20-byte camera search
     MacSource = Qt::UserRole + 29,      // camera: int, MacOrigin: where the row's MAC came from
+    SortKey = Qt::UserRole + 30,        // the list's order (DeviceList::sortKey): by address as a number
+    Device = Qt::UserRole + 31,         // ListedDevice: the row as it is exported
     Record = Qt::UserRole + 32,         // the intercom's Ukdcp::DeviceRecord
     FirstKey,                           // one role a record key, in the key table's order: the key's text
 };
 
-// Where a camera row's MAC came from: an endpoint reference need not hold the camera's MAC.
-enum class MacOrigin : int { Endpoint, SearchAnswer, Camera };
+using MacOrigin = DeviceListEntry::MacOrigin;
 
 constexpr int key(Ukdcp::RecordKey key)
 {

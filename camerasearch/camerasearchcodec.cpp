@@ -1,8 +1,48 @@
-#include "onvif/camerasearchcodec.h"
+#include "camerasearch/camerasearchcodec.h"
 
 #include <QtEndian>
 
-namespace ONVIF::CameraSearch {
+QString CameraSearchAnswer::field(const QString &name) const
+{
+    for (const Field &f : fields) {
+        if (f.first == name)
+            return f.second;
+    }
+    return QString();
+}
+
+bool CameraSearchAnswer::hasField(const QString &name) const
+{
+    for (const Field &f : fields) {
+        if (f.first == name)
+            return true;
+    }
+    return false;
+}
+
+QHash<QString, QString> CameraSearchAnswer::record() const
+{
+    QHash<QString, QString> map;
+    map.insert(QStringLiteral("SenderIp"), senderIp);
+    for (const Field &f : fields)
+        map.insert(f.first, f.second);
+    return map;
+}
+
+QString CameraSearchAnswer::toString() const
+{
+    QStringList parts{QStringLiteral("SenderIp=") + senderIp};
+    for (const Field &f : fields)
+        parts << f.first + QLatin1Char('=') + f.second;
+    return QStringLiteral("CameraSearchAnswer(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+char *toString(const CameraSearchAnswer &answer)
+{
+    return qstrdup(answer.toString().toUtf8().constData());
+}
+
+namespace CameraSearch {
 
 QByteArray searchDatagram()
 {
@@ -47,7 +87,7 @@ AnswerKind classify(const QByteArray &datagram)
     return AnswerKind::Soap;
 }
 
-QHash<QString, QString> splitAnswer(AnswerKind form, const QString &text, const QString &senderIp)
+CameraSearchAnswer splitAnswer(AnswerKind form, const QString &text, const QString &senderIp)
 {
     const bool formA = form == AnswerKind::FormA;
     QString rest = text;
@@ -55,32 +95,41 @@ QHash<QString, QString> splitAnswer(AnswerKind form, const QString &text, const 
     rest.remove(QLatin1Char('"'));
     rest.remove(formA ? FormATail : FormBTail);
 
-    QHash<QString, QString> record;
-    record.insert(QStringLiteral("SenderIp"), senderIp);
+    CameraSearchAnswer answer;
+    answer.senderIp = senderIp;
+    // Where each name sits: a name sent twice keeps its place and takes the later value.
+    QHash<QString, int> position;
     const QStringList parts = rest.split(QStringLiteral(", "));
     for (const QString &part : parts) {
         const QStringList pieces = part.split(QStringLiteral(" : "));
         if (pieces.first() == QLatin1String("SenderIp"))
             continue;
-        record.insert(pieces.first(), pieces.last());
+        const auto at = position.constFind(pieces.first());
+        if (at != position.cend()) {
+            answer.fields[*at].second = pieces.last();
+        } else {
+            position.insert(pieces.first(), answer.fields.size());
+            answer.fields << CameraSearchAnswer::Field{pieces.first(), pieces.last()};
+        }
     }
-    return record;
+    return answer;
 }
 
-std::optional<QHash<QString, QString>> readAnswer(const QByteArray &datagram, const QString &senderIp,
-                                                  AnswerCheck *check)
+std::optional<CameraSearchAnswer> readAnswer(const QByteArray &datagram, const QString &senderIp,
+                                             AnswerCheck *check)
 {
     AnswerCheck result = AnswerCheck::Ok;
-    std::optional<QHash<QString, QString>> record;
+    std::optional<CameraSearchAnswer> record;
     const AnswerKind kind = classify(datagram);
     if (datagram.size() > MaxAnswerBytes) {
         result = AnswerCheck::TooLarge;
     } else if (kind == AnswerKind::FormA || kind == AnswerKind::FormB) {
         record = splitAnswer(kind, bodyText(datagram), senderIp);
-        if (record->size() > MaxAnswerFields + 1) // and the sender's address
+        if (record->fields.size() > MaxAnswerFields)
             result = AnswerCheck::TooManyFields;
-        for (auto field = record->cbegin(); result == AnswerCheck::Ok && field != record->cend(); ++field) {
-            if (field.key().size() > MaxFieldChars || field.value().size() > MaxFieldChars)
+        for (auto field = record->fields.cbegin(); result == AnswerCheck::Ok && field != record->fields.cend();
+             ++field) {
+            if (field->first.size() > MaxFieldChars || field->second.size() > MaxFieldChars)
                 result = AnswerCheck::FieldTooLong;
         }
         if (result != AnswerCheck::Ok)
@@ -136,32 +185,10 @@ QHostAddress cameraHexToIpv4(const QString &text)
     return ok ? QHostAddress(qbswap(word)) : QHostAddress();
 }
 
-QUrl serviceUrl(const QString &xaddrs)
-{
-    return QUrl(xaddrs.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty), QUrl::TolerantMode);
-}
-
-QString macFromEndpoint(const QString &epAddress)
-{
-    QString mac = epAddress.split(QLatin1Char('-')).constLast();
-    if (mac.contains(QLatin1Char(':')))
-        return mac.replace(QLatin1Char(':'), QLatin1Char('-'));
-    // A "-" after every pair, built in one pass: the text comes from the network and may
-    // be long.
-    QString paired;
-    paired.reserve(mac.size() + mac.size() / 2);
-    for (int i = 0; i < mac.size(); ++i) {
-        if (i > 0 && i % 2 == 0)
-            paired += QLatin1Char('-');
-        paired += mac.at(i);
-    }
-    return paired;
-}
-
 QString macFromSearchAnswer(const QString &mac)
 {
     QString result = mac;
     return result.replace(QLatin1Char(':'), QLatin1Char('-'));
 }
 
-} // namespace ONVIF::CameraSearch
+} // namespace CameraSearch
