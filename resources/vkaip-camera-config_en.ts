@@ -173,7 +173,7 @@
 <context>
     <name>DeviceFilterModel</name>
     <message>
-        <location filename="../app/devicefiltermodel.cpp" line="+30"/>
+        <location filename="../app/devicefiltermodel.cpp" line="+32"/>
         <source>Kamera</source>
         <translation>Camera</translation>
     </message>
@@ -184,22 +184,37 @@
     </message>
 </context>
 <context>
-    <name>DeviceListRows</name>
+    <name>DeviceListModel</name>
     <message>
-        <location filename="../app/devicelistrows.cpp" line="+66"/>
+        <location filename="../discovery/devicelistmodel.cpp" line="+45"/>
         <source>Ten sam adres IP mają też urządzenia: %1</source>
         <translation>The same IP address is also used by: %1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Adres MAC odczytany z identyfikatora urządzenia (WS-Discovery); może nie być adresem MAC kamery. Po połączeniu z kamerą pokazany zostanie adres podany przez kamerę.</source>
+        <translation>MAC address taken from the device identifier (WS-Discovery); it may not be the camera&apos;s MAC address. Once connected, the address the camera reports is shown.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Adres MAC z odpowiedzi kamery na wyszukiwanie.</source>
+        <translation>MAC address from the camera&apos;s answer to the search.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Adres MAC podany przez kamerę po połączeniu.</source>
+        <translation>MAC address reported by the camera after connecting.</translation>
     </message>
 </context>
 <context>
     <name>DeviceLister</name>
     <message>
-        <location filename="../app/devicelister.cpp" line="+45"/>
+        <location filename="../app/devicelister.cpp" line="+27"/>
         <source>Nie można otworzyć portu UDP %1 wyszukiwania domofonów.</source>
         <translation>Cannot open UDP port %1 for the intercom search.</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+8"/>
         <source>Nie można otworzyć portu UDP %1 wyszukiwania kamer.</source>
         <translation>Cannot open UDP port %1 for the camera search.</translation>
     </message>
@@ -378,7 +393,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
     </message>
     <message>
         <location line="+65"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+992"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+903"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -425,32 +440,17 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-601"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-524"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
     <message>
-        <location line="+35"/>
-        <source>Adres MAC odczytany z identyfikatora urządzenia (WS-Discovery); może nie być adresem MAC kamery. Po połączeniu z kamerą pokazany zostanie adres podany przez kamerę.</source>
-        <translation>MAC address taken from the device identifier (WS-Discovery); it may not be the camera&apos;s MAC address. Once connected, the address the camera reports is shown.</translation>
-    </message>
-    <message>
-        <location line="+4"/>
-        <source>Adres MAC z odpowiedzi kamery na wyszukiwanie.</source>
-        <translation>MAC address from the camera&apos;s answer to the search.</translation>
-    </message>
-    <message>
-        <location line="+3"/>
-        <source>Adres MAC podany przez kamerę po połączeniu.</source>
-        <translation>MAC address reported by the camera after connecting.</translation>
-    </message>
-    <message>
-        <location line="+16"/>
+        <location line="+21"/>
         <source>Konflikt adresów: ten sam adres IP %1 mają urządzenia %2.</source>
         <translation>Address conflict: devices %2 share the IP address %1.</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+50"/>
         <source>Urządzenia: %1</source>
         <translation>Devices: %1</translation>
     </message>
@@ -525,12 +525,12 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Devices with the IP address %1 in the list: %2 (also %3).&lt;br&gt;The connection may reach any of them. Connect anyway?</translation>
     </message>
     <message>
-        <location line="+168"/>
+        <location line="+128"/>
         <source>Urządzenie %1 podaje adres %2, a odpowiedziało z adresu %3.</source>
         <translation>Device %1 reports the address %2 but answered from %3.</translation>
     </message>
     <message>
-        <location line="+108"/>
+        <location line="+109"/>
         <location line="+4"/>
         <location line="+23"/>
         <source>Błąd</source>
@@ -617,15 +617,15 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Could not connect to the camera with MAC address %1&lt;br&gt;Search for the camera again and connect to it?</translation>
     </message>
     <message>
-        <location line="-480"/>
-        <location line="+483"/>
+        <location line="-441"/>
+        <location line="+444"/>
         <location line="+68"/>
         <location line="+16"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="-850"/>
+        <location line="-773"/>
         <source>Filtr: adres, MAC, model</source>
         <translation>Filter: address, MAC, model</translation>
     </message>
@@ -641,18 +641,18 @@ This is not necessarily an error if the device was configured for a different ne
     </message>
     <message>
         <location line="+4"/>
-        <location line="+223"/>
+        <location line="+185"/>
         <source>Eksportuj listę…</source>
         <translation>Export list…</translation>
     </message>
     <message>
-        <location line="-221"/>
+        <location line="-183"/>
         <source>Zapisuje listę urządzeń do pliku CSV lub JSON</source>
         <translation>Saves the device list to a CSV or JSON file</translation>
     </message>
     <message>
-        <location line="+273"/>
-        <location line="+483"/>
+        <location line="+235"/>
+        <location line="+444"/>
         <location line="+68"/>
         <location line="+16"/>
         <source>Nie</source>

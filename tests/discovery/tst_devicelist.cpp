@@ -6,7 +6,7 @@
 #include "discovery/devicelist.h"
 #include "onvif/devicesearcher.h"
 #include "onvif/probematchsamples.h"
-#include "support/ukdcpsample.h"
+#include "support/deviceanswers.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -14,6 +14,7 @@
 using Mode = ListedDevice::Mode;
 using Mechanism = ListedDevice::Mechanism;
 using Added = DeviceList::Added;
+using Answer = DeviceAnswer;
 
 namespace {
 
@@ -55,64 +56,6 @@ CameraSearch::Field f(const char *name, const char *value)
     return {u(name), u(value)};
 }
 
-// One answer of any kind, as a list test hands it to the list.
-struct Answer
-{
-    enum Kind { Intercom, Search, Probe } kind = Intercom;
-    Ukdcp::DeviceRecord intercom;
-    CameraSearchAnswer search;
-    ONVIF::ProbeMatch probe;
-};
-
-Answer anIntercom(const char *ip, const char *mac, quint8 model = Ukdcp::ModelVkaIpR4)
-{
-    Answer a;
-    a.intercom = sampleIntercomAt(ip, mac);
-    a.intercom.info.model = model;
-    return a;
-}
-
-// A camera's search answer with its network block; the address it writes in it is the one
-// it is found at unless hostIp says otherwise.
-Answer aSearch(const char *sender, const char *mac, const char *serial = "CAM0001", const char *hostIp = nullptr)
-{
-    Answer a;
-    a.kind = Answer::Search;
-    const QString sent = u(sender);
-    a.search.senderIp = sent;
-    const QString host = hostIp ? u(hostIp) : CameraSearch::ipv4ToCameraHex(QHostAddress(sent));
-    a.search.fields = {{u("GateWay"), u("0x010200C0")}, {u("HostIP"), host},          {u("MAC"), u(mac)},
-                       {u("SN"), u(serial)},            {u("SoftWareVersion"), u("V4")}, {u("Submask"), u("0x00FFFFFF")},
-                       {u("UDPPort"), u("34568")}};
-    return a;
-}
-
-Answer aProbe(const char *host, const char *endpoint, const char *scopes = "onvif://www.onvif.org/type/video_encoder")
-{
-    Answer a;
-    a.kind = Answer::Probe;
-    a.probe.endpointAddress = u(endpoint);
-    a.probe.types = u("dn:NetworkVideoTransmitter");
-    a.probe.scopes = u(scopes);
-    a.probe.xaddrs = u("http://") + u(host) + u(":8899/onvif/device_service");
-    a.probe.metadataVersion = u("1");
-    a.probe.senderIp = u(host);
-    return a;
-}
-
-DeviceList::Outcome add(DeviceList &list, const Answer &a)
-{
-    switch (a.kind) {
-    case Answer::Intercom:
-        return list.addIntercom(a.intercom);
-    case Answer::Search:
-        return list.addCameraSearchAnswer(a.search);
-    case Answer::Probe:
-        return list.addProbeMatch(a.probe);
-    }
-    return {};
-}
-
 // A row as the listing prints it, conflict mark included.
 QString listed(const ListedDevice &d)
 {
@@ -122,8 +65,6 @@ QString listed(const ListedDevice &d)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Answer)
 
 class TestDeviceList : public QObject
 {
@@ -340,7 +281,7 @@ void TestDeviceList::merge()
     QList<int> got;
     QList<int> gotNumbers;
     for (const Answer &a : qAsConst(answers)) {
-        const DeviceList::Outcome outcome = add(list, a);
+        const DeviceList::Outcome outcome = a.addTo(list);
         got << int(outcome.added);
         gotNumbers << outcome.number;
         if (outcome.added == Added::NewRow || outcome.added == Added::Merged)
@@ -414,7 +355,7 @@ void TestDeviceList::newSearchStartsAfresh()
     QSignalSpy aboutToClear(&list, &DeviceList::aboutToClear);
     QSignalSpy cleared(&list, &DeviceList::cleared);
     const Answer a = anIntercom("192.0.2.10", "001a2b000001");
-    QCOMPARE(int(add(list, a).added), int(Added::NewRow));
+    QCOMPARE(int(a.addTo(list).added), int(Added::NewRow));
     const QDateTime later = QDateTime::currentDateTime().addSecs(60);
     list.clear(later);
     QCOMPARE(aboutToClear.count(), 1);
@@ -422,7 +363,7 @@ void TestDeviceList::newSearchStartsAfresh()
     QCOMPARE(list.count(), 0);
     QCOMPARE(list.searchTime(), later);
     // The repeat of the last search is a new answer of this one.
-    const DeviceList::Outcome again = add(list, a);
+    const DeviceList::Outcome again = a.addTo(list);
     QCOMPARE(int(again.added), int(Added::NewRow));
     QCOMPARE(again.number, 1);
     QCOMPARE(list.devices().first().searchTime, later);

@@ -68,11 +68,14 @@ struct Collector
 {
     explicit Collector(DeviceSearcher *searcher)
     {
-        QObject::connect(searcher, &DeviceSearcher::receivedData, [this](const Record &r) {
+        // Kept as the maps the log shows them, under the keys the log names.
+        QObject::connect(searcher, &DeviceSearcher::receivedData, [this](const ONVIF::ProbeMatch &m) {
+            const Record r = m.record();
             probes << r;
             merged.addProbe(r);
         });
-        QObject::connect(searcher, &DeviceSearcher::receivedDataAllCams, [this](const Record &r) {
+        QObject::connect(searcher, &DeviceSearcher::receivedDataAllCams, [this](const CameraSearchAnswer &a) {
+            const Record r = a.record();
             answers << r;
             merged.addSearch(r);
         });

@@ -138,7 +138,7 @@ QHash<QString, QString> searchAnswer(const QString &ip)
         return {};
     const QNetworkDatagram d = socket.receiveDatagram();
     const CS::AnswerKind kind = CS::classify(d.data());
-    return CS::splitAnswer(kind, CS::bodyText(d.data()), d.senderAddress().toString());
+    return CS::splitAnswer(kind, CS::bodyText(d.data()), d.senderAddress().toString()).record();
 }
 
 } // namespace
