@@ -3,9 +3,9 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 
-// The list's sorting proxy (by address as a number, then MAC) with the installer's filter: a row stays when its address, MAC
-// or model contains the filter text, case-insensitive. A MAC matches typed with ":" as
-// well as with the list's "-".
+// The list's sorting proxy (by address as a number, then MAC) with the installer's filter:
+// a row stays when its address, MAC or model contains the filter text, case-insensitive. A
+// MAC matches typed with ":" as well as with the list's "-".
 class DeviceFilterModel : public QSortFilterProxyModel
 {
     Q_OBJECT

@@ -619,18 +619,14 @@ void MainConfigWindow::addDataFromSearchDevice(const ONVIF::ProbeMatch &data)
     listUpdating = true;
     if (session->takeFirstAnswer())
         scheduleCameraLookup(timings().cameraLookupShortMs);
-    const DeviceList::Outcome outcome = deviceModel->list()->addProbeMatch(data);
-    if (outcome.added == DeviceList::Added::Repeat) {
-        qCDebug(lcApp) << "  -*- MainConfigWindow::addDataFromSearchDevice : device allready on list "
-                       << data.record();
-    } else if (outcome.added == DeviceList::Added::NewRow) {
-        showNewRow(outcome);
-        ui->comboBox_ipAddress->setCurrentIndex(0);
-        const QUrl url = data.serviceUrl();
-        appendLog(QStringLiteral("Device nr ") + QString::number(outcome.number) + QStringLiteral(" dev_service_adr ") +
-                  url.host() + QStringLiteral(" : ") + QString::number(url.port()) + QStringLiteral(" device_ip ") +
-                  data.scopes);
-    }
+    showCameraAnswer(
+        deviceModel->list()->addProbeMatch(data), [&data] { return data.record(); },
+        [&data](const DeviceList::Outcome &outcome) -> QString {
+            const QUrl url = data.serviceUrl();
+            return QStringLiteral("Device nr ") + QString::number(outcome.number) +
+                   QStringLiteral(" dev_service_adr ") + url.host() + QStringLiteral(" : ") +
+                   QString::number(url.port()) + QStringLiteral(" device_ip ") + data.scopes;
+        });
     listUpdating = false;
 }
 
@@ -641,18 +637,27 @@ void MainConfigWindow::addDataFromSearchDeviceAllCams(const CameraSearchAnswer &
     listUpdating = true;
     if (session->takeFirstAnswer())
         scheduleCameraLookup(timings().cameraLookupLongMs);
-    const DeviceList::Outcome outcome = deviceModel->list()->addCameraSearchAnswer(data);
+    showCameraAnswer(
+        deviceModel->list()->addCameraSearchAnswer(data), [&data] { return data.record(); },
+        [this, &data](const DeviceList::Outcome &outcome) -> QString {
+            const ListedDevice &row = deviceModel->list()->entry(outcome.row).device;
+            return QStringLiteral("Device nr ") + QString::number(outcome.number) + QStringLiteral(" ip ") +
+                   row.address + QStringLiteral(" : ") + data.udpPort() + QStringLiteral(" MAC ") + row.mac;
+        });
+    listUpdating = false;
+}
+
+void MainConfigWindow::showCameraAnswer(const DeviceList::Outcome &outcome,
+                                        const std::function<QHash<QString, QString>()> &record,
+                                        const std::function<QString(const DeviceList::Outcome &)> &newRowLine)
+{
     if (outcome.added == DeviceList::Added::Repeat) {
-        qCDebug(lcApp) << "  -*- MainConfigWindow::addDataFromSearchDevice : device allready on list "
-                       << data.record();
+        qCDebug(lcApp) << "  -*- MainConfigWindow::addDataFromSearchDevice : device allready on list " << record();
     } else if (outcome.added == DeviceList::Added::NewRow) {
         showNewRow(outcome);
         ui->comboBox_ipAddress->setCurrentIndex(0);
-        const ListedDevice &row = deviceModel->list()->entry(outcome.row).device;
-        appendLog(QStringLiteral("Device nr ") + QString::number(outcome.number) + QStringLiteral(" ip ") +
-                  row.address + QStringLiteral(" : ") + data.udpPort() + QStringLiteral(" MAC ") + row.mac);
+        appendLog(newRowLine(outcome));
     }
-    listUpdating = false;
 }
 
 void MainConfigWindow::addDataFromSearchDeviceUKDCP(const Ukdcp::DeviceRecord &data)

@@ -7,6 +7,7 @@
 #include "onvif/probematch.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QIcon>
 #include <QItemSelection>
 #include <QMainWindow>
@@ -110,6 +111,10 @@ private:
     void showIntercomMode();
     // What the window says about a row the list has just added.
     void showNewRow(const DeviceList::Outcome &outcome);
+    // Either camera search's answer once the list has taken it: a repeat goes to the debug
+    // log with the answer's record, a new row to the log pane with its "Device nr" line.
+    void showCameraAnswer(const DeviceList::Outcome &outcome, const std::function<QHash<QString, QString>()> &record,
+                          const std::function<QString(const DeviceList::Outcome &)> &newRowLine);
     void startListing();
     QModelIndex findRowByMac(const QVariant &mac);
     void applyFilter(const QString &text);

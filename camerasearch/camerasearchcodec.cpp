@@ -115,8 +115,7 @@ CameraSearchAnswer splitAnswer(AnswerKind form, const QString &text, const QStri
     return answer;
 }
 
-std::optional<CameraSearchAnswer> readAnswer(const QByteArray &datagram, const QString &senderIp,
-                                             AnswerCheck *check)
+std::optional<CameraSearchAnswer> readAnswer(const QByteArray &datagram, const QString &senderIp, AnswerCheck *check)
 {
     AnswerCheck result = AnswerCheck::Ok;
     std::optional<CameraSearchAnswer> record;

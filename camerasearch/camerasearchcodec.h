@@ -24,11 +24,11 @@ struct CameraSearchAnswer
     QString field(const QString &name) const;
     bool hasField(const QString &name) const;
     // The fields the tool reads, by what they hold.
-    QString mac() const { return field(QStringLiteral("MAC")); }           // ":" between bytes
-    QString hostIp() const { return field(QStringLiteral("HostIP")); }     // its own address, a hex word
-    QString netmask() const { return field(QStringLiteral("Submask")); }   // a hex word
-    QString gateway() const { return field(QStringLiteral("GateWay")); }   // a hex word
-    QString udpPort() const { return field(QStringLiteral("UDPPort")); }   // the camera's search port
+    QString mac() const { return field(QStringLiteral("MAC")); }         // ":" between bytes
+    QString hostIp() const { return field(QStringLiteral("HostIP")); }   // its own address, a hex word
+    QString netmask() const { return field(QStringLiteral("Submask")); } // a hex word
+    QString gateway() const { return field(QStringLiteral("GateWay")); } // a hex word
+    QString udpPort() const { return field(QStringLiteral("UDPPort")); } // the camera's search port
     QString serial() const { return field(QStringLiteral("SN")); }
     QString firmware() const { return field(QStringLiteral("SoftWareVersion")); }
 

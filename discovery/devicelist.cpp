@@ -94,9 +94,9 @@ QString DeviceList::sortKey(const ListedDevice &device)
            QStringLiteral("%1").arg(address, 8, 16, QLatin1Char('0')) + device.mac;
 }
 
-bool DeviceList::seenBefore(ListedDevice::Mechanism mechanism, const ListedDevice &answer, int *number)
+bool DeviceList::seenBefore(const ListedDevice &answer, int *number)
 {
-    QSet<AnswerKey> &seen = m_seen[int(mechanism)];
+    QSet<AnswerKey> &seen = m_seen[int(answer.mechanism)];
     const AnswerKey key{answer.address, answer.mac};
     if (seen.contains(key))
         return true;
@@ -105,49 +105,41 @@ bool DeviceList::seenBefore(ListedDevice::Mechanism mechanism, const ListedDevic
     return false;
 }
 
-DeviceList::Outcome DeviceList::addIntercom(const Ukdcp::DeviceRecord &record)
+DeviceList::Outcome DeviceList::take(const ListedDevice &answer, const DeviceListEntry &extras, bool listed)
 {
-    const ListedDevice device = fromIntercom(record);
     int number = 0;
-    if (seenBefore(device.mechanism, device, &number))
+    // An answer the list does not show counts among the answers all the same.
+    if (seenBefore(answer, &number))
         return {};
-    DeviceListEntry extras;
-    extras.record = record;
-    Outcome outcome = place(device, extras);
+    if (!listed)
+        return {Added::NotListed, -1, number, {}};
+    Outcome outcome = place(answer, extras);
     outcome.number = number;
     return outcome;
+}
+
+DeviceList::Outcome DeviceList::addIntercom(const Ukdcp::DeviceRecord &record)
+{
+    DeviceListEntry extras;
+    extras.record = record;
+    return take(fromIntercom(record), extras, true);
 }
 
 DeviceList::Outcome DeviceList::addCameraSearchAnswer(const CameraSearchAnswer &answer)
 {
-    const ListedDevice device = fromCameraSearch(answer);
-    int number = 0;
-    if (seenBefore(device.mechanism, device, &number))
-        return {};
     DeviceListEntry extras;
     extras.answersSearch = true;
     extras.macOrigin = DeviceListEntry::MacOrigin::SearchAnswer;
-    Outcome outcome = place(device, extras);
-    outcome.number = number;
-    return outcome;
+    return take(fromCameraSearch(answer), extras, true);
 }
 
 DeviceList::Outcome DeviceList::addProbeMatch(const ONVIF::ProbeMatch &match)
 {
-    const ListedDevice device = probeMatchDevice(match);
-    int number = 0;
-    // A match without the scope counts among the answers all the same.
-    if (seenBefore(device.mechanism, device, &number))
-        return {};
-    if (!match.isOnvif())
-        return {Added::NotListed, -1, number, {}};
     DeviceListEntry extras;
     extras.serviceAddress = match.serviceUrl().toString();
     extras.endpoint = match.endpointAddress;
     extras.macOrigin = DeviceListEntry::MacOrigin::Endpoint;
-    Outcome outcome = place(device, extras);
-    outcome.number = number;
-    return outcome;
+    return take(probeMatchDevice(match), extras, match.isOnvif());
 }
 
 DeviceList::Outcome DeviceList::place(const ListedDevice &answer, const DeviceListEntry &extras)

@@ -51,8 +51,8 @@ public:
     struct Outcome
     {
         Added added = Added::Repeat;
-        int row = -1;    // the row it went to (Merged, NewRow)
-        int number = 0;  // the distinct answers of this kind in this search, this one included
+        int row = -1;                  // the row it went to (Merged, NewRow)
+        int number = 0;                // the distinct answers of this kind in this search, this one included
         QStringList sharedAddressMacs; // NewRow at an address other rows have: every row's MAC there
     };
 
@@ -93,8 +93,11 @@ signals:
 
 private:
     using AnswerKey = QPair<QString, QString>; // address, MAC
-    // True when this answer came before; remembers it otherwise.
-    bool seenBefore(ListedDevice::Mechanism mechanism, const ListedDevice &answer, int *number);
+    // True when this answer came before (by mechanism, address and MAC); remembers it
+    // otherwise and gives its number.
+    bool seenBefore(const ListedDevice &answer, int *number);
+    // An answer of any kind; listed false for one the list does not show.
+    Outcome take(const ListedDevice &answer, const DeviceListEntry &extras, bool listed);
     Outcome place(const ListedDevice &answer, const DeviceListEntry &extras);
     void merge(DeviceListEntry &row, const ListedDevice &answer, const DeviceListEntry &extras);
     void setMac(DeviceListEntry &row, const QString &mac, DeviceListEntry::MacOrigin origin);

@@ -147,8 +147,7 @@ QString DeviceSearcher::lastProbeMessageId() const
     return m_recentProbeIds.isEmpty() ? QString() : m_recentProbeIds.last();
 }
 
-ProbeMatch DeviceSearcher::readProbeMatch(const QByteArray &datagram, const QHostAddress &sender,
-                                          QString *relatesTo)
+ProbeMatch DeviceSearcher::readProbeMatch(const QByteArray &datagram, const QHostAddress &sender, QString *relatesTo)
 {
     QHash<QString, QString> namespaces = MessageParser::probeMatchNamespaces();
     // Some cameras answer in a SOAP 1.1 envelope, whatever the probe's was.

@@ -28,7 +28,7 @@
 
 #include <memory>
 
-using Record = QHash<QString, QString>;
+using Record = CameraSearchAnswer;
 using Op = FakeCameraSdk::Op;
 using Records = QList<Record>;
 Q_DECLARE_METATYPE(Records)
@@ -42,7 +42,7 @@ QString u(const char *s)
 
 Record cameraAnswer(const QString &ip, const QString &mac)
 {
-    return Record{{u("SenderIp"), ip}, {u("MAC"), mac}, {u("UDPPort"), u("34568")}};
+    return Record{ip, {{u("MAC"), mac}, {u("UDPPort"), u("34568")}}};
 }
 
 QByteArray networkBlock(const QHostAddress &ip, const QByteArray &mac)
@@ -170,7 +170,7 @@ void TestCameraSessionWindow::make()
 void TestCameraSessionWindow::answer(const Record &record)
 {
     QVERIFY(QMetaObject::invokeMethod(window, "addDataFromSearchDeviceAllCams", Qt::DirectConnection,
-                                      QGenericArgument("QHash<QString,QString>", &record)));
+                                      Q_ARG(CameraSearchAnswer, record)));
 }
 
 void TestCameraSessionWindow::enterCameraModeWith(const QList<Record> &answers)

@@ -35,10 +35,9 @@ void TestDeviceListExport::sameAsListing_data()
                                aSearch("192.0.2.3", "00:12:41:00:00:03"),
                                aProbe("192.0.2.20", "urn:uuid:x-0012410000aa"),
                                aProbe("192.0.2.7", "urn:uuid:x-001241000007", "urn:other")};
-    QTest::newRow("cameras, search first, one without its sender")
-        << QList<DeviceAnswer>{aSearch("192.0.2.100", "00:12:41:00:00:01"),
-                               aProbe("192.0.2.100", "urn:uuid:x-001241000001"),
-                               aSearch("", "00:12:41:00:00:09", "CAM9", "0x090200C0")};
+    QTest::newRow("cameras, search first, one without its sender") << QList<DeviceAnswer>{
+        aSearch("192.0.2.100", "00:12:41:00:00:01"), aProbe("192.0.2.100", "urn:uuid:x-001241000001"),
+        aSearch("", "00:12:41:00:00:09", "CAM9", "0x090200C0")};
 }
 
 void TestDeviceListExport::sameAsListing()

@@ -3,12 +3,12 @@
 // input field has an accessible name, the device list keeps each MAC on one line, and the
 // Tab key walks each form in reading order.
 
-#include "discovery/devicelistroles.h"
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"
 #include "camera/changepassworddialog.h"
 #include "camera/changeusernamedialog.h"
 #include "camera/guichangedialog.h"
+#include "discovery/devicelistroles.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "support/textclipcheck.h"
 #include "support/ukdcpsample.h"

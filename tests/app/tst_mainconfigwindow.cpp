@@ -1,9 +1,9 @@
-#include "discovery/devicelistroles.h"
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
 #include "base/cameracredentials.h"
 #include "base/runmode.h"
 #include "base/timings.h"
+#include "discovery/devicelistroles.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/intercomwriter.h"
 #include "intercom/ukdcpframes.h"
@@ -528,8 +528,7 @@ void TestMainConfigWindow::cameraRows()
     invokeRecordSlot(window, "addDataFromSearchDevice",
                      probeRecord(u("192.0.2.103"), u("urn:uuid:x-00:11:22:33:44:77")));
     QCOMPARE(rowTexts(), (QStringList{u("192.0.2.101"), u("192.0.2.103")}));
-    QVERIFY(log->toPlainText().endsWith(u("Device nr 3 dev_service_adr 192.0.2.103 : 8899 device_ip ") +
-                                        first.scopes));
+    QVERIFY(log->toPlainText().endsWith(u("Device nr 3 dev_service_adr 192.0.2.103 : 8899 device_ip ") + first.scopes));
     QCOMPARE(list()->index(1, 0).data(Qt::UserRole).toString(), u("00-11-22-33-44-77"));
     // A camera row carries only its address and MAC.
     QVERIFY(!list()->index(1, 0).data(Qt::UserRole + 2).isValid());
@@ -941,9 +940,8 @@ void TestMainConfigWindow::exportedCamerasAsListed()
     invokeRecordSlot(window, "addDataFromSearchDevice", probe);
     invokeRecordSlot(window, "addDataFromSearchDeviceAllCams", answer);
     invokeRecordSlot(window, "addDataFromSearchDeviceAllCams", other);
-    window->setSaveFileChooser([&](QWidget *, const QString &, const QString &, const QString &, QString *) {
-        return path;
-    });
+    window->setSaveFileChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &, QString *) { return path; });
     child<QPushButton>("pushButton_exportList")->click();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -958,8 +956,8 @@ void TestMainConfigWindow::exportedCamerasAsListed()
     listing.addProbeMatch(probe);
     listing.addCameraSearchAnswer(answer);
     listing.addCameraSearchAnswer(other);
-    QStringList listed = QString::fromUtf8(DeviceListing::toCsv(listing.devices()).mid(3))
-                             .split(u("\r\n"), Qt::SkipEmptyParts);
+    QStringList listed =
+        QString::fromUtf8(DeviceListing::toCsv(listing.devices()).mid(3)).split(u("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines, listed);
     QCOMPARE(lines.at(2), u("camera;;192.0.2.100;255.255.255.0;192.0.2.1;00-12-41-00-00-01;CAM0001;V4.03.R11;;") +
                               lines.at(2).section(QLatin1Char(';'), 9));

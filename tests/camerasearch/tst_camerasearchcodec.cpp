@@ -15,8 +15,9 @@ static QByteArray header()
     return QByteArray::fromHex("ff 01 00 00 00 00 00 00 00 00 00 00 00 00 fb 05 00 00 00 00");
 }
 
-static const QByteArray FormAExample = "{ \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { \"UDPPort\" : \"34568\" }, "
-                                       "\"Ret\" : 100, \"SessionID\" : \"0x00000000\" }\n";
+static const QByteArray FormAExample =
+    "{ \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { \"UDPPort\" : \"34568\" }, "
+    "\"Ret\" : 100, \"SessionID\" : \"0x00000000\" }\n";
 
 class TestCameraSearchCodec : public QObject
 {
@@ -60,7 +61,8 @@ void TestCameraSearchCodec::classify_data()
     QTest::newRow("21st byte is a brace") << header() + '{' << AnswerKind::Soap;
     QTest::newRow("form A") << header() + FormAExample << AnswerKind::FormA;
     QTest::newRow("form A start only") << header() + "{ \"Name" << AnswerKind::FormA;
-    QTest::newRow("form B") << header() + "{ \"NetWork.NetCommon\" : { \"MAC\" : \"00:12:41:00:00:01\" }\n" << AnswerKind::FormB;
+    QTest::newRow("form B") << header() + "{ \"NetWork.NetCommon\" : { \"MAC\" : \"00:12:41:00:00:01\" }\n"
+                            << AnswerKind::FormB;
     QTest::newRow("form B start only") << header() + "{ \"Net" << AnswerKind::FormB;
     QTest::newRow("cut inside the start") << header() + "{ \"Na" << AnswerKind::Soap;
     QTest::newRow("other case") << header() + "{ \"name\" : 1 }" << AnswerKind::Soap;
@@ -112,7 +114,10 @@ void TestCameraSearchCodec::split_data()
         << QStringLiteral("{ \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { \"GateWay\" : \"0x010200C0\", "
                           "\"HostIP\" : \"0x640200C0\", \"MAC\" : \"00:12:41:00:00:01\", \"TCPPort\" : 34567, "
                           "\"UDPPort\" : 34568 }, \"Ret\" : 100, \"SessionID\" : \"0x00000000\" }\n")
-        << rec({{"GateWay", "0x010200C0"}, {"HostIP", "0x640200C0"}, {"MAC", "00:12:41:00:00:01"}, {"TCPPort", "34567"},
+        << rec({{"GateWay", "0x010200C0"},
+                {"HostIP", "0x640200C0"},
+                {"MAC", "00:12:41:00:00:01"},
+                {"TCPPort", "34567"},
                 {"UDPPort", "34568"}});
     QTest::newRow("A: Ret other than 100 keeps the tail")
         << 0
@@ -124,20 +129,24 @@ void TestCameraSearchCodec::split_data()
         << rec({{"UDPPort", "34568 }"}, {"Ret", "100"}, {"SessionID", "0x00000000 }"}});
     QTest::newRow("A: start only") << 0 << QStringLiteral("{ \"Name") << rec({{"{ Name", "{ Name"}});
     QTest::newRow("B: fields") << 1
-                               << QStringLiteral("{ \"NetWork.NetCommon\" : { \"HostIP\" : \"0x640200C0\", \"HttpPort\" : 80, "
-                                                 "\"SN\" : \"KVC001241000001\" }\n")
+                               << QStringLiteral(
+                                      "{ \"NetWork.NetCommon\" : { \"HostIP\" : \"0x640200C0\", \"HttpPort\" : 80, "
+                                      "\"SN\" : \"KVC001241000001\" }\n")
                                << rec({{"HostIP", "0x640200C0"}, {"HttpPort", "80"}, {"SN", "KVC001241000001"}});
     QTest::newRow("B: empty block") << 1 << QStringLiteral("{ \"NetWork.NetCommon\" : {  }\n") << rec({{"", ""}});
     QTest::newRow("part without separator") << 1 << QStringLiteral("{ \"NetWork.NetCommon\" : { \"A\" : 1, lonely }\n")
                                             << rec({{"A", "1"}, {"lonely", "lonely"}});
     QTest::newRow("value with separator keeps its last piece")
-        << 1 << QStringLiteral("{ \"NetWork.NetCommon\" : { \"HostName\" : \"a : b : c\" }\n") << rec({{"HostName", "c"}});
+        << 1 << QStringLiteral("{ \"NetWork.NetCommon\" : { \"HostName\" : \"a : b : c\" }\n")
+        << rec({{"HostName", "c"}});
     QTest::newRow("value with comma is split")
-        << 1 << QStringLiteral("{ \"NetWork.NetCommon\" : { \"HostName\" : \"a, b\" }\n") << rec({{"HostName", "a"}, {"b", "b"}});
+        << 1 << QStringLiteral("{ \"NetWork.NetCommon\" : { \"HostName\" : \"a, b\" }\n")
+        << rec({{"HostName", "a"}, {"b", "b"}});
     QTest::newRow("an answer cannot rename its sender")
         << 0
-        << QStringLiteral("{ \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { \"SenderIp\" : \"203.0.113.9\", "
-                          "\"UDPPort\" : 34568 }, \"Ret\" : 100, \"SessionID\" : \"0x00000000\" }\n")
+        << QStringLiteral(
+               "{ \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { \"SenderIp\" : \"203.0.113.9\", "
+               "\"UDPPort\" : 34568 }, \"Ret\" : 100, \"SessionID\" : \"0x00000000\" }\n")
         << rec({{"UDPPort", "34568"}});
 }
 
@@ -264,13 +273,15 @@ void TestCameraSearchCodec::cameraHex()
 // with the later value, and the answer is equal only to one with the same fields in order.
 void TestCameraSearchCodec::namedFields()
 {
-    const QByteArray datagram = encodeAnswer(
-        AnswerKind::FormA,
-        {{QStringLiteral("GateWay"), QStringLiteral("0x010200C0")}, {QStringLiteral("HostIP"), QStringLiteral("0x640200C0")},
-         {QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:01")}, {QStringLiteral("SN"), QStringLiteral("first")},
-         {QStringLiteral("SoftWareVersion"), QStringLiteral("V4.03.R11")},
-         {QStringLiteral("Submask"), QStringLiteral("0x00FFFFFF")}, {QStringLiteral("UDPPort"), QStringLiteral("34568"), false},
-         {QStringLiteral("SN"), QStringLiteral("CAM0001")}});
+    const QByteArray datagram =
+        encodeAnswer(AnswerKind::FormA, {{QStringLiteral("GateWay"), QStringLiteral("0x010200C0")},
+                                         {QStringLiteral("HostIP"), QStringLiteral("0x640200C0")},
+                                         {QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:01")},
+                                         {QStringLiteral("SN"), QStringLiteral("first")},
+                                         {QStringLiteral("SoftWareVersion"), QStringLiteral("V4.03.R11")},
+                                         {QStringLiteral("Submask"), QStringLiteral("0x00FFFFFF")},
+                                         {QStringLiteral("UDPPort"), QStringLiteral("34568"), false},
+                                         {QStringLiteral("SN"), QStringLiteral("CAM0001")}});
     const std::optional<CameraSearchAnswer> answer = readAnswer(datagram, QStringLiteral("192.0.2.100"));
     QVERIFY(answer);
     QCOMPARE(answer->gateway(), QStringLiteral("0x010200C0"));

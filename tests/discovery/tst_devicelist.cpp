@@ -59,8 +59,9 @@ CameraSearch::Field f(const char *name, const char *value)
 // A row as the listing prints it, conflict mark included.
 QString listed(const ListedDevice &d)
 {
-    return QStringList{DeviceListing::modeName(d.mode), d.model, d.address, d.mask, d.gateway, d.mac, d.serial,
-                       d.firmware, d.conflictMacs.join(QLatin1Char(' '))}
+    return QStringList{
+        DeviceListing::modeName(d.mode),      d.model, d.address, d.mask, d.gateway, d.mac, d.serial, d.firmware,
+        d.conflictMacs.join(QLatin1Char(' '))}
         .join(QLatin1Char('|'));
 }
 
@@ -205,14 +206,13 @@ void TestDeviceList::merge_data()
                          anIntercom("192.0.2.11", "001a2b0000b1"), anIntercom("192.0.2.50", "001a2b0000a1"),
                          anIntercom("192.0.2.50", "001a2b0000a3")}
         << QList<int>{newRow, newRow, newRow, repeat, newRow} << QList<int>{1, 2, 3, 0, 4}
-        << QStringList{
-               r4 + u("192.0.2.11|255.255.255.0|192.168.1.1|00-1a-2b-00-00-b1|SN123|1.02.7|"),
-               r4 + u("192.0.2.50|255.255.255.0|192.168.1.1|00-1a-2b-00-00-a1|SN123|1.02.7|00-1a-2b-00-00-a2 "
-                      "00-1a-2b-00-00-a3"),
-               r4 + u("192.0.2.50|255.255.255.0|192.168.1.1|00-1a-2b-00-00-a2|SN123|1.02.7|00-1a-2b-00-00-a1 "
-                      "00-1a-2b-00-00-a3"),
-               r4 + u("192.0.2.50|255.255.255.0|192.168.1.1|00-1a-2b-00-00-a3|SN123|1.02.7|00-1a-2b-00-00-a1 "
-                      "00-1a-2b-00-00-a2")};
+        << QStringList{r4 + u("192.0.2.11|255.255.255.0|192.168.1.1|00-1a-2b-00-00-b1|SN123|1.02.7|"),
+                       r4 + u("192.0.2.50|255.255.255.0|192.168.1.1|00-1a-2b-00-00-a1|SN123|1.02.7|00-1a-2b-00-00-a2 "
+                              "00-1a-2b-00-00-a3"),
+                       r4 + u("192.0.2.50|255.255.255.0|192.168.1.1|00-1a-2b-00-00-a2|SN123|1.02.7|00-1a-2b-00-00-a1 "
+                              "00-1a-2b-00-00-a3"),
+                       r4 + u("192.0.2.50|255.255.255.0|192.168.1.1|00-1a-2b-00-00-a3|SN123|1.02.7|00-1a-2b-00-00-a1 "
+                              "00-1a-2b-00-00-a2")};
     // A camera that answers both searches is one row; the search answer fills in what the
     // ProbeMatch lacks, whichever came first.
     QTest::newRow("camera: probe, then search")
@@ -241,21 +241,20 @@ void TestDeviceList::merge_data()
         << QStringList{u("camera||192.0.2.100") + block + u("00-12-41-00-00-01|CAM0001|V4|")};
     // Only a ProbeMatch that names ONVIF among its scopes is listed; it counts among the
     // answers all the same.
-    QTest::newRow("scope filter")
-        << QList<Answer>{aProbe("192.0.2.102", "urn:uuid:x-001241000002", "ONVIF://other"),
-                         aProbe("192.0.2.102", "urn:uuid:x-001241000002"),
-                         aProbe("192.0.2.103", "urn:uuid:x-001241000003")}
-        << QList<int>{notListed, repeat, newRow} << QList<int>{1, 0, 2}
-        << QStringList{u("camera||192.0.2.103|||00-12-41-00-00-03|||")};
+    QTest::newRow("scope filter") << QList<Answer>{aProbe("192.0.2.102", "urn:uuid:x-001241000002", "ONVIF://other"),
+                                                   aProbe("192.0.2.102", "urn:uuid:x-001241000002"),
+                                                   aProbe("192.0.2.103", "urn:uuid:x-001241000003")}
+                                  << QList<int>{notListed, repeat, newRow} << QList<int>{1, 0, 2}
+                                  << QStringList{u("camera||192.0.2.103|||00-12-41-00-00-03|||")};
     QTest::newRow("address fallback: the answer's own address")
-        << QList<Answer>{aSearch("", "00:12:41:00:00:07", "CAM7", "0x650200C0")} << QList<int>{newRow}
-        << QList<int>{1} << QStringList{u("camera||192.0.2.101") + block + u("00-12-41-00-00-07|CAM7|V4|")};
+        << QList<Answer>{aSearch("", "00:12:41:00:00:07", "CAM7", "0x650200C0")} << QList<int>{newRow} << QList<int>{1}
+        << QStringList{u("camera||192.0.2.101") + block + u("00-12-41-00-00-07|CAM7|V4|")};
     // An intercom and a camera on one address are a conflict as well; the marks name the
     // others in the order they answered.
     QTest::newRow("sorted by address as a number, intercoms first, then by MAC")
         << QList<Answer>{aSearch("192.0.2.100", "00:12:41:00:00:64"), aSearch("192.0.2.20", "00:12:41:00:00:14"),
-                         anIntercom("192.0.2.100", "001a2b000002"), anIntercom("192.0.2.3", "001a2b000001"),
-                         aSearch("192.0.2.3", "00:12:41:00:00:03"), anIntercom("192.0.2.100", "001a2b000001")}
+                         anIntercom("192.0.2.100", "001a2b000002"),   anIntercom("192.0.2.3", "001a2b000001"),
+                         aSearch("192.0.2.3", "00:12:41:00:00:03"),   anIntercom("192.0.2.100", "001a2b000001")}
         << QList<int>{newRow, newRow, newRow, newRow, newRow, newRow} << QList<int>{1, 2, 1, 2, 3, 3}
         << QStringList{r4 + u("192.0.2.3|255.255.255.0|192.168.1.1|00-1a-2b-00-00-01|SN123|1.02.7|00-12-41-00-00-03"),
                        r4 + u("192.0.2.100|255.255.255.0|192.168.1.1|00-1a-2b-00-00-01|SN123|1.02.7|00-12-41-00-00-64 "

@@ -10,7 +10,6 @@
 // from a client written here; a camera whose endpoint reference changes at its restart is
 // found again at the address just written.
 
-#include "discovery/devicelistroles.h"
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
 #include "base/cameracredentials.h"
@@ -20,6 +19,7 @@
 #include "camera/changeusernamedialog.h"
 #include "camera/guichangedialog.h"
 #include "camera/networkconfigwidget.h"
+#include "discovery/devicelistroles.h"
 #include "support/camerawindowdriver.h"
 #include "support/modalanswerer.h"
 #include "support/rawonvif.h"

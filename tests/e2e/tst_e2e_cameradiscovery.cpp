@@ -3,6 +3,7 @@
 
 #include "base/timings.h"
 #include "camerasearch/camerasearchcodec.h"
+#include "netnssite.h"
 #include "onvif/devicesearcher.h"
 #include "tools/netns/netnssite.h"
 

@@ -10,8 +10,8 @@
 #include "base/runmode.h"
 #include "base/senderdevicelimit.h"
 #include "base/timings.h"
-#include "intercom/ukdcpframes.h"
 #include "camerasearch/camerasearchcodec.h"
+#include "intercom/ukdcpframes.h"
 #include "support/intercomwindowwaits.h"
 #include "tools/netns/netnssite.h"
 
@@ -111,10 +111,10 @@ QByteArray entityExpansion(int count)
 QByteArray largeCameraAnswer(int n)
 {
     QList<CameraSearch::Field> fields{{QStringLiteral("MAC"), QStringLiteral("02:00:00:%1:%2:%3")
-                                                                         .arg(n >> 16 & 0xff, 2, 16, QLatin1Char('0'))
-                                                                         .arg(n >> 8 & 0xff, 2, 16, QLatin1Char('0'))
-                                                                         .arg(n & 0xff, 2, 16, QLatin1Char('0'))},
-                                             {QStringLiteral("UDPPort"), QStringLiteral("34568"), false}};
+                                                                  .arg(n >> 16 & 0xff, 2, 16, QLatin1Char('0'))
+                                                                  .arg(n >> 8 & 0xff, 2, 16, QLatin1Char('0'))
+                                                                  .arg(n & 0xff, 2, 16, QLatin1Char('0'))},
+                                      {QStringLiteral("UDPPort"), QStringLiteral("34568"), false}};
     for (int f = 0; fields.size() < 2000; ++f)
         fields << CameraSearch::Field{QStringLiteral("F%1").arg(f), QStringLiteral("v%1x%2").arg(n).arg(f)};
     return CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormA, fields, 100);
@@ -123,13 +123,12 @@ QByteArray largeCameraAnswer(int n)
 // A camera search answer of the usual size from a forged camera.
 QByteArray forgedCameraAnswer(int n)
 {
-    const QList<CameraSearch::Field> fields{
-        {QStringLiteral("HostIP"), QStringLiteral("0x0100A8C0")},
-        {QStringLiteral("MAC"), QStringLiteral("02:00:01:%1:%2:%3")
-                                    .arg(n >> 16 & 0xff, 2, 16, QLatin1Char('0'))
-                                    .arg(n >> 8 & 0xff, 2, 16, QLatin1Char('0'))
-                                    .arg(n & 0xff, 2, 16, QLatin1Char('0'))},
-        {QStringLiteral("UDPPort"), QStringLiteral("34568"), false}};
+    const QList<CameraSearch::Field> fields{{QStringLiteral("HostIP"), QStringLiteral("0x0100A8C0")},
+                                            {QStringLiteral("MAC"), QStringLiteral("02:00:01:%1:%2:%3")
+                                                                        .arg(n >> 16 & 0xff, 2, 16, QLatin1Char('0'))
+                                                                        .arg(n >> 8 & 0xff, 2, 16, QLatin1Char('0'))
+                                                                        .arg(n & 0xff, 2, 16, QLatin1Char('0'))},
+                                            {QStringLiteral("UDPPort"), QStringLiteral("34568"), false}};
     return CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormA, fields, 100);
 }
 

@@ -2,10 +2,10 @@
 // and the real searcher run in the app namespace, kvarel-devsim in the site namespace.
 // Message boxes are answered as a user would answer them.
 
-#include "discovery/devicelistroles.h"
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"
+#include "discovery/devicelistroles.h"
 #include "support/intercomwindowwaits.h"
 #include "support/modalanswerer.h"
 #include "tools/netns/netnssite.h"

@@ -3,11 +3,11 @@
 // another device on the address ends in result 2 with nothing changed, and a device that
 // leaves the address leaves the others answering there.
 
-#include "discovery/devicelistroles.h"
 #include "app/dialogforwait.h"
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"
 #include "base/timings.h"
+#include "discovery/devicelistroles.h"
 #include "support/intercomwindowwaits.h"
 #include "support/modalanswerer.h"
 #include "tools/netns/netnssite.h"

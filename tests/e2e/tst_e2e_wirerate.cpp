@@ -3,8 +3,8 @@
 // that rate hands them over; without a rate they all come at once. A plain socket in the
 // app namespace broadcasts the request and notes when each answer arrives.
 
-#include "intercom/ukdcpframes.h"
 #include "camerasearch/camerasearchcodec.h"
+#include "intercom/ukdcpframes.h"
 #include "onvif/message.h"
 #include "tools/netns/netnssite.h"
 

@@ -150,8 +150,9 @@ void TestOnvifDeviceSearcher::answersBecomeRecords()
          "{ \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { \"UDPPort\" : \"34568\" }, \"Ret\" : 100, "
          "\"SessionID\" : \"0x00000000\" }\n");
     QVERIFY(answers.wait(5000));
-    QCOMPARE(answers.first().first().value<CameraSearchAnswer>().record(), (Record{{QStringLiteral("SenderIp"), QStringLiteral("127.0.0.1")},
-                                                              {QStringLiteral("UDPPort"), QStringLiteral("34568")}}));
+    QCOMPARE(answers.first().first().value<CameraSearchAnswer>().record(),
+             (Record{{QStringLiteral("SenderIp"), QStringLiteral("127.0.0.1")},
+                     {QStringLiteral("UDPPort"), QStringLiteral("34568")}}));
 
     send(Samples::answering(
              Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, Samples::LoopbackXAddrs)),
@@ -183,7 +184,7 @@ void TestOnvifDeviceSearcher::unusableDatagramsAreDropped()
     };
     const QString wsd2005 = QStringLiteral("http://schemas.xmlsoap.org/ws/2005/04/discovery");
 
-    send(CameraSearch::searchDatagram()); // our own search, looped back
+    send(CameraSearch::searchDatagram());        // our own search, looped back
     send(QByteArray(20, '{'));                   // 20 bytes: dropped unread
     send(QByteArray(20, '\0') + '{');            // 21 bytes: read as SOAP, no scopes
     send(QByteArray("x"));
@@ -221,8 +222,7 @@ void TestOnvifDeviceSearcher::manyAnswersAtOnce()
         send(Samples::answering(Samples::probeMatch(Samples::match(ep, Samples::Scopes, Samples::LoopbackXAddrs)),
                                 searcher.lastProbeMessageId())
                  .toUtf8());
-        send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormB,
-                                               {{QStringLiteral("SN"), QString::number(i)}}));
+        send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormB, {{QStringLiteral("SN"), QString::number(i)}}));
     }
     QTRY_COMPARE_WITH_TIMEOUT(probes.size(), count, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(answers.size(), count, 10000);
@@ -244,8 +244,7 @@ void TestOnvifDeviceSearcher::answersReadBeforeTheProbeAreHandled()
     searcher.setEntrySource([] { return Entries{}; }); // the probe goes nowhere
     m_port = searcher.localPort();
     QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
-    send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormA,
-                                           {{QStringLiteral("MAC"), QStringLiteral("x")}}));
+    send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormA, {{QStringLiteral("MAC"), QStringLiteral("x")}}));
     QThread::msleep(100);
     searcher.sendProbe();
     QCOMPARE(answers.size(), 0);
@@ -255,7 +254,8 @@ void TestOnvifDeviceSearcher::answersReadBeforeTheProbeAreHandled()
 
 void TestOnvifDeviceSearcher::probeMatchKeys()
 {
-    const ONVIF::ProbeMatch match = DeviceSearcher::readProbeMatch(Samples::goodProbeMatch().toUtf8(), a("192.0.2.100"));
+    const ONVIF::ProbeMatch match =
+        DeviceSearcher::readProbeMatch(Samples::goodProbeMatch().toUtf8(), a("192.0.2.100"));
     const Record r = match.record();
     const Record expected{{QStringLiteral("ep_address"), Samples::Address},
                           {QStringLiteral("types"), QStringLiteral("tdn:NetworkVideoTransmitter")},
@@ -338,8 +338,7 @@ void TestOnvifDeviceSearcher::probeMatchMustAnswerOurProbeAboutItself()
     QCOMPARE(probes.size(), taken ? 1 : 0);
     // The list and the session use the service address that names the camera itself.
     if (taken)
-        QCOMPARE(probes.first().first().value<ONVIF::ProbeMatch>().xaddrs,
-                 Samples::LoopbackXAddrs);
+        QCOMPARE(probes.first().first().value<ONVIF::ProbeMatch>().xaddrs, Samples::LoopbackXAddrs);
 }
 
 void TestOnvifDeviceSearcher::serviceAddressOf_data()
@@ -404,7 +403,7 @@ void TestOnvifDeviceSearcher::searchAnswersOnlyAfterOurSearch()
     m_port = searcher.localPort();
     const auto answer = [](const char *mac) {
         return CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormA,
-                                                 {{QStringLiteral("MAC"), QLatin1String(mac)}});
+                                          {{QStringLiteral("MAC"), QLatin1String(mac)}});
     };
     const auto probeMatch = [&] {
         return Samples::answering(
@@ -448,8 +447,7 @@ void TestOnvifDeviceSearcher::oneSenderAddsFewCameras()
                      Samples::Scopes, Samples::LoopbackXAddrs)),
                  searcher.lastProbeMessageId())
                  .toUtf8());
-        send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormA,
-                                               {{QStringLiteral("MAC"), mac(i)}}));
+        send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormA, {{QStringLiteral("MAC"), mac(i)}}));
     }
     send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormA, {{QStringLiteral("MAC"), mac(0)}}));
     QTRY_COMPARE_WITH_TIMEOUT(answers.size(), limit + 1, 10000);
@@ -486,7 +484,7 @@ void TestOnvifDeviceSearcher::oversizedAnswersAreDropped()
              searcher.lastProbeMessageId())
              .toUtf8());
     send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormB,
-                                           {{QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:02")}}));
+                                    {{QStringLiteral("MAC"), QStringLiteral("00:12:41:00:00:02")}}));
     QVERIFY(answers.wait(5000));
     QCOMPARE(answers.size(), 1);
     QCOMPARE(answers.first().first().value<CameraSearchAnswer>().mac(), QStringLiteral("00:12:41:00:00:02"));

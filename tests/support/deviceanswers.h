@@ -57,12 +57,9 @@ inline DeviceAnswer aSearch(const char *sender, const char *mac, const char *ser
     const auto field = [](const char *name, const QString &value) {
         return CameraSearchAnswer::Field{QString::fromLatin1(name), value};
     };
-    a.search.fields = {field("GateWay", QStringLiteral("0x010200C0")),
-                       field("HostIP", host),
-                       field("MAC", QString::fromLatin1(mac)),
-                       field("SN", QString::fromLatin1(serial)),
-                       field("SoftWareVersion", QStringLiteral("V4")),
-                       field("Submask", QStringLiteral("0x00FFFFFF")),
+    a.search.fields = {field("GateWay", QStringLiteral("0x010200C0")), field("HostIP", host),
+                       field("MAC", QString::fromLatin1(mac)),         field("SN", QString::fromLatin1(serial)),
+                       field("SoftWareVersion", QStringLiteral("V4")), field("Submask", QStringLiteral("0x00FFFFFF")),
                        field("UDPPort", QStringLiteral("34568"))};
     return a;
 }
@@ -76,7 +73,8 @@ inline DeviceAnswer aProbe(const char *host, const char *endpoint,
     a.probe.endpointAddress = QString::fromLatin1(endpoint);
     a.probe.types = QStringLiteral("dn:NetworkVideoTransmitter");
     a.probe.scopes = QString::fromLatin1(scopes);
-    a.probe.xaddrs = QStringLiteral("http://") + QString::fromLatin1(host) + QStringLiteral(":8899/onvif/device_service");
+    a.probe.xaddrs =
+        QStringLiteral("http://") + QString::fromLatin1(host) + QStringLiteral(":8899/onvif/device_service");
     a.probe.metadataVersion = QStringLiteral("1");
     a.probe.senderIp = QString::fromLatin1(host);
     return a;

@@ -9,6 +9,7 @@
 #include "base/discoverysocket.h"
 #include "benchsupport.h"
 #include "camerasearch/camerasearchcodec.h"
+#include "netnssite.h"
 #include "onvif/devicesearcher.h"
 #include "onvif/message.h"
 #include "tools/netns/netnssite.h"
@@ -22,7 +23,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "simlog.h"
 #include "wirepacer.h"
 
-#include "intercom/ukdcpframes.h"
 #include "camerasearch/camerasearchcodec.h"
+#include "intercom/ukdcpframes.h"
 
 #include <QDomDocument>
 #include <QNetworkDatagram>
