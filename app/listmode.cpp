@@ -1,8 +1,8 @@
 #include "app/listmode.h"
 
 #include "app/devicelister.h"
-#include "base/devicelisting.h"
 #include "base/timings.h"
+#include "discovery/devicelisting.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

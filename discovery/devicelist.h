@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/devicelisting.h"
 #include "camerasearch/camerasearchcodec.h"
+#include "discovery/devicelisting.h"
 #include "intercom/ukdcpframes.h"
 #include "onvif/probematch.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/devicelisting.h"
+#include "discovery/devicelisting.h"
 
 #include <QAbstractListModel>
 #include <QList>

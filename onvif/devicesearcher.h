@@ -82,7 +82,7 @@ private:
     void handleProbeMatch(const QByteArray &datagram, const QHostAddress &sender);
     // A ProbeMatch is taken only as the answer of a camera to one of our recent probes,
     // about itself: it must relate to a probe we sent, and one of the service addresses
-    // it gives must be the address it came from. That one becomes the record's service
+    // it gives must be the address it came from. That one becomes the match's service
     // address (the one the list and the session use).
     bool acceptProbeMatch(ProbeMatch &match, const QString &relatesTo, const QHostAddress &sender);
 

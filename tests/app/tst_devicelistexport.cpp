@@ -3,8 +3,8 @@
 // shows; the listing prints the list itself. With no filter set the two are the same bytes.
 
 #include "app/devicefiltermodel.h"
-#include "base/devicelisting.h"
 #include "discovery/devicelist.h"
+#include "discovery/devicelisting.h"
 #include "discovery/devicelistmodel.h"
 #include "discovery/devicelistroles.h"
 #include "support/deviceanswers.h"

@@ -2,8 +2,8 @@
 // and answers on their own, seeded so that a run loses the same datagrams each time. The
 // listing is the one --list makes (DeviceLister), run in the app namespace.
 #include "app/devicelister.h"
-#include "base/devicelisting.h"
 #include "base/timings.h"
+#include "discovery/devicelisting.h"
 #include "tools/netns/netnssite.h"
 
 #include <QSet>

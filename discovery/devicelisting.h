@@ -12,18 +12,9 @@
 // not known for that device.
 struct ListedDevice
 {
-    enum class Mode
-    {
-        Intercom,
-        Camera
-    };
+    enum class Mode { Intercom, Camera };
     // How the device answered: the intercom search, the cameras' own search, WS-Discovery.
-    enum class Mechanism
-    {
-        Ukdcp,
-        CameraSearch,
-        WsDiscovery
-    };
+    enum class Mechanism { Ukdcp, CameraSearch, WsDiscovery };
 
     Mode mode = Mode::Intercom;
     Mechanism mechanism = Mechanism::Ukdcp;

@@ -1,7 +1,7 @@
 // The device list as it leaves the program: which answers are one device, and the CSV,
 // JSON and table forms (merging and conflict marks: tst_devicelist).
 
-#include "base/devicelisting.h"
+#include "discovery/devicelisting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

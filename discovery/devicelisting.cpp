@@ -1,4 +1,4 @@
-#include "base/devicelisting.h"
+#include "discovery/devicelisting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
