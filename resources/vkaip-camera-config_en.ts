@@ -393,7 +393,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
     </message>
     <message>
         <location line="+65"/>
-        <location filename="../app/mainconfigwindow.cpp" line="+903"/>
+        <location filename="../app/mainconfigwindow.cpp" line="+936"/>
         <source>Połącz</source>
         <translation>Connect</translation>
     </message>
@@ -440,7 +440,7 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Search for VKA.IP and LRB.IP devices</translation>
     </message>
     <message>
-        <location filename="../app/mainconfigwindow.cpp" line="-524"/>
+        <location filename="../app/mainconfigwindow.cpp" line="-566"/>
         <source>Rozpoczęto szukanie urządzeń...</source>
         <translation>Searching for devices...</translation>
     </message>
@@ -525,12 +525,12 @@ Exit code: 0 devices found, 1 nothing found, 2 bad arguments,
         <translation>Devices with the IP address %1 in the list: %2 (also %3).&lt;br&gt;The connection may reach any of them. Connect anyway?</translation>
     </message>
     <message>
-        <location line="+128"/>
+        <location line="+141"/>
         <source>Urządzenie %1 podaje adres %2, a odpowiedziało z adresu %3.</source>
         <translation>Device %1 reports the address %2 but answered from %3.</translation>
     </message>
     <message>
-        <location line="+109"/>
+        <location line="+138"/>
         <location line="+4"/>
         <location line="+23"/>
         <source>Błąd</source>
@@ -617,15 +617,15 @@ This is not necessarily an error if the device was configured for a different ne
         <translation>Could not connect to the camera with MAC address %1&lt;br&gt;Search for the camera again and connect to it?</translation>
     </message>
     <message>
-        <location line="-441"/>
-        <location line="+444"/>
+        <location line="-483"/>
+        <location line="+486"/>
         <location line="+68"/>
         <location line="+16"/>
         <source>Tak</source>
         <translation>Yes</translation>
     </message>
     <message>
-        <location line="-773"/>
+        <location line="-815"/>
         <source>Filtr: adres, MAC, model</source>
         <translation>Filter: address, MAC, model</translation>
     </message>
@@ -652,7 +652,7 @@ This is not necessarily an error if the device was configured for a different ne
     </message>
     <message>
         <location line="+235"/>
-        <location line="+444"/>
+        <location line="+486"/>
         <location line="+68"/>
         <location line="+16"/>
         <source>Nie</source>
