@@ -3,7 +3,6 @@
 
 #include "base/timings.h"
 #include "camerasearch/camerasearchcodec.h"
-#include "netnssite.h"
 #include "onvif/devicesearcher.h"
 #include "tools/netns/netnssite.h"
 

@@ -9,7 +9,6 @@
 #include "base/discoverysocket.h"
 #include "benchsupport.h"
 #include "camerasearch/camerasearchcodec.h"
-#include "netnssite.h"
 #include "onvif/devicesearcher.h"
 #include "onvif/message.h"
 #include "tools/netns/netnssite.h"
