@@ -16,5 +16,5 @@ public:
     ~DialogForWait() override;
 
 private:
-    Ui::DialogForWait *ui;
+    Ui::DialogForWait *m_ui;
 };

@@ -24,6 +24,6 @@ private slots:
     void saveNewPassword();
 
 private:
-    Ui::ChangePasswordDialog *ui;
-    AccountsManager *accountsManager = nullptr;
+    Ui::ChangePasswordDialog *m_ui;
+    AccountsManager *m_accountsManager = nullptr;
 };

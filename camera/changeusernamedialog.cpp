@@ -9,32 +9,32 @@
 
 ChangeUserNameDialog::ChangeUserNameDialog(QWidget *parent)
     : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
-    , ui(new Ui::ChangeUserNameDialog)
+    , m_ui(new Ui::ChangeUserNameDialog)
 {
-    ui->setupUi(this);
-    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &ChangeUserNameDialog::saveNewUserName);
+    m_ui->setupUi(this);
+    connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &ChangeUserNameDialog::saveNewUserName);
 }
 
 ChangeUserNameDialog::~ChangeUserNameDialog()
 {
-    delete ui;
+    delete m_ui;
 }
 
 void ChangeUserNameDialog::setAccountsManager(AccountsManager *manager)
 {
-    accountsManager = manager;
+    m_accountsManager = manager;
 }
 
 void ChangeUserNameDialog::saveNewUserName()
 {
-    if (!accountsManager)
+    if (!m_accountsManager)
         return;
-    const QString currentName = QString::fromUtf8(accountsManager->currentName());
-    const QString newName = ui->lineEdit->text().trimmed();
+    const QString currentName = QString::fromUtf8(m_accountsManager->currentName());
+    const QString newName = m_ui->lineEdit->text().trimmed();
     if (currentName == newName) {
         QMessageBox::information(this, tr("Brak zmian"),
                                  tr("Podana nazwa jest identyczna z poprzednią. Nie dokonano zmian."));
-        ui->lineEdit->clear();
+        m_ui->lineEdit->clear();
         return;
     }
     // The camera's name field holds 31 bytes of UTF-8; a longer name is refused here,
@@ -45,13 +45,13 @@ void ChangeUserNameDialog::saveNewUserName()
                                 "Skróć nazwę i spróbuj ponownie."));
         return;
     }
-    const int result = accountsManager->saveUserToCamera(newName);
+    const int result = m_accountsManager->saveUserToCamera(newName);
     qCDebug(lcCamera) << "ChangeUserNameDialog::saveNewUserName : saveUserToCamera return =" << result;
     if (result == 1) {
         QMessageBox::information(this, tr("Zmieniono nazwę użytkownika"),
                                  tr("Nazwa użytkownika została zmieniona pomyślnie."));
-        emit userNameChanged(ui->lineEdit->text());
-        ui->lineEdit->clear();
+        emit userNameChanged(m_ui->lineEdit->text());
+        m_ui->lineEdit->clear();
     } else {
         QMessageBox::warning(this, tr("Błąd"),
                              tr("Coś poszło nie tak, nie zmieniono nazwy użytkownika. Return = %1").arg(result));

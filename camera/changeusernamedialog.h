@@ -24,6 +24,6 @@ private slots:
     void saveNewUserName();
 
 private:
-    Ui::ChangeUserNameDialog *ui;
-    AccountsManager *accountsManager = nullptr;
+    Ui::ChangeUserNameDialog *m_ui;
+    AccountsManager *m_accountsManager = nullptr;
 };

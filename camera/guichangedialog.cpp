@@ -8,28 +8,28 @@
 
 GuiChangeDialog::GuiChangeDialog(QWidget *parent)
     : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
-    , ui(new Ui::GuiChangeDialog)
+    , m_ui(new Ui::GuiChangeDialog)
 {
-    ui->setupUi(this);
-    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &GuiChangeDialog::saveGuiSettings);
+    m_ui->setupUi(this);
+    connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &GuiChangeDialog::saveGuiSettings);
 }
 
 GuiChangeDialog::~GuiChangeDialog()
 {
-    delete ui;
+    delete m_ui;
 }
 
 void GuiChangeDialog::setAccountsManager(AccountsManager *manager)
 {
-    accountsManager = manager;
+    m_accountsManager = manager;
 }
 
 void GuiChangeDialog::showEvent(QShowEvent *event)
 {
-    if (accountsManager) {
+    if (m_accountsManager) {
         // Both ways, so a box left changed by a cancelled edit shows the camera's state again.
-        ui->checkBox_showTime->setChecked(accountsManager->showTime());
-        ui->checkBox_showTitle->setChecked(accountsManager->showTitle());
+        m_ui->checkBox_showTime->setChecked(m_accountsManager->showTime());
+        m_ui->checkBox_showTitle->setChecked(m_accountsManager->showTitle());
     } else {
         qCDebug(lcCamera) << "GuiChangeDialog::showEvent : accountManager == nullptr";
     }
@@ -38,11 +38,11 @@ void GuiChangeDialog::showEvent(QShowEvent *event)
 
 void GuiChangeDialog::saveGuiSettings()
 {
-    if (!accountsManager)
+    if (!m_accountsManager)
         return;
-    accountsManager->setShowTime(ui->checkBox_showTime->isChecked());
-    accountsManager->setShowTitle(ui->checkBox_showTitle->isChecked());
-    const int result = accountsManager->setGuiSettings();
+    m_accountsManager->setShowTime(m_ui->checkBox_showTime->isChecked());
+    m_accountsManager->setShowTitle(m_ui->checkBox_showTitle->isChecked());
+    const int result = m_accountsManager->setGuiSettings();
     qCDebug(lcCamera) << "GuiChangeDialog::saveGuiSettings() : saveGuiSettingds return =" << result;
     if (result == 1)
         QMessageBox::information(this, tr("Zmieniono dane"), tr("Opcje wyświetlanych danych zmienione pomyślnie."));

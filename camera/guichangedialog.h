@@ -22,6 +22,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    Ui::GuiChangeDialog *ui;
-    AccountsManager *accountsManager = nullptr;
+    Ui::GuiChangeDialog *m_ui;
+    AccountsManager *m_accountsManager = nullptr;
 };

@@ -57,110 +57,110 @@ void processPendingEvents()
 
 NetworkConfigWidget::NetworkConfigWidget(QWidget *parent)
     : QWidget(parent)
-    , ui(new Ui::NetworkConfigWidget)
+    , m_ui(new Ui::NetworkConfigWidget)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     m_ownDevice = new SdkCameraDevice(this);
     m_device = m_ownDevice;
-    videoThread = new QThread(this);
-    accountsManager = new AccountsManager(this);
-    cameraParametersManager = new CameraParametersManager(this);
-    accountsManager->setCameraDevice(m_device);
-    cameraParametersManager->setCameraDevice(m_device);
-    changePasswordDialog = new ChangePasswordDialog(this);
-    changeUserNameDialog = new ChangeUserNameDialog(this);
-    guiChangeDialog = new GuiChangeDialog(this);
+    m_videoThread = new QThread(this);
+    m_accountsManager = new AccountsManager(this);
+    m_cameraParametersManager = new CameraParametersManager(this);
+    m_accountsManager->setCameraDevice(m_device);
+    m_cameraParametersManager->setCameraDevice(m_device);
+    m_changePasswordDialog = new ChangePasswordDialog(this);
+    m_changeUserNameDialog = new ChangeUserNameDialog(this);
+    m_guiChangeDialog = new GuiChangeDialog(this);
 
-    ipValidator = makeIpv4Validator(this);
+    m_ipValidator = makeIpv4Validator(this);
     for (QLineEdit *field : addressFields())
-        field->setValidator(ipValidator);
+        field->setValidator(m_ipValidator);
 
     applyRunModeToButtons();
 
     setFieldsDisabled(true);
-    changePasswordDialog->setModal(true);
+    m_changePasswordDialog->setModal(true);
     const QString transparent = QStringLiteral("* { background-color: rgba(0, 0, 0, 0); }");
-    ui->lineEdit_SN->setStyleSheet(transparent);
-    ui->lineEdit_MAC_wholeAddress->setStyleSheet(transparent);
-    ui->lineEdit_accessLink->setStyleSheet(transparent);
+    m_ui->lineEdit_SN->setStyleSheet(transparent);
+    m_ui->lineEdit_MAC_wholeAddress->setStyleSheet(transparent);
+    m_ui->lineEdit_accessLink->setStyleSheet(transparent);
 
-    connect(ui->pushButton_sendConfig, &QPushButton::released, this, &NetworkConfigWidget::setNetWorkConfigInfo);
+    connect(m_ui->pushButton_sendConfig, &QPushButton::released, this, &NetworkConfigWidget::setNetWorkConfigInfo);
     connect(this, &NetworkConfigWidget::reboot, this, &NetworkConfigWidget::clearFields);
-    connect(ui->checkBox_enableDHCP, &QCheckBox::toggled, this, &NetworkConfigWidget::setFieldsEnableDHCP);
-    connect(ui->pushButton_changePassword, &QPushButton::released, this, &NetworkConfigWidget::onChangePasswordClicked);
-    connect(ui->pushButton_changeUserName, &QPushButton::released, this, &NetworkConfigWidget::onChangeUserNameClicked);
-    connect(ui->pushButton_osdOff, &QPushButton::released, this, &NetworkConfigWidget::onChangeGUIClicked);
-    connect(accountsManager, &AccountsManager::reboot, this, &NetworkConfigWidget::reboot);
-    connect(cameraParametersManager, &CameraParametersManager::reboot, this, &NetworkConfigWidget::reboot);
-    connect(changeUserNameDialog, &ChangeUserNameDialog::userNameChanged, this, &NetworkConfigWidget::userNameChcanged);
-    connect(changePasswordDialog, &ChangePasswordDialog::passwordChanged, this, &NetworkConfigWidget::passwordChcanged);
+    connect(m_ui->checkBox_enableDHCP, &QCheckBox::toggled, this, &NetworkConfigWidget::setFieldsEnableDHCP);
+    connect(m_ui->pushButton_changePassword, &QPushButton::released, this, &NetworkConfigWidget::onChangePasswordClicked);
+    connect(m_ui->pushButton_changeUserName, &QPushButton::released, this, &NetworkConfigWidget::onChangeUserNameClicked);
+    connect(m_ui->pushButton_osdOff, &QPushButton::released, this, &NetworkConfigWidget::onChangeGUIClicked);
+    connect(m_accountsManager, &AccountsManager::reboot, this, &NetworkConfigWidget::reboot);
+    connect(m_cameraParametersManager, &CameraParametersManager::reboot, this, &NetworkConfigWidget::reboot);
+    connect(m_changeUserNameDialog, &ChangeUserNameDialog::userNameChanged, this, &NetworkConfigWidget::userNameChcanged);
+    connect(m_changePasswordDialog, &ChangePasswordDialog::passwordChanged, this, &NetworkConfigWidget::passwordChcanged);
     // After a rename or a password change the stored credentials and the link follow,
     // instead of keeping the old ones until the next login.
     connect(this, &NetworkConfigWidget::userNameChcanged, this, &NetworkConfigWidget::onUserNameChanged);
     connect(this, &NetworkConfigWidget::passwordChcanged, this, &NetworkConfigWidget::onPasswordChanged);
-    connect(ui->pushButton_SN, &QPushButton::released, this, &NetworkConfigWidget::copySerialNumber);
-    connect(ui->pushButton_MAC, &QPushButton::released, this, &NetworkConfigWidget::copyMacAddress);
-    connect(ui->pushButton_linkToCamera, &QPushButton::released, this, &NetworkConfigWidget::copyLinkUrl);
-    connect(ui->pushButton_defaultConfig, &QPushButton::released, this, &NetworkConfigWidget::setDefaultConfiguration);
-    connect(this, &NetworkConfigWidget::loginIdChanged, accountsManager, &AccountsManager::setLoginId);
-    connect(this, &NetworkConfigWidget::loginIdChanged, cameraParametersManager, &CameraParametersManager::setLoginId);
-    connect(this, &NetworkConfigWidget::channelNumChanged, cameraParametersManager,
+    connect(m_ui->pushButton_SN, &QPushButton::released, this, &NetworkConfigWidget::copySerialNumber);
+    connect(m_ui->pushButton_MAC, &QPushButton::released, this, &NetworkConfigWidget::copyMacAddress);
+    connect(m_ui->pushButton_linkToCamera, &QPushButton::released, this, &NetworkConfigWidget::copyLinkUrl);
+    connect(m_ui->pushButton_defaultConfig, &QPushButton::released, this, &NetworkConfigWidget::setDefaultConfiguration);
+    connect(this, &NetworkConfigWidget::loginIdChanged, m_accountsManager, &AccountsManager::setLoginId);
+    connect(this, &NetworkConfigWidget::loginIdChanged, m_cameraParametersManager, &CameraParametersManager::setLoginId);
+    connect(this, &NetworkConfigWidget::channelNumChanged, m_cameraParametersManager,
             &CameraParametersManager::setChannelNum);
-    connect(this, &NetworkConfigWidget::typeIPC_changed, cameraParametersManager, &CameraParametersManager::setTypeIPC);
+    connect(this, &NetworkConfigWidget::typeIPC_changed, m_cameraParametersManager, &CameraParametersManager::setTypeIPC);
 
     if (isNormalMode()) {
-        ui->label_SN->hide();
-        ui->pushButton_SN->hide();
-        ui->lineEdit_SN->hide();
-        ui->pushButton_defaultConfig->hide();
-        ui->horizontalLayout_14->removeWidget(ui->label_SN);
-        ui->horizontalLayout_25->removeWidget(ui->lineEdit_SN);
-        ui->horizontalLayout_25->removeWidget(ui->pushButton_SN);
-        ui->verticalLayout_2->setStretch(0, 10);
-        ui->verticalLayout_2->setStretch(1, 10);
-        ui->frame->setFixedHeight(63);
+        m_ui->label_SN->hide();
+        m_ui->pushButton_SN->hide();
+        m_ui->lineEdit_SN->hide();
+        m_ui->pushButton_defaultConfig->hide();
+        m_ui->horizontalLayout_14->removeWidget(m_ui->label_SN);
+        m_ui->horizontalLayout_25->removeWidget(m_ui->lineEdit_SN);
+        m_ui->horizontalLayout_25->removeWidget(m_ui->pushButton_SN);
+        m_ui->verticalLayout_2->setStretch(0, 10);
+        m_ui->verticalLayout_2->setStretch(1, 10);
+        m_ui->frame->setFixedHeight(63);
     }
 
     if (isVideoEnabled()) {
-        instanceWrap = new InstanceWrapForVLC(this, ui->widget_video);
-        connect(this, &NetworkConfigWidget::sendingUrlToInstance, instanceWrap, &InstanceWrapForVLC::openUrl);
-        connect(this, &NetworkConfigWidget::closeVideoTransmision, instanceWrap,
+        m_instanceWrap = new InstanceWrapForVLC(this, m_ui->widget_video);
+        connect(this, &NetworkConfigWidget::sendingUrlToInstance, m_instanceWrap, &InstanceWrapForVLC::openUrl);
+        connect(this, &NetworkConfigWidget::closeVideoTransmision, m_instanceWrap,
                 &InstanceWrapForVLC::closeTransmission);
-        videoThread->setObjectName(QStringLiteral("Thread for VLC"));
-        videoThread->start(QThread::HighestPriority);
+        m_videoThread->setObjectName(QStringLiteral("Thread for VLC"));
+        m_videoThread->start(QThread::HighestPriority);
     }
 }
 
 NetworkConfigWidget::~NetworkConfigWidget()
 {
-    if (videoThread->isRunning()) {
-        videoThread->quit();
-        videoThread->wait(5000);
+    if (m_videoThread->isRunning()) {
+        m_videoThread->quit();
+        m_videoThread->wait(5000);
     }
     // The player draws into the form's video area: its stream stops before the form's
     // widgets go. The wrapper itself is a child and goes with the panel's other children.
-    if (instanceWrap)
-        instanceWrap->mediaPlayer()->stop();
-    delete ui;
+    if (m_instanceWrap)
+        m_instanceWrap->mediaPlayer()->stop();
+    delete m_ui;
 }
 
 QList<QLineEdit *> NetworkConfigWidget::addressFields() const
 {
-    return {ui->lineEdit_IPAddress, ui->lineEdit_mask, ui->lineEdit_gate, ui->lineEdit_DNS_main, ui->lineEdit_DNS_2};
+    return {m_ui->lineEdit_IPAddress, m_ui->lineEdit_mask, m_ui->lineEdit_gate, m_ui->lineEdit_DNS_main, m_ui->lineEdit_DNS_2};
 }
 
 void NetworkConfigWidget::applyRunModeToButtons()
 {
     if (isNormalMode() || isServiceMode()) {
-        ui->pushButton_osdOff->hide();
-        ui->pushButton_osdOff->setMaximumWidth(160);
-        ui->pushButton_osdOff->setMinimumWidth(60);
-        ui->pushButton_changeUserName->hide();
-        ui->pushButton_changeUserName->setMaximumWidth(160);
-        ui->pushButton_changeUserName->setMinimumWidth(60);
-        ui->pushButton_changePassword->hide();
-        ui->pushButton_changePassword->setMaximumWidth(160);
-        ui->pushButton_changePassword->setMinimumWidth(160);
+        m_ui->pushButton_osdOff->hide();
+        m_ui->pushButton_osdOff->setMaximumWidth(160);
+        m_ui->pushButton_osdOff->setMinimumWidth(60);
+        m_ui->pushButton_changeUserName->hide();
+        m_ui->pushButton_changeUserName->setMaximumWidth(160);
+        m_ui->pushButton_changeUserName->setMinimumWidth(60);
+        m_ui->pushButton_changePassword->hide();
+        m_ui->pushButton_changePassword->setMaximumWidth(160);
+        m_ui->pushButton_changePassword->setMinimumWidth(160);
     }
     processPendingEvents();
 }
@@ -178,8 +178,8 @@ void NetworkConfigWidget::updateLoginId(long newLoginId)
 void NetworkConfigWidget::setCameraDevice(CameraDevice *device)
 {
     m_device = device ? device : m_ownDevice;
-    accountsManager->setCameraDevice(m_device);
-    cameraParametersManager->setCameraDevice(m_device);
+    m_accountsManager->setCameraDevice(m_device);
+    m_cameraParametersManager->setCameraDevice(m_device);
 }
 
 void NetworkConfigWidget::setNetworkConfigOnWidget(SDK_CONFIG_NET_COMMON *pNetCommon, SDK_NetDNSConfig *pNetDNS,
@@ -200,8 +200,8 @@ void NetworkConfigWidget::setNetworkConfigOnWidget(SDK_CONFIG_NET_COMMON *pNetCo
     loginId = m_LoginID;
     fillFields(deviceInfo ? QString::fromLatin1(deviceInfo->serialNumber()) : QString(), deviceInfo != nullptr);
     // Untrimmed, as received.
-    accountsManager->getAllUsersInfo(loginId, userName);
-    buildRtspLink(ui->lineEdit_IPAddress->text(), userName, password);
+    m_accountsManager->getAllUsersInfo(loginId, userName);
+    buildRtspLink(m_ui->lineEdit_IPAddress->text(), userName, password);
 }
 
 void NetworkConfigWidget::setNetworkConfigOnWidget(const CameraNetworkSettings &settings,
@@ -213,46 +213,46 @@ void NetworkConfigWidget::setNetworkConfigOnWidget(const CameraNetworkSettings &
     this->password = password;
     loginId = deviceInfo.sessionId;
     fillFields(deviceInfo.serialNumber, true);
-    accountsManager->getAllUsersInfo(loginId, userName);
-    buildRtspLink(ui->lineEdit_IPAddress->text(), userName, password);
+    m_accountsManager->getAllUsersInfo(loginId, userName);
+    buildRtspLink(m_ui->lineEdit_IPAddress->text(), userName, password);
 }
 
 void NetworkConfigWidget::fillFields(const QString &serialNumber, bool showSerialNumber)
 {
-    ui->lineEdit_IPAddress->setText(octetsText(m_settings.address));
-    ui->lineEdit_mask->setText(octetsText(m_settings.mask));
-    ui->lineEdit_gate->setText(octetsText(m_settings.gateway));
-    ui->lineEdit_DNS_main->setText(octetsText(m_settings.primaryDns));
-    ui->lineEdit_DNS_2->setText(octetsText(m_settings.secondaryDns));
+    m_ui->lineEdit_IPAddress->setText(octetsText(m_settings.address));
+    m_ui->lineEdit_mask->setText(octetsText(m_settings.mask));
+    m_ui->lineEdit_gate->setText(octetsText(m_settings.gateway));
+    m_ui->lineEdit_DNS_main->setText(octetsText(m_settings.primaryDns));
+    m_ui->lineEdit_DNS_2->setText(octetsText(m_settings.secondaryDns));
 
     const QStringList macParts = m_settings.mac.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     qCDebug(lcCamera) << "macAddressStrSplitted" << macParts;
-    ui->lineEdit_MAC_wholeAddress->setText(macParts.join(QLatin1Char('-')));
+    m_ui->lineEdit_MAC_wholeAddress->setText(macParts.join(QLatin1Char('-')));
 
-    ui->checkBox_enableDHCP->setChecked(m_settings.dhcp);
+    m_ui->checkBox_enableDHCP->setChecked(m_settings.dhcp);
     setFieldsDisabled(false);
 
     if (showSerialNumber)
-        ui->lineEdit_SN->setText(serialNumber);
+        m_ui->lineEdit_SN->setText(serialNumber);
 }
 
 void NetworkConfigWidget::buildRtspLink(const QString &ip, const QString &userName, const QString &password)
 {
     link = m_device->streamLink(ip, userName, password);
-    ui->lineEdit_accessLink->setText(link);
+    m_ui->lineEdit_accessLink->setText(link);
     emit sendingUrlToInstance(m_device->playerLink(ip, userName, password));
 }
 
 void NetworkConfigWidget::onUserNameChanged(QString newUserName)
 {
     userName = newUserName;
-    buildRtspLink(ui->lineEdit_IPAddress->text(), userName, password);
+    buildRtspLink(m_ui->lineEdit_IPAddress->text(), userName, password);
 }
 
 void NetworkConfigWidget::onPasswordChanged(QString newPassword)
 {
     password = newPassword;
-    buildRtspLink(ui->lineEdit_IPAddress->text(), userName, password);
+    buildRtspLink(m_ui->lineEdit_IPAddress->text(), userName, password);
 }
 
 void NetworkConfigWidget::setFieldsEnableDHCP(bool enabled)
@@ -275,17 +275,17 @@ void NetworkConfigWidget::setFieldsEnabled(bool enable)
 
 void NetworkConfigWidget::setFieldsDisabled(bool disable)
 {
-    if (!ui->checkBox_enableDHCP->isChecked()) {
+    if (!m_ui->checkBox_enableDHCP->isChecked()) {
         for (QLineEdit *field : addressFields())
             field->setDisabled(disable);
     } else {
         setFieldsEnableDHCP(true);
     }
     for (QWidget *w : std::initializer_list<QWidget *>{
-             ui->checkBox_enableDHCP, ui->pushButton_defaultConfig, ui->pushButton_sendConfig,
-             ui->lineEdit_MAC_wholeAddress, ui->lineEdit_SN, ui->lineEdit_accessLink, ui->pushButton_changeUserName,
-             ui->pushButton_changePassword, ui->pushButton_osdOff, ui->pushButton_MAC, ui->pushButton_SN,
-             ui->pushButton_linkToCamera})
+             m_ui->checkBox_enableDHCP, m_ui->pushButton_defaultConfig, m_ui->pushButton_sendConfig,
+             m_ui->lineEdit_MAC_wholeAddress, m_ui->lineEdit_SN, m_ui->lineEdit_accessLink, m_ui->pushButton_changeUserName,
+             m_ui->pushButton_changePassword, m_ui->pushButton_osdOff, m_ui->pushButton_MAC, m_ui->pushButton_SN,
+             m_ui->pushButton_linkToCamera})
         w->setDisabled(disable);
     update();
     processPendingEvents();
@@ -293,27 +293,27 @@ void NetworkConfigWidget::setFieldsDisabled(bool disable)
 
 void NetworkConfigWidget::clearFields()
 {
-    ui->checkBox_enableDHCP->setChecked(false);
+    m_ui->checkBox_enableDHCP->setChecked(false);
     for (QLineEdit *field : addressFields())
         field->clear();
-    ui->lineEdit_MAC_wholeAddress->clear();
-    ui->lineEdit_accessLink->clear();
+    m_ui->lineEdit_MAC_wholeAddress->clear();
+    m_ui->lineEdit_accessLink->clear();
     processPendingEvents();
 }
 
 void NetworkConfigWidget::readFieldsIntoConfig()
 {
-    textIntoAddress(ui->lineEdit_IPAddress->text(), &m_settings.address);
-    textIntoAddress(ui->lineEdit_mask->text(), &m_settings.mask);
-    textIntoAddress(ui->lineEdit_gate->text(), &m_settings.gateway);
-    textIntoAddress(ui->lineEdit_DNS_main->text(), &m_settings.primaryDns);
-    textIntoAddress(ui->lineEdit_DNS_2->text(), &m_settings.secondaryDns);
-    m_settings.dhcp = ui->checkBox_enableDHCP->isChecked();
+    textIntoAddress(m_ui->lineEdit_IPAddress->text(), &m_settings.address);
+    textIntoAddress(m_ui->lineEdit_mask->text(), &m_settings.mask);
+    textIntoAddress(m_ui->lineEdit_gate->text(), &m_settings.gateway);
+    textIntoAddress(m_ui->lineEdit_DNS_main->text(), &m_settings.primaryDns);
+    textIntoAddress(m_ui->lineEdit_DNS_2->text(), &m_settings.secondaryDns);
+    m_settings.dhcp = m_ui->checkBox_enableDHCP->isChecked();
 }
 
 void NetworkConfigWidget::copyLinkUrl()
 {
-    copyFieldToClipboard(ui->lineEdit_accessLink);
+    copyFieldToClipboard(m_ui->lineEdit_accessLink);
     QMessageBox(QMessageBox::Information, tr("Skopiowano łącze"),
                 tr("Skopiowano łącze do kamery<br>Teraz możesz wkleić je do listy kamer w aplikacji <i>PultWEB</i> "
                    "lub <i>PultMAN</i>."),
@@ -323,34 +323,34 @@ void NetworkConfigWidget::copyLinkUrl()
 
 void NetworkConfigWidget::copyMacAddress()
 {
-    copyFieldToClipboard(ui->lineEdit_MAC_wholeAddress);
+    copyFieldToClipboard(m_ui->lineEdit_MAC_wholeAddress);
 }
 
 void NetworkConfigWidget::copySerialNumber()
 {
-    copyFieldToClipboard(ui->lineEdit_SN);
+    copyFieldToClipboard(m_ui->lineEdit_SN);
 }
 
 void NetworkConfigWidget::onChangeGUIClicked()
 {
-    if (!accountsManager->getGuiInfo(loginId)) {
+    if (!m_accountsManager->getGuiInfo(loginId)) {
         warn(tr("Brak danych"), m_device->lastError() == CameraOutcome::NotSupported
                                     ? cameraOutcomeText(CameraOutcome::NotSupported)
                                     : tr("Nie udało się pobrać danych..."));
         return;
     }
-    guiChangeDialog->setAccountsManager(accountsManager);
-    guiChangeDialog->show();
+    m_guiChangeDialog->setAccountsManager(m_accountsManager);
+    m_guiChangeDialog->show();
 }
 
 void NetworkConfigWidget::onChangePasswordClicked()
 {
-    if (!accountsManager->getAllUsersInfo(loginId, userName)) {
+    if (!m_accountsManager->getAllUsersInfo(loginId, userName)) {
         warn(tr("Brak danych"), tr("Nie udało się pobrać danych o użytkowniku..."));
         return;
     }
-    changePasswordDialog->setAccountsManager(accountsManager);
-    changePasswordDialog->show();
+    m_changePasswordDialog->setAccountsManager(m_accountsManager);
+    m_changePasswordDialog->show();
 }
 
 void NetworkConfigWidget::onChangeUserNameClicked()
@@ -359,12 +359,12 @@ void NetworkConfigWidget::onChangeUserNameClicked()
         warn(tr("Brak możlowości zmiany"), tr("Nie można zmienić nazwy konta administratora."));
         return;
     }
-    if (!accountsManager->getAllUsersInfo(loginId, userName)) {
+    if (!m_accountsManager->getAllUsersInfo(loginId, userName)) {
         warn(tr("Brak danych"), tr("Nie udało się pobrać danych o użytkowniku..."));
         return;
     }
-    changeUserNameDialog->setAccountsManager(accountsManager);
-    changeUserNameDialog->show();
+    m_changeUserNameDialog->setAccountsManager(m_accountsManager);
+    m_changeUserNameDialog->show();
 }
 
 void NetworkConfigWidget::emitReboot()
@@ -454,7 +454,7 @@ void NetworkConfigWidget::setDefaultConfiguration()
     setFieldsDisabled(true);
 
     const CameraResetFlow::Outcome outcome =
-        CameraResetFlow(m_device, accountsManager, cameraParametersManager, loginId).resetDisplayAndImage();
+        CameraResetFlow(m_device, m_accountsManager, m_cameraParametersManager, loginId).resetDisplayAndImage();
     m_resetNotes.clear();
     if (outcome.displayNotSupported)
         m_resetNotes << tr("Kamera nie obsługuje napisów na obrazie (OSD); pominięto je.");
@@ -480,7 +480,7 @@ void NetworkConfigWidget::setDefaultConfiguration()
 void NetworkConfigWidget::setDefaultNetWorkConfigInfo()
 {
     const CameraResetFlow::Outcome outcome =
-        CameraResetFlow(m_device, accountsManager, cameraParametersManager, loginId)
+        CameraResetFlow(m_device, m_accountsManager, m_cameraParametersManager, loginId)
             .resetNetwork(&m_settings, password);
     emit hideWaitDialog();
     if (outcome.result == CameraResetFlow::Result::Restored) {

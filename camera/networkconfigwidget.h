@@ -61,9 +61,9 @@ public:
     // The fixed address the last save wrote (empty when it wrote none): where the camera
     // is to be looked for after its restart, besides its MAC.
     QString writtenAddress() const { return m_writtenAddress; }
-    AccountsManager *accounts() const { return accountsManager; }
-    CameraParametersManager *cameraParameters() const { return cameraParametersManager; }
-    InstanceWrapForVLC *player() const { return instanceWrap; }
+    AccountsManager *accounts() const { return m_accountsManager; }
+    CameraParametersManager *cameraParameters() const { return m_cameraParametersManager; }
+    InstanceWrapForVLC *player() const { return m_instanceWrap; }
 
 signals:
     void reboot();
@@ -122,16 +122,16 @@ private:
     CameraDevice *m_device = nullptr;
     SdkCameraDevice *m_ownDevice = nullptr;
     long loginId = 0;
-    Ui::NetworkConfigWidget *ui = nullptr;
+    Ui::NetworkConfigWidget *m_ui = nullptr;
     QString link;
     QString userName;
     QString password;
-    QRegExpValidator *ipValidator = nullptr;
-    QThread *videoThread = nullptr;
-    AccountsManager *accountsManager = nullptr;
-    CameraParametersManager *cameraParametersManager = nullptr;
-    ChangePasswordDialog *changePasswordDialog = nullptr;
-    ChangeUserNameDialog *changeUserNameDialog = nullptr;
-    GuiChangeDialog *guiChangeDialog = nullptr;
-    InstanceWrapForVLC *instanceWrap = nullptr;
+    QRegExpValidator *m_ipValidator = nullptr;
+    QThread *m_videoThread = nullptr;
+    AccountsManager *m_accountsManager = nullptr;
+    CameraParametersManager *m_cameraParametersManager = nullptr;
+    ChangePasswordDialog *m_changePasswordDialog = nullptr;
+    ChangeUserNameDialog *m_changeUserNameDialog = nullptr;
+    GuiChangeDialog *m_guiChangeDialog = nullptr;
+    InstanceWrapForVLC *m_instanceWrap = nullptr;
 };

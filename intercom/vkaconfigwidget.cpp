@@ -35,40 +35,40 @@ QString pbxStateHtml(int state)
 
 VkaConfigWidget::VkaConfigWidget(QWidget *parent)
     : QWidget(parent)
-    , ui(new Ui::VkaConfigWidget)
+    , m_ui(new Ui::VkaConfigWidget)
 {
-    ui->setupUi(this);
-    connect(ui->checkBox_enableDHCP, &QCheckBox::toggled, this, &VkaConfigWidget::setFieldsEnableDHCP);
-    connect(ui->pushButton_SN, &QPushButton::released, this, &VkaConfigWidget::copySerialToClipboard);
-    connect(ui->pushButton_MAC, &QPushButton::released, this, &VkaConfigWidget::copyMacToClipboard);
+    m_ui->setupUi(this);
+    connect(m_ui->checkBox_enableDHCP, &QCheckBox::toggled, this, &VkaConfigWidget::setFieldsEnableDHCP);
+    connect(m_ui->pushButton_SN, &QPushButton::released, this, &VkaConfigWidget::copySerialToClipboard);
+    connect(m_ui->pushButton_MAC, &QPushButton::released, this, &VkaConfigWidget::copyMacToClipboard);
     ipValidator = makeIpv4Validator(this);
-    ui->lineEdit_IPAddress->setValidator(ipValidator);
-    ui->lineEdit_mask->setValidator(ipValidator);
-    ui->lineEdit_gate->setValidator(ipValidator);
-    ui->lineEdit_DNS_main->setValidator(ipValidator);
-    ui->pushButton_SN->hide();
+    m_ui->lineEdit_IPAddress->setValidator(ipValidator);
+    m_ui->lineEdit_mask->setValidator(ipValidator);
+    m_ui->lineEdit_gate->setValidator(ipValidator);
+    m_ui->lineEdit_DNS_main->setValidator(ipValidator);
+    m_ui->pushButton_SN->hide();
 }
 
 VkaConfigWidget::~VkaConfigWidget()
 {
-    delete ui;
+    delete m_ui;
 }
 
 void VkaConfigWidget::clearDeviceData()
 {
     m_sharedAddressDevices = 1;
-    for (QCheckBox *box : {ui->checkBox_usrp, ui->checkBox_enableDHCP}) {
+    for (QCheckBox *box : {m_ui->checkBox_usrp, m_ui->checkBox_enableDHCP}) {
         box->setChecked(false);
         box->setEnabled(false);
     }
-    for (QLineEdit *field : {ui->lineEdit_IPAddress, ui->lineEdit_MAC_wholeAddress, ui->lineEdit_PBX, ui->lineEdit_gate,
-                             ui->lineEdit_mask, ui->lineEdit_DNS_main, ui->lineEdit_SN}) {
+    for (QLineEdit *field : {m_ui->lineEdit_IPAddress, m_ui->lineEdit_MAC_wholeAddress, m_ui->lineEdit_PBX, m_ui->lineEdit_gate,
+                             m_ui->lineEdit_mask, m_ui->lineEdit_DNS_main, m_ui->lineEdit_SN}) {
         field->clear();
         field->setEnabled(false);
     }
-    ui->pushButton_sendConfig->setEnabled(false);
-    ui->label_PBXconnection->clear();
-    ui->label_sendConfig->clear();
+    m_ui->pushButton_sendConfig->setEnabled(false);
+    m_ui->label_PBXconnection->clear();
+    m_ui->label_sendConfig->clear();
     repaint();
 }
 
@@ -80,43 +80,43 @@ void VkaConfigWidget::setDeviceData(const Ukdcp::DeviceRecord &record)
 
     // Passing through both states makes each box emit toggled at least once, so the
     // fields follow the final state even when it did not change.
-    ui->checkBox_enableDHCP->setChecked(false);
-    ui->checkBox_enableDHCP->setChecked(true);
-    ui->checkBox_enableDHCP->setEnabled(true);
-    ui->checkBox_enableDHCP->setChecked(device.dhcp != 0);
+    m_ui->checkBox_enableDHCP->setChecked(false);
+    m_ui->checkBox_enableDHCP->setChecked(true);
+    m_ui->checkBox_enableDHCP->setEnabled(true);
+    m_ui->checkBox_enableDHCP->setChecked(device.dhcp != 0);
 
-    ui->checkBox_usrp->setChecked(false);
-    ui->checkBox_usrp->setChecked(true);
-    ui->checkBox_usrp->setChecked(device.usrp != 0);
-    ui->checkBox_usrp->setEnabled(true);
+    m_ui->checkBox_usrp->setChecked(false);
+    m_ui->checkBox_usrp->setChecked(true);
+    m_ui->checkBox_usrp->setChecked(device.usrp != 0);
+    m_ui->checkBox_usrp->setEnabled(true);
 
     deviceIp = text(Ukdcp::RecordKey::Ip);
     m_deviceMac = device.mac;
-    ui->lineEdit_IPAddress->setText(deviceIp);
-    ui->lineEdit_MAC_wholeAddress->setText(Ukdcp::macBytesToText(device.mac, QLatin1Char('-')));
-    ui->lineEdit_PBX->setText(text(Ukdcp::RecordKey::Server));
-    ui->lineEdit_gate->setText(text(Ukdcp::RecordKey::Gateway));
-    ui->lineEdit_mask->setText(text(Ukdcp::RecordKey::Netmask));
-    ui->lineEdit_DNS_main->setText(text(Ukdcp::RecordKey::Dns));
-    ui->lineEdit_SN->setText(text(Ukdcp::RecordKey::Serial) + QStringLiteral(" / ") + text(Ukdcp::RecordKey::Firmware) +
+    m_ui->lineEdit_IPAddress->setText(deviceIp);
+    m_ui->lineEdit_MAC_wholeAddress->setText(Ukdcp::macBytesToText(device.mac, QLatin1Char('-')));
+    m_ui->lineEdit_PBX->setText(text(Ukdcp::RecordKey::Server));
+    m_ui->lineEdit_gate->setText(text(Ukdcp::RecordKey::Gateway));
+    m_ui->lineEdit_mask->setText(text(Ukdcp::RecordKey::Netmask));
+    m_ui->lineEdit_DNS_main->setText(text(Ukdcp::RecordKey::Dns));
+    m_ui->lineEdit_SN->setText(text(Ukdcp::RecordKey::Serial) + QStringLiteral(" / ") + text(Ukdcp::RecordKey::Firmware) +
                              QLatin1Char('-') + text(Ukdcp::RecordKey::Hardware));
 
     const bool unlocked = device.writeUnlock != 0;
-    ui->pushButton_sendConfig->setEnabled(unlocked);
-    ui->label_PBXconnection->setText(pbxStateHtml(device.pbxState));
+    m_ui->pushButton_sendConfig->setEnabled(unlocked);
+    m_ui->label_PBXconnection->setText(pbxStateHtml(device.pbxState));
 
     if (unlocked) {
-        ui->label_sendConfig->setText(tr("Zapis konfiguracji ODBLOKOWANY."));
+        m_ui->label_sendConfig->setText(tr("Zapis konfiguracji ODBLOKOWANY."));
     } else {
         if (device.model == Ukdcp::ModelLrbIpM1 || device.model == Ukdcp::ModelLrbIpD1) {
-            ui->label_sendConfig->setText(
+            m_ui->label_sendConfig->setText(
                 tr("<html><head/><body>Zapis konfiguracji <b><font color=\"black\">ZABLOKOWANY</font></b>. Aby zapis "
                    "konfiguracji do urządzenia był mozliwy urządzenie nie może być połączone z centralą. W przypadku "
                    "połączenia z centralą należy odblokować zapis przy pomocy przycisku SETUP. W tym celu przytrzymaj "
                    "przycisk przez około 3 sekundy. Gdy dioda w urządzeniu będzie szybko mrugać, puść "
                    "przycisk.</body></html>"));
         } else {
-            ui->label_sendConfig->setText(
+            m_ui->label_sendConfig->setText(
                 tr("<html><head/><body>Zapis konfiguracji <b><font color=\"black\">ZABLOKOWANY</font></b>. Aby zapis "
                    "konfiguracji do urządzenia był mozliwy urządzenie nie może być połączone z centralą. W przypadku "
                    "połączenia z centralą należy odblokować zapis przy pomocy zworki SETUP. W tym celu umieść zworkę w "
@@ -124,8 +124,8 @@ void VkaConfigWidget::setDeviceData(const Ukdcp::DeviceRecord &record)
                    "zworkę.</body></html>"));
         }
         for (QWidget *w : std::initializer_list<QWidget *>{
-                 ui->pushButton_sendConfig, ui->checkBox_enableDHCP, ui->checkBox_usrp, ui->lineEdit_IPAddress,
-                 ui->lineEdit_DNS_main, ui->lineEdit_PBX, ui->lineEdit_gate, ui->lineEdit_mask})
+                 m_ui->pushButton_sendConfig, m_ui->checkBox_enableDHCP, m_ui->checkBox_usrp, m_ui->lineEdit_IPAddress,
+                 m_ui->lineEdit_DNS_main, m_ui->lineEdit_PBX, m_ui->lineEdit_gate, m_ui->lineEdit_mask})
             w->setEnabled(false);
     }
     repaint();
@@ -138,24 +138,24 @@ void VkaConfigWidget::setSharedAddressDevices(int count)
 
 void VkaConfigWidget::setFieldsEnableDHCP(bool enabled)
 {
-    for (QLineEdit *field : {ui->lineEdit_IPAddress, ui->lineEdit_DNS_main, ui->lineEdit_gate, ui->lineEdit_mask})
+    for (QLineEdit *field : {m_ui->lineEdit_IPAddress, m_ui->lineEdit_DNS_main, m_ui->lineEdit_gate, m_ui->lineEdit_mask})
         field->setEnabled(!enabled);
 }
 
 void VkaConfigWidget::on_checkBox_usrp_toggled(bool checked)
 {
-    ui->lineEdit_PBX->setEnabled(!checked);
+    m_ui->lineEdit_PBX->setEnabled(!checked);
     if (!checked)
-        ui->lineEdit_PBX->clear();
+        m_ui->lineEdit_PBX->clear();
 }
 
 // The frame has 32 bytes for the server name; a longer one would be cut short on the
 // device and point it at the wrong server, so the save is refused instead.
 bool VkaConfigWidget::serverNameFits()
 {
-    if (ui->checkBox_usrp->isChecked())
+    if (m_ui->checkBox_usrp->isChecked())
         return true;
-    const int bytes = ui->lineEdit_PBX->text().toUtf8().size();
+    const int bytes = m_ui->lineEdit_PBX->text().toUtf8().size();
     if (bytes <= Ukdcp::ServerFieldSize)
         return true;
     QMessageBox box(QMessageBox::Warning, tr("Zapis ustawień"),
@@ -193,26 +193,26 @@ void VkaConfigWidget::on_pushButton_sendConfig_released()
     request.target = QHostAddress(deviceIp);
     request.mac = m_deviceMac;
     qCDebug(lcIntercom) << "mac:" << request.mac.toHex();
-    request.dhcp = ui->checkBox_enableDHCP->isChecked();
+    request.dhcp = m_ui->checkBox_enableDHCP->isChecked();
     // With DHCP on the addresses stay empty: the frame then carries 0.0.0.0 whatever is shown.
     if (!request.dhcp) {
-        request.ip = QHostAddress(ui->lineEdit_IPAddress->text());
-        request.netmask = QHostAddress(ui->lineEdit_mask->text());
-        request.gateway = QHostAddress(ui->lineEdit_gate->text());
-        request.dns = QHostAddress(ui->lineEdit_DNS_main->text());
+        request.ip = QHostAddress(m_ui->lineEdit_IPAddress->text());
+        request.netmask = QHostAddress(m_ui->lineEdit_mask->text());
+        request.gateway = QHostAddress(m_ui->lineEdit_gate->text());
+        request.dns = QHostAddress(m_ui->lineEdit_DNS_main->text());
     }
-    request.usrp = ui->checkBox_usrp->isChecked();
+    request.usrp = m_ui->checkBox_usrp->isChecked();
     if (!request.usrp)
-        request.server = ui->lineEdit_PBX->text();
+        request.server = m_ui->lineEdit_PBX->text();
     emit sendConfigFrame(request);
 }
 
 void VkaConfigWidget::copyMacToClipboard()
 {
-    copyFieldToClipboard(ui->lineEdit_MAC_wholeAddress);
+    copyFieldToClipboard(m_ui->lineEdit_MAC_wholeAddress);
 }
 
 void VkaConfigWidget::copySerialToClipboard()
 {
-    copyFieldToClipboard(ui->lineEdit_SN);
+    copyFieldToClipboard(m_ui->lineEdit_SN);
 }

@@ -45,7 +45,7 @@ private:
     void copySerialToClipboard();
     bool serverNameFits();
 
-    Ui::VkaConfigWidget *ui;
+    Ui::VkaConfigWidget *m_ui;
     QString deviceIp;
     QByteArray m_deviceMac; // of the device shown: the write is addressed to it
     int m_sharedAddressDevices = 1;

@@ -10,7 +10,7 @@
 
 InstanceWrapForVLC::InstanceWrapForVLC(QObject *parent, VideoSurface *videoOutput)
     : QObject(parent)
-    , videoOutput(videoOutput)
+    , m_videoOutput(videoOutput)
 {
     openTimer = new QTimer(this);
     restartTimer = new QTimer(this);

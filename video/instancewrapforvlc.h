@@ -46,7 +46,7 @@ private slots:
 private:
     MediaEngine *instance;
     MediaPlayer *player;
-    VideoSurface *videoOutput;
+    VideoSurface *m_videoOutput;
     QTimer *openTimer;
     QTimer *restartTimer;
     QString currentUrl;
