@@ -44,9 +44,9 @@ DiscoverySocket::DiscoverySocket(quint16 port, const Limits &limits, const QLogg
     if (m_bound) {
         m_reader->setReceiveBufferSize(limits.receiveBufferBytes);
         if (!m_reader->groupError().isEmpty())
-            qCDebug(m_category).noquote() << m_logName << ": receiving on one socket only:" << m_reader->groupError();
+            qCWarning(m_category).noquote() << m_logName << ": receiving on one socket only:" << m_reader->groupError();
     } else {
-        qCDebug(m_category).noquote() << m_logName << ": ERROR : nie mozna otworzyc portu" << port
+        qCWarning(m_category).noquote() << m_logName << ": ERROR : nie mozna otworzyc portu" << port
                                       << m_reader->errorString();
     }
 }
@@ -125,14 +125,14 @@ void DiscoverySocket::readerFailed(const QString &error, bool gaveUp)
 {
     if (gaveUp) {
         m_bound = false;
-        qCDebug(m_category).noquote() << m_logName << ": ERROR : odbior zakonczony:" << error;
+        qCWarning(m_category).noquote() << m_logName << ": ERROR : odbior zakonczony:" << error;
         return;
     }
     // The reader tries again by itself; a lasting error writes a line a second at most.
     if (const int heldBack = m_failureLogRate.takeSuppressed())
-        qCDebug(m_category).noquote() << m_logName << ": ERROR : odbior, pominiete linie logu:" << heldBack;
+        qCWarning(m_category).noquote() << m_logName << ": ERROR : odbior, pominiete linie logu:" << heldBack;
     if (m_failureLogRate.allow())
-        qCDebug(m_category).noquote() << m_logName << ": ERROR : odbior nie powiodl sie, ponowna proba:" << error;
+        qCWarning(m_category).noquote() << m_logName << ": ERROR : odbior nie powiodl sie, ponowna proba:" << error;
 }
 
 void DiscoverySocket::logDropped()
@@ -146,7 +146,7 @@ void DiscoverySocket::logDropped()
             m_dropLogTimer->start(int(1000 - m_sinceLog.elapsed()));
         return;
     }
-    qCDebug(m_category).noquote() << m_logName << ": too many answers at once, dropped" << m_droppedSinceLog;
+    qCWarning(m_category).noquote() << m_logName << ": too many answers at once, dropped" << m_droppedSinceLog;
     m_droppedSinceLog = 0;
     m_sinceLog.start();
 }

@@ -53,7 +53,7 @@ void SenderDeviceLimit::logRefused()
             most = it.value();
         }
     }
-    qCDebug(m_category).noquote().nospace()
+    qCWarning(m_category).noquote().nospace()
         << m_logName << " : ERROR - zbyt wiele urzadzen pod jednym adresem (" << m_what << ", najwyzej "
         << m_maxPerSender << " na adres): pominiete " << m_refused << " od " << m_refusedBySender.size()
         << " adresow, najwiecej od " << QHostAddress(busiest).toString() << ": " << most;

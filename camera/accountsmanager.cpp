@@ -116,7 +116,7 @@ bool AccountsManager::getAllUsersInfo(long loginId, QString userName)
 int AccountsManager::addUserToCamera(QString newUName, QString password)
 {
     if (!fitsNameField(newUName.toUtf8()) || !fitsNameField(password.toUtf8())) {
-        qCDebug(lcCamera) << "AccountsManager::addUserToCamera : ERROR : nazwa lub haslo dluzsze niz 31 bajtow";
+        qCWarning(lcCamera) << "AccountsManager::addUserToCamera : ERROR : nazwa lub haslo dluzsze niz 31 bajtow";
         return CameraSdk::ErrorInvalidArgument;
     }
     // The new account joins the group of the first account of the list.
@@ -140,11 +140,11 @@ int AccountsManager::addUserToCamera(QString newUName, QString password)
 int AccountsManager::saveUserToCamera(QString newUName)
 {
     if (m_current.name.isEmpty()) {
-        qCDebug(lcCamera) << "AccountsManager::saveUserToCamera : ERROR : brak biezacego konta";
+        qCWarning(lcCamera) << "AccountsManager::saveUserToCamera : ERROR : brak biezacego konta";
         return CameraSdk::ErrorNotLoggedIn;
     }
     if (!fitsNameField(newUName.toUtf8())) {
-        qCDebug(lcCamera) << "AccountsManager::saveUserToCamera : ERROR : nazwa dluzsza niz 31 bajtow";
+        qCWarning(lcCamera) << "AccountsManager::saveUserToCamera : ERROR : nazwa dluzsza niz 31 bajtow";
         return CameraSdk::ErrorInvalidArgument;
     }
     const CameraWriteResult result = deviceFor(m_loginId)->renameUser(m_current.name, newUName, AccountTimeoutMs);
@@ -176,13 +176,13 @@ void AccountsManager::passwordChanged(const QByteArray &name, const QByteArray &
 int AccountsManager::saveNewPasswordToCamera(char *szMD5)
 {
     if (m_current.name.isEmpty()) {
-        qCDebug(lcCamera) << "AccountsManager::saveNewPasswordToCamera : ERROR : brak biezacego konta";
+        qCWarning(lcCamera) << "AccountsManager::saveNewPasswordToCamera : ERROR : brak biezacego konta";
         return CameraSdk::ErrorNotLoggedIn;
     }
     const QByteArray newPassword =
         szMD5 ? QByteArray(szMD5, int(qstrnlen(szMD5, CameraBlock::NameFieldSize))) : QByteArray();
     if (!szMD5 || !fitsNameField(newPassword)) {
-        qCDebug(lcCamera) << "AccountsManager::saveNewPasswordToCamera : ERROR : haslo nie miesci sie w polu";
+        qCWarning(lcCamera) << "AccountsManager::saveNewPasswordToCamera : ERROR : haslo nie miesci sie w polu";
         return CameraSdk::ErrorInvalidArgument;
     }
     // A password in the stored form means something only to a camera over the camera SDK.
@@ -199,7 +199,7 @@ int AccountsManager::saveNewPasswordToCamera(char *szMD5)
 int AccountsManager::changePassword(const QString &newPassword)
 {
     if (m_current.name.isEmpty()) {
-        qCDebug(lcCamera) << "AccountsManager::saveNewPasswordToCamera : ERROR : brak biezacego konta";
+        qCWarning(lcCamera) << "AccountsManager::saveNewPasswordToCamera : ERROR : brak biezacego konta";
         return CameraSdk::ErrorNotLoggedIn;
     }
     const CameraWriteResult result =
@@ -226,7 +226,7 @@ int AccountsManager::setGuiSettings()
     if (first != 0)
         qCDebug(lcCamera) << "AccountsManager::setGuiSettings : H264_DVR_SetDevConfig : success =" << first;
     else
-        qCDebug(lcCamera) << "AccountsManager::setGuiSettings : H264_DVR_SetDevConfig : fail =" << 0;
+        qCWarning(lcCamera) << "AccountsManager::setGuiSettings : H264_DVR_SetDevConfig : fail =" << 0;
     if (written.restartNeeded) {
         if (device->restart(DisplayTimeoutMs).ok()) {
             QTimer::singleShot(timings().accountsRebootDelayMs, this, &AccountsManager::emitReboot);

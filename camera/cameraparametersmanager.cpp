@@ -91,6 +91,6 @@ void CameraParametersManager::setCameraPara()
         else
             qCDebug(lcCamera) << "CameraParametersManager::setCameraPara : SaveSuccess";
     } else {
-        qCDebug(lcCamera) << "CameraParametersManager::setCameraPara : SetConfigFail";
+        qCWarning(lcCamera) << "CameraParametersManager::setCameraPara : SetConfigFail";
     }
 }

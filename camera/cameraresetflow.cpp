@@ -119,7 +119,7 @@ bool CameraResetFlow::restartCamera(Outcome *out)
     if (accepted)
         qCDebug(lcCamera) << "NetworkConfigWidget::setDefaultNetWorkConfigInfo : Camera rebooted";
     else
-        qCDebug(lcCamera) << "Error.RebootFail";
+        qCWarning(lcCamera) << "Error.RebootFail";
     return accepted;
 }
 
@@ -148,13 +148,13 @@ CameraResetFlow::Outcome CameraResetFlow::resetNetwork(CameraNetworkSettings *se
         restartCamera(&out);
     } else if (!r.notRefused()) {
         // The DNS servers are not worth stopping for: the reset goes on.
-        qCDebug(lcCamera) << "Error.SetConfigFail"
+        qCWarning(lcCamera) << "Error.SetConfigFail"
                           << "OneClick.Prompt";
     }
 
     r = m_device->writeNetworkSettings(*settings, CameraNetworkSettings::Dhcp, TimeoutMs);
     if (!r.notRefused() && !r.restartNeeded) {
-        qCDebug(lcCamera) << "NetworkConfigWidget::setDefaultNetWorkConfigInfo Error.SetDHCPConfigFail";
+        qCWarning(lcCamera) << "NetworkConfigWidget::setDefaultNetWorkConfigInfo Error.SetDHCPConfigFail";
         out.result = Result::NetworkFailed;
         out.error = r.outcome;
         out.code = r.code;

@@ -25,7 +25,7 @@ QString resultName(CameraSaveFlow::Result r)
 
 void logFailedSave(long code)
 {
-    qCDebug(lcCamera) << "NetworkConfigWidget::setNetWorkConfigInfo : błąd w zapisie konf. do kamery : return" << code;
+    qCWarning(lcCamera) << "NetworkConfigWidget::setNetWorkConfigInfo : błąd w zapisie konf. do kamery : return" << code;
 }
 
 } // namespace
@@ -67,7 +67,7 @@ CameraSaveFlow::Outcome CameraSaveFlow::run(const CameraNetworkSettings &setting
     }
 
     const auto writeFailed = [&out](const CameraWriteResult &r) {
-        qCDebug(lcCamera) << "Error.SetConfigFail"
+        qCWarning(lcCamera) << "Error.SetConfigFail"
                           << "OneClick.Prompt";
         out.result = Result::WriteFailed;
         out.error = r.outcome;
@@ -109,7 +109,7 @@ CameraSaveFlow::Outcome CameraSaveFlow::run(const CameraNetworkSettings &setting
             out.restarted = true;
             r = restart;
         } else {
-            qCDebug(lcCamera) << "Error.RebootFail";
+            qCWarning(lcCamera) << "Error.RebootFail";
             // A refused restart is a failed save, whatever the reason the camera gave.
             r = {CameraOutcome::Refused, false, 0};
         }

@@ -31,7 +31,7 @@ void GuiChangeDialog::showEvent(QShowEvent *event)
         m_ui->checkBox_showTime->setChecked(m_accountsManager->showTime());
         m_ui->checkBox_showTitle->setChecked(m_accountsManager->showTitle());
     } else {
-        qCDebug(lcCamera) << "GuiChangeDialog::showEvent : accountManager == nullptr";
+        qCWarning(lcCamera) << "GuiChangeDialog::showEvent : accountManager == nullptr";
     }
     QDialog::showEvent(event);
 }

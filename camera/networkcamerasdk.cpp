@@ -91,7 +91,7 @@ private:
             if (d.status == FrameDecode::NeedMore)
                 break;
             if (d.status == FrameDecode::Invalid) {
-                qCDebug(lcCamera) << "NetworkCameraSdk : ERROR : bledna odpowiedz kamery :" << d.error;
+                qCWarning(lcCamera) << "NetworkCameraSdk : ERROR : bledna odpowiedz kamery :" << d.error;
                 giveUp();
                 return;
             }
@@ -111,7 +111,7 @@ private:
                 ++m_unsolicitedFrames;
                 m_unsolicitedBytes += d.consumed;
                 if (m_unsolicitedFrames > MaxUnsolicitedFrames || m_unsolicitedBytes > MaxUnsolicitedBytes) {
-                    qCDebug(lcCamera) << "NetworkCameraSdk : ERROR : kamera wysyla niezamowione ramki :"
+                    qCWarning(lcCamera) << "NetworkCameraSdk : ERROR : kamera wysyla niezamowione ramki :"
                                       << m_unsolicitedFrames << m_unsolicitedBytes;
                     giveUp();
                     return;
@@ -455,7 +455,7 @@ void NetworkCameraSdk::closeSession(const SessionPtr &s)
         },
         Qt::QueuedConnection);
     if (!closed->tryAcquire(1, LogoutTimeoutMs))
-        qCDebug(lcCamera) << "NetworkCameraSdk::closeSession : the connection thread is busy; closed later";
+        qCWarning(lcCamera) << "NetworkCameraSdk::closeSession : the connection thread is busy; closed later";
 }
 
 long NetworkCameraSdk::logout(long loginId)

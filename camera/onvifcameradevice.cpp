@@ -129,7 +129,7 @@ bool OnvifCameraDevice::noteStatus(const Status &status)
 {
     setLastError(outcomeOf(status.outcome), codeOf(status.outcome));
     if (!status.ok())
-        qCDebug(lcCamera).noquote() << "OnvifCameraDevice : ERROR :" << status.toString();
+        qCWarning(lcCamera).noquote() << "OnvifCameraDevice : ERROR :" << status.toString();
     return status.ok();
 }
 
@@ -226,9 +226,9 @@ bool OnvifCameraDevice::login(const CameraLoginData &data, CameraDeviceInfo *inf
         if (uri.ok())
             m_streamUri = uri.value;
         else
-            qCDebug(lcCamera).noquote() << "OnvifCameraDevice::login : no stream link :" << uri.status.toString();
+            qCWarning(lcCamera).noquote() << "OnvifCameraDevice::login : no stream link :" << uri.status.toString();
     } else {
-        qCDebug(lcCamera).noquote() << "OnvifCameraDevice::login : no profiles :" << profiles.status.toString();
+        qCWarning(lcCamera).noquote() << "OnvifCameraDevice::login : no profiles :" << profiles.status.toString();
     }
 
     m_loggedIn = true;
@@ -483,7 +483,7 @@ void OnvifCameraDevice::refreshStreamUri()
     if (uri.ok())
         m_streamUri = uri.value;
     else
-        qCDebug(lcCamera).noquote() << "OnvifCameraDevice::refreshStreamUri : the link stays :"
+        qCWarning(lcCamera).noquote() << "OnvifCameraDevice::refreshStreamUri : the link stays :"
                                     << uri.status.toString();
 }
 

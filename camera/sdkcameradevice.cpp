@@ -151,7 +151,7 @@ bool SdkCameraDevice::login(const CameraLoginData &data, CameraDeviceInfo *info)
 
     if (m_loginId < 1) {
         m_loggedIn = false;
-        qCDebug(lcSession) << "H264_DVR_Login : error loging in" << m_loginId << m_loginError;
+        qCWarning(lcSession) << "H264_DVR_Login : error loging in" << m_loginId << m_loginError;
         // An error output the SDK left as preset, or one that names no failure, still is one.
         const CameraOutcome outcome = outcomeOf(m_loginError);
         const bool named = m_loginError != CameraSdk::LoginErrorPreset && outcome != CameraOutcome::Ok &&
@@ -528,7 +528,7 @@ bool SdkCameraDevice::readDisplay(CameraDisplaySettings *display, int timeoutMs)
     const bool aRead =
         readBlock(CameraSdk::CmdDisplayShort, -1, m_displayA, CameraDisplay::SizeA, true, timeoutMs, &result);
     if (!aRead || result != 1) {
-        qCDebug(lcCamera) << "GuiChangeDialog::getDevConfig : ERROR : nie pobrano danych : return =" << result;
+        qCWarning(lcCamera) << "GuiChangeDialog::getDevConfig : ERROR : nie pobrano danych : return =" << result;
         if (aRead)
             setLastError(CameraOutcome::Malformed, result);
         return false;
@@ -596,13 +596,13 @@ bool SdkCameraDevice::readImageSettings(int channelCount, QList<CameraImageSetti
         if (!read) {
             qCDebug(lcCamera) << "CameraParametersManager::getCameraParas : if : cameraParaAll.vCameraParamAll[" << i
                               << "].ircut_mode" << record.ircut_mode();
-            qCDebug(lcCamera) << "CameraParametersManager::getCameraParas : Error ?";
+            qCWarning(lcCamera) << "CameraParametersManager::getCameraParas : Error ?";
             // A record that did not arrive whole must never be written back: the read fails.
             return false;
         }
         qCDebug(lcCamera) << "CameraParametersManager::getCameraParas : else : cameraParaAll.vCameraParamAll[" << i
                           << "].ircut_mode" << record.ircut_mode();
-        qCDebug(lcCamera) << "CameraParametersManager::getCameraParas : Error.EquipmentParametersToFail";
+        qCWarning(lcCamera) << "CameraParametersManager::getCameraParas : Error.EquipmentParametersToFail";
         records << QByteArray(reinterpret_cast<const char *>(record.bytes), CameraParams::RecordSize);
         channels->append({i, record.ircut_mode()});
     }
@@ -642,7 +642,7 @@ QString SdkCameraDevice::streamLink(const QString &address, const QString &user,
 void SdkCameraDevice::DisConnectBackCallFunc(long lLoginID, char *pchDVRIP, long nDVRPort, unsigned long dwUser)
 {
     if (dwUser == 0) {
-        qCDebug(lcSession) << "__stdcall DisConnectBackCallFunc : Error";
+        qCWarning(lcSession) << "__stdcall DisConnectBackCallFunc : Error";
         return;
     }
     qCDebug(lcSession) << "!!!!!!!!!!!!!!!!! lLoginID" << lLoginID;
@@ -659,7 +659,7 @@ void SdkCameraDevice::DisConnectBackCallFunc(long lLoginID, char *pchDVRIP, long
 void SdkCameraDevice::onDropped(long loginId)
 {
     const DroppedSessionRecord::Entry entry = m_dropped.last();
-    qCDebug(lcSession).noquote() << "MainConfigWindow::DisConnectBackCallFunc : dropped" << loginId
+    qCWarning(lcSession).noquote() << "MainConfigWindow::DisConnectBackCallFunc : dropped" << loginId
                                  << QString::fromLatin1(entry.address) << entry.port;
     emit sessionDropped(loginId);
 }

@@ -41,7 +41,7 @@ VendorCameraSdk::VendorCameraSdk()
 {
     HMODULE module = ::LoadLibraryW(L"NetSDK.dll");
     if (!module) {
-        qCDebug(lcCamera) << "VendorCameraSdk : NetSDK.dll not loaded, error" << ::GetLastError();
+        qCWarning(lcCamera) << "VendorCameraSdk : NetSDK.dll not loaded, error" << ::GetLastError();
         return;
     }
     m_init = resolve<InitFn>(module, OrdInit);
@@ -55,7 +55,7 @@ VendorCameraSdk::VendorCameraSdk()
     m_control = resolve<ControlFn>(module, OrdControl);
     if (!m_init || !m_cleanup || !m_lastError || !m_connectTime || !m_login || !m_logout || !m_read || !m_write ||
         !m_control) {
-        qCDebug(lcCamera) << "VendorCameraSdk : NetSDK.dll lacks an export the tool needs";
+        qCWarning(lcCamera) << "VendorCameraSdk : NetSDK.dll lacks an export the tool needs";
         ::FreeLibrary(module);
         return;
     }

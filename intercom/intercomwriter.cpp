@@ -112,7 +112,7 @@ void IntercomWriter::onConfigAnswer(qint8 result)
     finish(Result{Outcome::Refused, Notice::DeviceError, message, std::nullopt});
     // The list shows the device as it is now.
     QTimer::singleShot(timings().ukdcpRefreshAfterErrorMs, this, &IntercomWriter::searchAgain);
-    qCDebug(lcIntercom).noquote() << QStringLiteral("ERROR: Urzadzenie UKDCP odpowiedzialo bledem: \"") + message +
+    qCWarning(lcIntercom).noquote() << QStringLiteral("ERROR: Urzadzenie UKDCP odpowiedzialo bledem: \"") + message +
                                          QStringLiteral("\" na ramke konfiguracyjna");
 }
 
@@ -125,7 +125,7 @@ void IntercomWriter::onConfigAnswerTimeout()
     m_searcher->stopWaitingForConfigAnswer();
     // Whether the write took effect is unknown: the device is looked for by its MAC, and
     // the settings it answers with tell. The wait dialog stays up meanwhile.
-    qCDebug(lcIntercom).noquote() << "UKDCP: brak odpowiedzi SETCONF_RESP od" << m_write->target.toString()
+    qCWarning(lcIntercom).noquote() << "UKDCP: brak odpowiedzi SETCONF_RESP od" << m_write->target.toString()
                                   << "- szukanie urzadzenia po MAC";
     m_unconfirmed = true;
     checkCounter = 0;

@@ -355,7 +355,7 @@ void MediaPlayer::report(quint64 session, Report what, const QString &text)
     case Report::Failure:
         // Error texts of the engine may quote the link; its password never reaches the log.
         m_lastError = MediaSource::withoutSecrets(text);
-        qCDebug(lcVideo).noquote() << "MediaPlayer::report : ERROR" << m_lastError;
+        qCWarning(lcVideo).noquote() << "MediaPlayer::report : ERROR" << m_lastError;
         teardown();
         setState(Error);
         emit error();
@@ -372,7 +372,7 @@ void MediaPlayer::checkStall()
         return;
     // A live stream that stays open without frames (camera hung, cable pulled) would
     // freeze the picture for good; it counts as ended so the caller can reopen it.
-    qCDebug(lcVideo) << "MediaPlayer::checkStall : no frame for" << silentMs << "ms, the stream counts as ended";
+    qCWarning(lcVideo) << "MediaPlayer::checkStall : no frame for" << silentMs << "ms, the stream counts as ended";
     teardown();
     setState(Ended);
     emit end();

@@ -353,9 +353,9 @@ void TestAccountsManager::otherCameraLeavesNoCurrentAccount()
     char digest[100];
     std::memset(digest, 0, sizeof(digest));
     AccountsManager::makePasswordDigest("nowe", digest);
-    QTest::ignoreMessage(QtDebugMsg, "AccountsManager::saveNewPasswordToCamera : ERROR : brak biezacego konta");
+    QTest::ignoreMessage(QtWarningMsg, "AccountsManager::saveNewPasswordToCamera : ERROR : brak biezacego konta");
     QCOMPARE(m_manager->saveNewPasswordToCamera(digest), int(CameraSdk::ErrorNotLoggedIn));
-    QTest::ignoreMessage(QtDebugMsg, "AccountsManager::saveUserToCamera : ERROR : brak biezacego konta");
+    QTest::ignoreMessage(QtWarningMsg, "AccountsManager::saveUserToCamera : ERROR : brak biezacego konta");
     QCOMPARE(m_manager->saveUserToCamera(QStringLiteral("janek")), int(CameraSdk::ErrorNotLoggedIn));
     QVERIFY(m_sdk->calls(FakeCameraSdk::Op::Write).isEmpty());
     QVERIFY(!m_manager->hasAccount(QStringLiteral("janek")));
@@ -468,7 +468,7 @@ void TestAccountsManager::displayRead()
     m_sdk->setReadReply(CameraSdk::CmdDisplay, {longResult, b, longLength});
     if (!(shortResult == 1 && shortLength == 16))
         QTest::ignoreMessage(
-            QtDebugMsg,
+            QtWarningMsg,
             qPrintable(QStringLiteral("GuiChangeDialog::getDevConfig : ERROR : nie pobrano danych : return = %1")
                            .arg(shortResult)));
     QCOMPARE(m_manager->getGuiInfo(77), ok);
@@ -570,7 +570,7 @@ void TestAccountsManager::displayWriteResults()
             qPrintable(QStringLiteral("AccountsManager::setGuiSettings : H264_DVR_SetDevConfig : success = %1")
                            .arg(firstResult)));
     else
-        QTest::ignoreMessage(QtDebugMsg, "AccountsManager::setGuiSettings : H264_DVR_SetDevConfig : fail = 0");
+        QTest::ignoreMessage(QtWarningMsg, "AccountsManager::setGuiSettings : H264_DVR_SetDevConfig : fail = 0");
     QSignalSpy reboot(m_manager.get(), &AccountsManager::reboot);
     QElapsedTimer clock;
     clock.start();

@@ -186,7 +186,7 @@ void TestCameraDialogs::nothingHappensWithoutManager()
     GuiChangeDialog display(m_panel.get());
     child<QLineEdit>(&name, "lineEdit")->setText(QStringLiteral("x"));
     child<QCheckBox>(&display, "checkBox_showTime")->setChecked(true);
-    QTest::ignoreMessage(QtDebugMsg, "GuiChangeDialog::showEvent : accountManager == nullptr");
+    QTest::ignoreMessage(QtWarningMsg, "GuiChangeDialog::showEvent : accountManager == nullptr");
     for (QDialog *d :
          {static_cast<QDialog *>(&password), static_cast<QDialog *>(&name), static_cast<QDialog *>(&display)}) {
         d->show();

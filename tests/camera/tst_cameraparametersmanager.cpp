@@ -121,7 +121,7 @@ void TestCameraParametersManager::channelReadFailure()
     m_manager->setChannelNum(3);
     m_sdk->queueReadReply(CameraSdk::CmdCameraParams, {1, paramRecord(0, 0)});
     m_sdk->queueReadReply(CameraSdk::CmdCameraParams, {result, paramRecord(1, 5), length});
-    QTest::ignoreMessage(QtDebugMsg, "CameraParametersManager::getCameraParas : Error ?");
+    QTest::ignoreMessage(QtWarningMsg, "CameraParametersManager::getCameraParas : Error ?");
     // A table that did not arrive whole is never written back.
     QVERIFY(!m_manager->getCameraParas());
     QCOMPARE(m_sdk->calls(FakeCameraSdk::Op::Read).size(), 3); // header, channel 0, channel 1
@@ -177,7 +177,7 @@ void TestCameraParametersManager::zeroResultStopsTheWrites()
     m_manager->setChannelNum(3);
     QVERIFY(m_manager->getCameraParas());
     m_sdk->queueWriteResult(CameraSdk::CmdCameraParams, 0);
-    QTest::ignoreMessage(QtDebugMsg, "CameraParametersManager::setCameraPara : SetConfigFail");
+    QTest::ignoreMessage(QtWarningMsg, "CameraParametersManager::setCameraPara : SetConfigFail");
     m_manager->setCameraPara();
     QCOMPARE(m_sdk->calls(FakeCameraSdk::Op::Write).size(), 1);
     QVERIFY(m_sdk->calls(FakeCameraSdk::Op::Control).isEmpty());

@@ -756,8 +756,10 @@ void TestNetworkConfigWidget::save()
     QSignalSpy reboot(m_panel.get(), &NetworkConfigWidget::reboot);
     QSignalSpy afterDefault(m_panel.get(), &NetworkConfigWidget::rebootAfterDefault);
     QTest::ignoreMessage(QtDebugMsg, "NetworkConfigWidget::setNetWorkConfigInfo : Yes was clicked");
+    // The save's success line is progress; every other line of the table reports a failure.
     for (const QString &line : log)
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(line));
+        QTest::ignoreMessage(line.startsWith(QLatin1String("SaveSuccess")) ? QtDebugMsg : QtWarningMsg,
+                             qPrintable(line));
 
     m_answerer->queue(QStringLiteral("Tak"));
     child<QPushButton>("pushButton_sendConfig")->click();

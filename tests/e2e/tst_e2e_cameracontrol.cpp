@@ -379,7 +379,7 @@ void TestCameraControlE2e::injectedFaults()
     SDK_NetDHCPConfigAll dhcp;
     QVERIFY(!readBlock(id, CameraSdk::CmdDhcp, &dhcp));
     AccountsManager manager;
-    QTest::ignoreMessage(QtDebugMsg, "GuiChangeDialog::getDevConfig : ERROR : nie pobrano danych : return = 1");
+    QTest::ignoreMessage(QtWarningMsg, "GuiChangeDialog::getDevConfig : ERROR : nie pobrano danych : return = 1");
     QVERIFY(!manager.getGuiInfo(id)); // 12 bytes instead of 16
     SDK_CONFIG_NET_COMMON net;
     QVERIFY(readBlock(id, CameraSdk::CmdNetCommon, &net));
