@@ -9,6 +9,8 @@
 #include "base/translationlookup.h"
 #include "widgets/deferredicons.h"
 
+#include "kdcversion.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <QStandardPaths>
@@ -47,7 +49,7 @@ void setApplicationIdentity()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Kvarel Device Config"));
     QCoreApplication::setOrganizationName(QStringLiteral("Kvarel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.00.016"));
+    QCoreApplication::setApplicationVersion(kdcApplicationVersion());
 }
 
 // "--list": no window and no display, so no QApplication either.
