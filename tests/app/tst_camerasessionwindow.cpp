@@ -14,6 +14,7 @@
 #include "support/fakecamerasdk.h"
 #include "support/modalanswerer.h"
 #include "support/rowmenu.h"
+#include "support/testtext.h"
 #include "tools/netns/netnssite.h"
 
 #include <QAction>
@@ -34,11 +35,6 @@ using Records = QList<Record>;
 Q_DECLARE_METATYPE(Records)
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 Record cameraAnswer(const QString &ip, const QString &mac)
 {

@@ -10,6 +10,7 @@
 #include "camera/guichangedialog.h"
 #include "discovery/devicelistroles.h"
 #include "intercom/devicesearcherukdcp.h"
+#include "support/testtext.h"
 #include "support/textclipcheck.h"
 #include "support/ukdcpsample.h"
 #include "support/windowsite.h"
@@ -26,11 +27,6 @@
 #include <memory>
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The desktop's font here, and a larger one a person may choose.
 constexpr int DesktopPointSize = 9;

@@ -12,6 +12,7 @@
 #include "support/formcheck.h"
 #include "support/modalanswerer.h"
 #include "support/rowmenu.h"
+#include "support/testtext.h"
 #include "support/ukdcpsample.h"
 #include "tools/netns/netnssite.h"
 
@@ -43,11 +44,6 @@ Q_DECLARE_METATYPE(IntercomWriter::Notice)
 #include <memory>
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // An intercom's answer as the searcher hands it over; the MAC as twelve hex digits.
 Ukdcp::DeviceRecord intercomRecord(const QString &ip, const char *mac, quint8 model = Ukdcp::ModelVkaIpR1)

@@ -2,6 +2,7 @@
 #include "camera/networkconfigwidget.h"
 #include "intercom/vkaconfigwidget.h"
 #include "support/formcheck.h"
+#include "support/testtext.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -15,11 +16,6 @@
 #include <memory>
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Builds the form's promoted panels as the real panels, as the window's setupUi does.
 class PanelLoader : public QUiLoader
@@ -112,30 +108,30 @@ private slots:
 
 private:
     void install();
-    std::unique_ptr<QTranslator> translator;
-    bool installed = false;
+    std::unique_ptr<QTranslator> m_translator;
+    bool m_installed = false;
 };
 
 void TstTranslation::initTestCase()
 {
     setVideoEnabled(false);
     const QString qm = qEnvironmentVariable("KDC_BIN_DIR") + QStringLiteral("/vkaip-camera-config_en.qm");
-    translator = std::make_unique<QTranslator>();
-    QVERIFY2(translator->load(qm), qPrintable(QStringLiteral("cannot load ") + qm));
-    QVERIFY(!translator->isEmpty());
+    m_translator = std::make_unique<QTranslator>();
+    QVERIFY2(m_translator->load(qm), qPrintable(QStringLiteral("cannot load ") + qm));
+    QVERIFY(!m_translator->isEmpty());
 }
 
 void TstTranslation::install()
 {
-    QVERIFY(QCoreApplication::installTranslator(translator.get()));
-    installed = true;
+    QVERIFY(QCoreApplication::installTranslator(m_translator.get()));
+    m_installed = true;
 }
 
 void TstTranslation::cleanup()
 {
-    if (installed)
-        QCoreApplication::removeTranslator(translator.get());
-    installed = false;
+    if (m_installed)
+        QCoreApplication::removeTranslator(m_translator.get());
+    m_installed = false;
 }
 
 void TstTranslation::formTexts_data()

@@ -5,6 +5,7 @@
 
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"
+#include "support/testtext.h"
 #include "support/windowsite.h"
 
 #include <QAction>
@@ -17,15 +18,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
 
 class TestWindowFit : public QObject
 {

@@ -9,6 +9,7 @@
 #include "camera/guichangedialog.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/vkaconfigwidget.h"
+#include "support/testtext.h"
 #include "support/ukdcpsample.h"
 #include "support/windowsite.h"
 
@@ -22,15 +23,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
 
 class TestWindowKeys : public QObject
 {

@@ -3,6 +3,7 @@
 #include "camera/changepassworddialog.h"
 #include "camera/changeusernamedialog.h"
 #include "camera/guichangedialog.h"
+#include "support/camerafixtures.h"
 #include "support/fakecamerasdk.h"
 #include "support/formcheck.h"
 
@@ -18,7 +19,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -61,22 +61,6 @@ private:
     QTimer m_timer;
     QPointer<QMessageBox> m_last;
 };
-
-QByteArray accountsBlock(const QList<QPair<QByteArray, QByteArray>> &accounts)
-{
-    QByteArray block(CameraAccounts::BlockSize, '\0');
-    CameraBlock::setInt32At(reinterpret_cast<unsigned char *>(block.data()), CameraAccounts::CountOffset,
-                            accounts.size());
-    for (int i = 0; i < accounts.size(); ++i) {
-        CameraAccountRecord r;
-        std::memset(r.bytes, 0, sizeof(r.bytes));
-        r.setName(accounts.at(i).first);
-        r.setPassword(CameraBlock::passwordDigest(accounts.at(i).second));
-        block.replace(CameraAccounts::recordOffset(i), CameraAccountRecord::Size,
-                      QByteArray(reinterpret_cast<const char *>(r.bytes), CameraAccountRecord::Size));
-    }
-    return block;
-}
 
 template <typename W> W *child(QWidget *parent, const char *name)
 {
@@ -137,7 +121,9 @@ void TestCameraDialogs::cleanup()
 void TestCameraDialogs::loginAs(const QString &user)
 {
     // "admin" has the empty password, "jan" has "abc".
-    m_sdk->queueReadReply(CameraSdk::CmdAccounts, {1, accountsBlock({{"admin", ""}, {"jan", "abc"}})});
+    const QByteArray accounts = CameraFixture::accountsBlock(
+        {{"admin", CameraBlock::passwordDigest(""), "user", {}}, {"jan", CameraBlock::passwordDigest("abc"), "user", {}}});
+    m_sdk->queueReadReply(CameraSdk::CmdAccounts, {1, accounts});
     QVERIFY(m_manager->getAllUsersInfo(3, user));
     m_sdk->clearCalls();
 }

@@ -88,36 +88,36 @@ private slots:
     void abandonedReconnectLeavesNothing();
 
 private:
-    std::unique_ptr<FakeCameraSdk> sdk;
-    std::unique_ptr<ScopedCameraSdkBackend> scope;
-    std::unique_ptr<CameraSession> session;
+    std::unique_ptr<FakeCameraSdk> m_sdk;
+    std::unique_ptr<ScopedCameraSdkBackend> m_scope;
+    std::unique_ptr<CameraSession> m_session;
 };
 
 void TestCameraSession::init()
 {
-    sdk = std::make_unique<FakeCameraSdk>();
-    scope = std::make_unique<ScopedCameraSdkBackend>(sdk.get());
-    session = std::make_unique<CameraSession>();
+    m_sdk = std::make_unique<FakeCameraSdk>();
+    m_scope = std::make_unique<ScopedCameraSdkBackend>(m_sdk.get());
+    m_session = std::make_unique<CameraSession>();
 }
 
 void TestCameraSession::cleanup()
 {
-    session.reset();
-    scope.reset();
-    sdk.reset();
+    m_session.reset();
+    m_scope.reset();
+    m_sdk.reset();
 }
 
 void TestCameraSession::initStartsSdkWithCallback()
 {
-    session->initNetSDK();
-    const QList<FakeCameraSdk::Call> calls = sdk->calls();
+    m_session->initNetSDK();
+    const QList<FakeCameraSdk::Call> calls = m_sdk->calls();
     QCOMPARE(calls.size(), 3);
     QCOMPARE(calls.at(0).op, Op::Init);
     QCOMPARE(calls.at(1).op, Op::LastError);
     QCOMPARE(calls.at(2).op, Op::SetConnectionTime);
     // The callback reaches this session.
-    QSignalSpy dropped(session.get(), &CameraSession::sessionDropped);
-    sdk->dropSession(7, "192.0.2.100", 34567);
+    QSignalSpy dropped(m_session.get(), &CameraSession::sessionDropped);
+    m_sdk->dropSession(7, "192.0.2.100", 34567);
     QVERIFY(dropped.wait(1000));
     QCOMPARE(dropped.first().first().toLongLong(), 7LL);
 }
@@ -135,17 +135,17 @@ void TestCameraSession::loginPassesArgumentsAndAnnounces()
 {
     QFETCH(qint32, deviceType);
     QFETCH(int, typeSignals);
-    sdk->setLoginResult(42, 0, deviceInfo(1, 2, deviceType));
-    QSignalSpy ids(session.get(), &CameraSession::loginIdChanged);
-    QSignalSpy channels(session.get(), &CameraSession::channelNumChanged);
-    QSignalSpy types(session.get(), &CameraSession::typeIPC_changed);
+    m_sdk->setLoginResult(42, 0, deviceInfo(1, 2, deviceType));
+    QSignalSpy ids(m_session.get(), &CameraSession::loginIdChanged);
+    QSignalSpy channels(m_session.get(), &CameraSession::channelNumChanged);
+    QSignalSpy types(m_session.get(), &CameraSession::typeIPC_changed);
 
-    QVERIFY(session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"),
+    QVERIFY(m_session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"),
                            QStringLiteral("tajne")));
-    QVERIFY(session->isOpen());
-    QCOMPARE(session->loginId(), 42L);
-    QCOMPARE(session->currentIp(), QStringLiteral("192.0.2.100"));
-    const QList<FakeCameraSdk::Call> logins = sdk->calls(Op::Login);
+    QVERIFY(m_session->isOpen());
+    QCOMPARE(m_session->loginId(), 42L);
+    QCOMPARE(m_session->currentIp(), QStringLiteral("192.0.2.100"));
+    const QList<FakeCameraSdk::Call> logins = m_sdk->calls(Op::Login);
     QCOMPARE(logins.size(), 1);
     QCOMPARE(logins.first().ip, QByteArray("192.0.2.100"));
     QCOMPARE(logins.first().port, quint16(34567));
@@ -158,27 +158,27 @@ void TestCameraSession::loginPassesArgumentsAndAnnounces()
     QCOMPARE(types.size(), typeSignals);
     for (const QList<QVariant> &args : types)
         QCOMPARE(args.first().toInt(), 1);
-    QCOMPARE(session->deviceInfo().serialNumber, QStringLiteral("SN0001"));
-    QCOMPARE(session->deviceInfo().sessionId, 42L);
-    QCOMPARE(session->device()->deviceInfo().deviceType, deviceType);
+    QCOMPARE(m_session->deviceInfo().serialNumber, QStringLiteral("SN0001"));
+    QCOMPARE(m_session->deviceInfo().sessionId, 42L);
+    QCOMPARE(m_session->device()->deviceInfo().deviceType, deviceType);
 }
 
 void TestCameraSession::loginFailureLeavesSessionClosed()
 {
-    sdk->setLoginResult(0, CameraSdk::ErrorLoginPassword);
-    QSignalSpy ids(session.get(), &CameraSession::loginIdChanged);
-    QSignalSpy channels(session.get(), &CameraSession::channelNumChanged);
-    QVERIFY(!session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"),
+    m_sdk->setLoginResult(0, CameraSdk::ErrorLoginPassword);
+    QSignalSpy ids(m_session.get(), &CameraSession::loginIdChanged);
+    QSignalSpy channels(m_session.get(), &CameraSession::channelNumChanged);
+    QVERIFY(!m_session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"),
                             QStringLiteral("zle")));
-    QVERIFY(!session->isOpen());
-    QCOMPARE(session->loginError(), int(CameraSdk::ErrorLoginPassword));
-    QCOMPARE(session->loginOutcome(), CameraOutcome::AuthFailed);
-    QVERIFY(!session->device()->isLoggedIn());
+    QVERIFY(!m_session->isOpen());
+    QCOMPARE(m_session->loginError(), int(CameraSdk::ErrorLoginPassword));
+    QCOMPARE(m_session->loginOutcome(), CameraOutcome::AuthFailed);
+    QVERIFY(!m_session->device()->isLoggedIn());
     QVERIFY(ids.isEmpty());
     QVERIFY(channels.isEmpty());
     // Nothing to close.
-    QVERIFY(!session->logout());
-    QVERIFY(sdk->calls(Op::Logout).isEmpty());
+    QVERIFY(!m_session->logout());
+    QVERIFY(m_sdk->calls(Op::Logout).isEmpty());
 }
 
 void TestCameraSession::portText_data()
@@ -197,9 +197,9 @@ void TestCameraSession::portText()
 {
     QFETCH(QString, text);
     QFETCH(int, port);
-    session->login(QStringLiteral("192.0.2.100"), text, QStringLiteral("jan"), QString());
-    QCOMPARE(int(sdk->calls(Op::Login).first().port), port);
-    QCOMPARE(int(session->loginPort()), port);
+    m_session->login(QStringLiteral("192.0.2.100"), text, QStringLiteral("jan"), QString());
+    QCOMPARE(int(m_sdk->calls(Op::Login).first().port), port);
+    QCOMPARE(int(m_session->loginPort()), port);
 }
 
 void TestCameraSession::passwordNeverLogged()
@@ -207,31 +207,31 @@ void TestCameraSession::passwordNeverLogged()
     const QString password = QStringLiteral("S3kr3t-Haslo");
     {
         LogCapture capture;
-        sdk->queueLoginResult(0, CameraSdk::ErrorLoginPassword);
-        session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"), password);
-        session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"), password);
-        session->logout();
+        m_sdk->queueLoginResult(0, CameraSdk::ErrorLoginPassword);
+        m_session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"), password);
+        m_session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"), password);
+        m_session->logout();
         const QString log = LogCapture::all();
         QVERIFY2(log.contains(QStringLiteral("login data: IP: 192.0.2.100 port: 34567 user: jan pass:")),
                  qPrintable(log));
         QVERIFY2(!log.contains(password), qPrintable(log));
     }
-    QCOMPARE(sdk->calls(Op::Login).size(), 2);
-    QCOMPARE(sdk->calls(Op::Login).last().password, password.toUtf8());
+    QCOMPARE(m_sdk->calls(Op::Login).size(), 2);
+    QCOMPARE(m_sdk->calls(Op::Login).last().password, password.toUtf8());
 }
 
 void TestCameraSession::logoutOnlyWhenOpen()
 {
-    sdk->setLoginResult(9);
-    QVERIFY(session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"), QString()));
-    QVERIFY(session->logout());
-    QVERIFY(!session->isOpen());
-    QVERIFY(session->currentIp().isEmpty());
-    QCOMPARE(session->endedSessionIp(), QStringLiteral("192.0.2.100"));
-    QCOMPARE(sdk->calls(Op::Logout).size(), 1);
-    QCOMPARE(sdk->calls(Op::Logout).first().loginId, 9L);
-    QVERIFY(!session->logout());
-    QCOMPARE(sdk->calls(Op::Logout).size(), 1);
+    m_sdk->setLoginResult(9);
+    QVERIFY(m_session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"), QString()));
+    QVERIFY(m_session->logout());
+    QVERIFY(!m_session->isOpen());
+    QVERIFY(m_session->currentIp().isEmpty());
+    QCOMPARE(m_session->endedSessionIp(), QStringLiteral("192.0.2.100"));
+    QCOMPARE(m_sdk->calls(Op::Logout).size(), 1);
+    QCOMPARE(m_sdk->calls(Op::Logout).first().loginId, 9L);
+    QVERIFY(!m_session->logout());
+    QCOMPARE(m_sdk->calls(Op::Logout).size(), 1);
 }
 
 void TestCameraSession::devConfigReadsFiveBlocks()
@@ -241,15 +241,15 @@ void TestCameraSession::devConfigReadsFiveBlocks()
     net[65] = 0;
     net[66] = 2;
     net[67] = 7;
-    sdk->setReadReply(CameraSdk::CmdNetCommon, {1, net});
-    sdk->setReadReply(CameraSdk::CmdDns, {1, QByteArray("\x08\x08\x08\x08\x08\x08\x04\x04", 8)});
-    sdk->setLoginResult(5);
-    QVERIFY(session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString()));
-    sdk->clearCalls();
+    m_sdk->setReadReply(CameraSdk::CmdNetCommon, {1, net});
+    m_sdk->setReadReply(CameraSdk::CmdDns, {1, QByteArray("\x08\x08\x08\x08\x08\x08\x04\x04", 8)});
+    m_sdk->setLoginResult(5);
+    QVERIFY(m_session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString()));
+    m_sdk->clearCalls();
 
     CameraNetworkSettings config;
-    QVERIFY(session->getDevConfig(&config));
-    const QList<FakeCameraSdk::Call> reads = sdk->calls(Op::Read);
+    QVERIFY(m_session->getDevConfig(&config));
+    const QList<FakeCameraSdk::Call> reads = m_sdk->calls(Op::Read);
     const QList<QPair<int, int>> expected{{20, 144}, {43, 8}, {37, 132}, {107, 64}, {108, 1}};
     QCOMPARE(reads.size(), expected.size());
     for (int i = 0; i < reads.size(); ++i) {
@@ -291,28 +291,28 @@ void TestCameraSession::devConfigStopsAtFirstFailure()
     FakeCameraSdk::ReadReply reply;
     reply.result = result;
     reply.returnedLength = length;
-    sdk->setReadReply(command, reply);
+    m_sdk->setReadReply(command, reply);
     CameraNetworkSettings config;
     // Without a login id nothing is read.
-    QVERIFY(!session->getDevConfig(&config));
-    QVERIFY(sdk->calls(Op::Read).isEmpty());
+    QVERIFY(!m_session->getDevConfig(&config));
+    QVERIFY(m_sdk->calls(Op::Read).isEmpty());
 
-    session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
-    QCOMPARE(session->getDevConfig(&config), succeeds);
-    QCOMPARE(sdk->calls(Op::Read).size(), readsMade);
+    m_session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
+    QCOMPARE(m_session->getDevConfig(&config), succeeds);
+    QCOMPARE(m_sdk->calls(Op::Read).size(), readsMade);
 }
 
 void TestCameraSession::droppedSessionPostedNotAwaited()
 {
-    session->initNetSDK();
-    QSignalSpy dropped(session.get(), &CameraSession::sessionDropped);
+    m_session->initNetSDK();
+    QSignalSpy dropped(m_session.get(), &CameraSession::sessionDropped);
     // The SDK's thread calls back while this thread waits for that thread to end: a
     // callback that waited for this thread would never return.
     QElapsedTimer clock;
     clock.start();
-    sdk->dropSessionFromOtherThread(11, "192.0.2.101", 34567);
+    m_sdk->dropSessionFromOtherThread(11, "192.0.2.101", 34567);
     QVERIFY(clock.elapsed() < 1000);
-    const DroppedSessionRecord::Entry entry = session->dropped();
+    const DroppedSessionRecord::Entry entry = m_session->dropped();
     QCOMPARE(entry.loginId, 11L);
     QCOMPARE(entry.address, QByteArray("192.0.2.101"));
     QCOMPARE(entry.port, 34567L);
@@ -324,15 +324,15 @@ void TestCameraSession::droppedSessionPostedNotAwaited()
 
 void TestCameraSession::shutdownLogsOutAndCleansUp()
 {
-    session->initNetSDK();
-    sdk->setLoginResult(3);
-    session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
-    sdk->clearCalls();
+    m_session->initNetSDK();
+    m_sdk->setLoginResult(3);
+    m_session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
+    m_sdk->clearCalls();
     QElapsedTimer clock;
     clock.start();
-    session->shutdown(30, 40);
+    m_session->shutdown(30, 40);
     QVERIFY(clock.elapsed() >= 70);
-    const QList<FakeCameraSdk::Call> calls = sdk->calls();
+    const QList<FakeCameraSdk::Call> calls = m_sdk->calls();
     QCOMPARE(calls.size(), 2);
     QCOMPARE(calls.at(0).op, Op::Logout);
     QCOMPARE(calls.at(0).loginId, 3L);
@@ -341,10 +341,10 @@ void TestCameraSession::shutdownLogsOutAndCleansUp()
 
     // Without a session only the clean-up.
     CameraSession other;
-    sdk->clearCalls();
+    m_sdk->clearCalls();
     other.shutdown(0, 0);
-    QCOMPARE(sdk->calls().size(), 1);
-    QCOMPARE(sdk->calls().first().op, Op::Cleanup);
+    QCOMPARE(m_sdk->calls().size(), 1);
+    QCOMPARE(m_sdk->calls().first().op, Op::Cleanup);
 }
 
 void TestCameraSession::sessionWorksWithAnyCamera()
@@ -355,123 +355,123 @@ void TestCameraSession::sessionWorksWithAnyCamera()
     camera->info.channelCount = 2;
     camera->info.deviceType = CameraDeviceInfo::SpecialCameraType;
     camera->settings.address = QHostAddress(QStringLiteral("198.51.100.20"));
-    QPointer<CameraDevice> previous = session->device();
-    QSignalSpy changed(session.get(), &CameraSession::deviceChanged);
-    session->setDevice(camera);
-    QCOMPARE(session->device(), camera);
+    QPointer<CameraDevice> previous = m_session->device();
+    QSignalSpy changed(m_session.get(), &CameraSession::deviceChanged);
+    m_session->setDevice(camera);
+    QCOMPARE(m_session->device(), camera);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().first().value<CameraDevice *>(), camera);
     QVERIFY(previous.isNull()); // let go once its holders were told
-    QSignalSpy ids(session.get(), &CameraSession::loginIdChanged);
-    QSignalSpy channels(session.get(), &CameraSession::channelNumChanged);
-    QSignalSpy types(session.get(), &CameraSession::typeIPC_changed);
+    QSignalSpy ids(m_session.get(), &CameraSession::loginIdChanged);
+    QSignalSpy channels(m_session.get(), &CameraSession::channelNumChanged);
+    QSignalSpy types(m_session.get(), &CameraSession::typeIPC_changed);
 
-    session->initNetSDK();
-    QVERIFY(session->login(QStringLiteral("198.51.100.20"), QStringLiteral("80"), QStringLiteral("admin"),
+    m_session->initNetSDK();
+    QVERIFY(m_session->login(QStringLiteral("198.51.100.20"), QStringLiteral("80"), QStringLiteral("admin"),
                            QStringLiteral("x")));
     QCOMPARE(ids.value(0).value(0).toLongLong(), 21LL);
     QCOMPARE(channels.value(0).value(0).toLongLong(), 2LL);
     QCOMPARE(types.size(), 2);
-    QCOMPARE(session->deviceInfo().serialNumber, QStringLiteral("ONVIF-1"));
+    QCOMPARE(m_session->deviceInfo().serialNumber, QStringLiteral("ONVIF-1"));
     CameraNetworkSettings settings;
-    QVERIFY(session->getDevConfig(&settings));
+    QVERIFY(m_session->getDevConfig(&settings));
     QCOMPARE(settings.address, QHostAddress(QStringLiteral("198.51.100.20")));
-    QVERIFY(session->logout());
-    session->shutdown(0, 0);
+    QVERIFY(m_session->logout());
+    m_session->shutdown(0, 0);
     QCOMPARE(camera->calls, (QStringList{QStringLiteral("startUp"), QStringLiteral("login 198.51.100.20:80 admin"),
                                          QStringLiteral("read Address|Dns|Dhcp|Services"), QStringLiteral("logout"),
                                          QStringLiteral("cleanUp")}));
     // Nothing reached the camera SDK.
-    QVERIFY(sdk->calls().isEmpty());
+    QVERIFY(m_sdk->calls().isEmpty());
 
     // A refused login keeps its reason.
     camera->loginAccepted = false;
     camera->loginFailure = CameraOutcome::Unreachable;
-    QVERIFY(!session->login(QStringLiteral("198.51.100.20"), QStringLiteral("80"), QStringLiteral("admin"), QString()));
-    QCOMPARE(session->loginOutcome(), CameraOutcome::Unreachable);
+    QVERIFY(!m_session->login(QStringLiteral("198.51.100.20"), QStringLiteral("80"), QStringLiteral("admin"), QString()));
+    QCOMPARE(m_session->loginOutcome(), CameraOutcome::Unreachable);
 }
 
 void TestCameraSession::plainRebootReconnects()
 {
-    session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
-    session->logout();
-    session->beginReconnect(false);
-    QVERIFY(session->reloginPending());
-    session->searchStarted();
-    QVERIFY(session->takeFirstAnswer());
-    QVERIFY(!session->reloginPending());
+    m_session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
+    m_session->logout();
+    m_session->beginReconnect(false);
+    QVERIFY(m_session->reloginPending());
+    m_session->searchStarted();
+    QVERIFY(m_session->takeFirstAnswer());
+    QVERIFY(!m_session->reloginPending());
     // A plain restart back under the same address is logged in to without a question.
-    QCOMPARE(session->findResult(true, QStringLiteral("192.0.2.7")), Find::Login);
-    session->reconnectDone();
-    QVERIFY(!session->afterDefaultPending());
-    QCOMPARE(session->findResult(false, QString()), Find::NotFound);
+    QCOMPARE(m_session->findResult(true, QStringLiteral("192.0.2.7")), Find::Login);
+    m_session->reconnectDone();
+    QVERIFY(!m_session->afterDefaultPending());
+    QCOMPARE(m_session->findResult(false, QString()), Find::NotFound);
 }
 
 void TestCameraSession::firstAnswerSchedulesOnce()
 {
     // Without a pending reconnect answers schedule nothing.
-    QVERIFY(!session->takeFirstAnswer());
-    session->beginReconnect(false);
+    QVERIFY(!m_session->takeFirstAnswer());
+    m_session->beginReconnect(false);
     // Late answers of an earlier search, before the reconnecting search started, neither.
-    QVERIFY(!session->takeFirstAnswer());
-    QVERIFY(session->reloginPending());
-    session->searchStarted();
-    QVERIFY(session->takeFirstAnswer());
-    QVERIFY(session->findScheduled());
-    QVERIFY(!session->takeFirstAnswer());
+    QVERIFY(!m_session->takeFirstAnswer());
+    QVERIFY(m_session->reloginPending());
+    m_session->searchStarted();
+    QVERIFY(m_session->takeFirstAnswer());
+    QVERIFY(m_session->findScheduled());
+    QVERIFY(!m_session->takeFirstAnswer());
     // A new search alone does not start another look-up: the reconnect was taken.
-    session->searchStarted();
-    QVERIFY(!session->findScheduled());
-    QVERIFY(!session->takeFirstAnswer());
+    m_session->searchStarted();
+    QVERIFY(!m_session->findScheduled());
+    QVERIFY(!m_session->takeFirstAnswer());
 }
 
 void TestCameraSession::resetKeepingAddressSearchesThenAsks()
 {
-    session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
-    session->logout();
-    session->beginReconnect(true);
+    m_session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
+    m_session->logout();
+    m_session->beginReconnect(true);
     for (int retry = 0; retry < CameraSession::FindRetries; ++retry) {
-        session->searchStarted();
-        QVERIFY(session->takeFirstAnswer());
-        QCOMPARE(session->findResult(true, QStringLiteral("192.0.2.7")), Find::SearchAgain);
-        QVERIFY(session->reloginPending());
-        QCOMPARE(session->findRetriesLeft(), CameraSession::FindRetries - retry - 1);
+        m_session->searchStarted();
+        QVERIFY(m_session->takeFirstAnswer());
+        QCOMPARE(m_session->findResult(true, QStringLiteral("192.0.2.7")), Find::SearchAgain);
+        QVERIFY(m_session->reloginPending());
+        QCOMPARE(m_session->findRetriesLeft(), CameraSession::FindRetries - retry - 1);
     }
-    session->searchStarted();
-    QVERIFY(session->takeFirstAnswer());
-    QCOMPARE(session->findResult(true, QStringLiteral("192.0.2.7")), Find::AskKeepsAddress);
-    session->abandonReconnect();
-    QVERIFY(!session->reloginPending());
-    QVERIFY(!session->afterDefaultPending());
-    QCOMPARE(session->findRetriesLeft(), CameraSession::FindRetries);
+    m_session->searchStarted();
+    QVERIFY(m_session->takeFirstAnswer());
+    QCOMPARE(m_session->findResult(true, QStringLiteral("192.0.2.7")), Find::AskKeepsAddress);
+    m_session->abandonReconnect();
+    QVERIFY(!m_session->reloginPending());
+    QVERIFY(!m_session->afterDefaultPending());
+    QCOMPARE(m_session->findRetriesLeft(), CameraSession::FindRetries);
 }
 
 void TestCameraSession::resetWithNewAddressLogsIn()
 {
-    session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
-    session->logout();
-    session->beginReconnect(true);
-    session->searchStarted();
-    QVERIFY(session->takeFirstAnswer());
-    QCOMPARE(session->findResult(true, QStringLiteral("192.0.2.201")), Find::Login);
-    session->reconnectDone();
-    QVERIFY(!session->afterDefaultPending());
+    m_session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
+    m_session->logout();
+    m_session->beginReconnect(true);
+    m_session->searchStarted();
+    QVERIFY(m_session->takeFirstAnswer());
+    QCOMPARE(m_session->findResult(true, QStringLiteral("192.0.2.201")), Find::Login);
+    m_session->reconnectDone();
+    QVERIFY(!m_session->afterDefaultPending());
 }
 
 void TestCameraSession::abandonedReconnectLeavesNothing()
 {
-    session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
-    session->logout();
-    session->beginReconnect(true);
-    session->searchStarted();
-    session->takeFirstAnswer();
-    QCOMPARE(session->findResult(false, QString()), Find::NotFound);
-    session->abandonReconnect();
+    m_session->login(QStringLiteral("192.0.2.7"), QStringLiteral("34567"), QStringLiteral("jan"), QString());
+    m_session->logout();
+    m_session->beginReconnect(true);
+    m_session->searchStarted();
+    m_session->takeFirstAnswer();
+    QCOMPARE(m_session->findResult(false, QString()), Find::NotFound);
+    m_session->abandonReconnect();
     // A later plain restart of the same camera is not taken for a reset.
-    session->beginReconnect(false);
-    session->searchStarted();
-    QVERIFY(session->takeFirstAnswer());
-    QCOMPARE(session->findResult(true, QStringLiteral("192.0.2.7")), Find::Login);
+    m_session->beginReconnect(false);
+    m_session->searchStarted();
+    QVERIFY(m_session->takeFirstAnswer());
+    QCOMPARE(m_session->findResult(true, QStringLiteral("192.0.2.7")), Find::Login);
 }
 
 void TestCameraSession::protocolPerCamera_data()

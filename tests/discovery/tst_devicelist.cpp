@@ -7,6 +7,7 @@
 #include "onvif/devicesearcher.h"
 #include "onvif/probematchsamples.h"
 #include "support/deviceanswers.h"
+#include "support/testtext.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -17,11 +18,6 @@ using Added = DeviceList::Added;
 using Answer = DeviceAnswer;
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The fields a row is checked by, one text.
 QString fields(const ListedDevice &d)

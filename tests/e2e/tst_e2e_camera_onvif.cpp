@@ -23,6 +23,7 @@
 #include "support/camerawindowdriver.h"
 #include "support/modalanswerer.h"
 #include "support/rawonvif.h"
+#include "support/testtext.h"
 #include "tools/netns/netnssite.h"
 #include "video/instancewrapforvlc.h"
 #include "video/mediaplayer.h"
@@ -43,11 +44,6 @@
 #include <memory>
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Camera 1's endpoint reference holds no MAC: it is found again by the reference itself.
 const char *const kSite = R"({
@@ -139,27 +135,27 @@ private:
     // Whether a password shows in the program's log or the simulator's events.
     bool leaked(const QString &password) const;
 
-    std::unique_ptr<NetnsSite> site;
-    QTemporaryDir dir;
-    QNetworkAccessManager nam;
+    std::unique_ptr<NetnsSite> m_site;
+    QTemporaryDir m_dir;
+    QNetworkAccessManager m_nam;
 };
 
 void TestE2eCameraOnvif::initTestCase()
 {
     KDC_REQUIRE_NETNS();
-    QVERIFY(dir.isValid());
+    QVERIFY(m_dir.isValid());
     qunsetenv("KDC_CAMERA_SDK"); // the choice this platform makes by itself
     g_previous = qInstallMessageHandler(keepMessage);
     setRunMode(2);
     setVideoEnabled(true);
     shortenCameraWaits(); // the simulated cameras restart in 1 s
-    const QString error = startCameraSite(&site, dir.filePath(u("site.json")), kSite);
+    const QString error = startCameraSite(&m_site, m_dir.filePath(u("site.json")), kSite);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestE2eCameraOnvif::cleanupTestCase()
 {
-    site.reset();
+    m_site.reset();
     qInstallMessageHandler(g_previous);
 }
 
@@ -177,7 +173,7 @@ void TestE2eCameraOnvif::cleanup()
 QStringList TestE2eCameraOnvif::onvifOps(const QString &mac) const
 {
     QStringList ops;
-    for (const QString &line : site->events()) {
+    for (const QString &line : m_site->events()) {
         if (line.contains(u("onvif-request")) && line.contains(u("mac=") + mac))
             ops << line.section(u("op="), 1).section(QLatin1Char(' '), 0, 0);
     }
@@ -190,10 +186,10 @@ void TestE2eCameraOnvif::loginOverOnvifFillsPanel()
     QVERIFY(QTest::qWaitFor([&] { return row(u("192.0.2.100")).isValid(); }, 5000));
     QCOMPARE(row(u("192.0.2.100")).data(DeviceListRole::Mac).toString(), u("1c-2d-3e-4f-5a-6b"));
     QVERIFY(row(u("192.0.2.100")).data(Qt::ToolTipRole).toString().contains(u("WS-Discovery")));
-    site->clearEvents();
+    m_site->clearEvents();
 
     QVERIFY(clickRow(u("192.0.2.100")));
-    QVERIFY(!site->waitForEvent(u("camera-login"), {u("mac=00:12:41:6b:00:01"), u("result=1"), u("proto=onvif")})
+    QVERIFY(!m_site->waitForEvent(u("camera-login"), {u("mac=00:12:41:6b:00:01"), u("result=1"), u("proto=onvif")})
                  .isEmpty());
     QTRY_VERIFY(connectedTo(u("192.0.2.100")));
     QCOMPARE(field<QLineEdit>("lineEdit_mask")->text(), u("255.255.255.0"));
@@ -215,7 +211,7 @@ void TestE2eCameraOnvif::loginOverOnvifFillsPanel()
     for (const char *op :
          {"GetNetworkInterfaces", "GetNetworkDefaultGateway", "GetDNS", "GetProfiles", "GetStreamUri", "GetUsers"})
         QVERIFY2(ops.contains(u(op)), op);
-    QVERIFY(!site->events().join(u("\n")).contains(u("proto=maker")));
+    QVERIFY(!m_site->events().join(u("\n")).contains(u("proto=maker")));
     // The picture plays: the player got the account with the link.
     QTRY_COMPARE_WITH_TIMEOUT(panel()->player()->mediaPlayer()->state(), MediaPlayer::Playing, 10000);
 }
@@ -223,13 +219,13 @@ void TestE2eCameraOnvif::loginOverOnvifFillsPanel()
 void TestE2eCameraOnvif::saveNewAddressFindsCameraAgainByEndpoint()
 {
     ModalAnswerer answerer;
-    QVERIFY(saveFixedAddress(*site, u("192.0.2.100"), u("192.0.2.150"), &answerer));
-    QVERIFY(!site->waitForEvent(u("camera-restart"), {u("mac=00:12:41:6b:00:01")}, 15000).isEmpty());
+    QVERIFY(saveFixedAddress(*m_site, u("192.0.2.100"), u("192.0.2.150"), &answerer));
+    QVERIFY(!m_site->waitForEvent(u("camera-restart"), {u("mac=00:12:41:6b:00:01")}, 15000).isEmpty());
     const QStringList ops = onvifOps(u("00:12:41:6b:00:01"));
     QVERIFY2(ops.count(u("SetNetworkInterfaces")) == 1 && ops.contains(u("SystemReboot")) &&
                  !ops.contains(u("SetSystemFactoryDefault")),
              qPrintable(ops.join(u(" "))));
-    QVERIFY(!site->waitForEvent(u("camera-back"), {u("ip=192.0.2.150")}, 10000).isEmpty());
+    QVERIFY(!m_site->waitForEvent(u("camera-back"), {u("ip=192.0.2.150")}, 10000).isEmpty());
     // Its endpoint reference holds no MAC: the row after the restart is found by it.
     QTRY_VERIFY_WITH_TIMEOUT(connectedTo(u("192.0.2.150")), 20000);
     QCOMPARE(answerer.seen().at(1).title, u("Zapis pomyślny"));
@@ -241,7 +237,7 @@ void TestE2eCameraOnvif::saveNewAddressFindsCameraAgainByEndpoint()
 void TestE2eCameraOnvif::saveWithDhcpFindsCameraAgain()
 {
     QString why;
-    const QString leased = saveWithDhcpOn(*site, u("192.0.2.150"), u("00:12:41:6b:00:01"), &why);
+    const QString leased = saveWithDhcpOn(*m_site, u("192.0.2.150"), u("00:12:41:6b:00:01"), &why);
     QVERIFY2(!leased.isEmpty(), qPrintable(why));
     QVERIFY2(leased.startsWith(u("192.0.2.2")), qPrintable(leased));
     const QStringList ops = onvifOps(u("00:12:41:6b:00:01"));
@@ -258,7 +254,7 @@ void TestE2eCameraOnvif::resetGivesTheToolsDefaults()
         g_log.clear();
     }
     QString why;
-    QVERIFY2(!resetToDefaults(*site, u("192.0.2.101"), u("00:12:41:6b:00:02"), &why).isEmpty(), qPrintable(why));
+    QVERIFY2(!resetToDefaults(*m_site, u("192.0.2.101"), u("00:12:41:6b:00:02"), &why).isEmpty(), qPrintable(why));
     const QStringList ops = onvifOps(u("00:12:41:6b:00:02"));
     for (const char *op : {"SetImagingSettings", "DeleteOSD", "CreateUsers", "SetUser", "SetDNS",
                            "SetNetworkInterfaces", "SystemReboot"})
@@ -290,7 +286,7 @@ void TestE2eCameraOnvif::wrongPasswordAsksAndLogsNoPassword()
         QMutexLocker lock(&g_logLock);
         g_log.clear();
     }
-    site->clearEvents();
+    m_site->clearEvents();
     child<QLineEdit>("lineEdit_pass")->setText(u(kWrongPassword));
     ModalAnswerer answerer;
     answerer.queue(u("Nie"));
@@ -298,19 +294,19 @@ void TestE2eCameraOnvif::wrongPasswordAsksAndLogsNoPassword()
     QVERIFY(answerer.waitForBoxes(1, 20000));
     QCOMPARE(answerer.seen().at(0).title, u("Błąd połączenia "));
     QVERIFY(answerer.seen().at(0).text.contains(u("Nie udało się połączyć z kamerą o adresie MAC")));
-    QVERIFY(!site->waitForEvent(u("camera-login"), {u("mac=") + mac, u("proto=onvif")}).contains(u("result=1")));
+    QVERIFY(!m_site->waitForEvent(u("camera-login"), {u("mac=") + mac, u("proto=onvif")}).contains(u("result=1")));
     QTRY_VERIFY(windowFree());
     QCOMPARE(child<QAction>("action_connect")->text(), u("Połącz"));
     QMutexLocker lock(&g_logLock);
     QVERIFY(!g_log.isEmpty());
     QVERIFY(!g_log.join(u("\n")).contains(u(kWrongPassword)));
-    QVERIFY(!site->events().join(u("\n")).contains(u(kWrongPassword)));
+    QVERIFY(!m_site->events().join(u("\n")).contains(u(kWrongPassword)));
 }
 
 void TestE2eCameraOnvif::cameraStayingAwayIsReported()
 {
     ModalAnswerer answerer;
-    QVERIFY(saveFixedAddress(*site, u("192.0.2.102"), u("192.0.2.152"), &answerer));
+    QVERIFY(saveFixedAddress(*m_site, u("192.0.2.102"), u("192.0.2.152"), &answerer));
     answerer.queue(u("Nie"));
     QVERIFY(answerer.waitForBoxes(3, 25000));
     QCOMPARE(answerer.seen().at(2).title, u("Nie znaleziono kamery"));
@@ -326,15 +322,15 @@ void TestE2eCameraOnvif::clockHoursOffTwoMatchesLinkLocalFirstAndAMissingOperati
     QTest::qWait(300);
     QCOMPARE(list()->match(list()->index(0, 0), Qt::DisplayRole, u("192.0.2.103"), -1, Qt::MatchExactly).size(), 1);
     QVERIFY(row(u("192.0.2.103")).data(DeviceListRole::ServiceAddress).toString().startsWith(u("http://192.0.2.103")));
-    site->clearEvents();
+    m_site->clearEvents();
     QVERIFY(clickRow(u("192.0.2.103")));
     // Its clock runs three hours ahead: the tokens follow it, and nothing is refused.
     QTRY_VERIFY_WITH_TIMEOUT(connectedTo(u("192.0.2.103")), 10000);
-    for (const QString &line : site->events()) {
+    for (const QString &line : m_site->events()) {
         if (line.contains(u("onvif-request")) && line.contains(u("00:12:41:6b:00:04")))
             QVERIFY2(line.contains(u("status=200")), qPrintable(line));
     }
-    QVERIFY(site->events().join(u("\n")).contains(u("camera-login mac=00:12:41:6b:00:04")));
+    QVERIFY(m_site->events().join(u("\n")).contains(u("camera-login mac=00:12:41:6b:00:04")));
     // It has no OSDs: the display button says so.
     ModalAnswerer answerer;
     answerer.queue(u("OK"));
@@ -348,7 +344,7 @@ void TestE2eCameraOnvif::clockHoursOffTwoMatchesLinkLocalFirstAndAMissingOperati
 
 void TestE2eCameraOnvif::digestOnlyAndNoPictureDoNotHoldThePanel()
 {
-    site->clearEvents();
+    m_site->clearEvents();
     QElapsedTimer clicked;
     QVERIFY(clickRow(u("192.0.2.104")));
     clicked.start();
@@ -361,7 +357,7 @@ void TestE2eCameraOnvif::digestOnlyAndNoPictureDoNotHoldThePanel()
     // Its link has parameters after "&" with no "?", shown as the camera wrote it.
     const QString link = field<QLineEdit>("lineEdit_accessLink")->text();
     QVERIFY2(link.contains(QLatin1Char('&')) && !link.contains(QLatin1Char('?')), qPrintable(link));
-    QVERIFY(site->events().join(u("\n")).contains(u("camera-login mac=00:12:41:6b:00:05")));
+    QVERIFY(m_site->events().join(u("\n")).contains(u("camera-login mac=00:12:41:6b:00:05")));
     QVERIFY(windowFree());
 }
 
@@ -370,8 +366,8 @@ void TestE2eCameraOnvif::cameraLateToServeHttpAfterItsRestart()
     // Back from its restart it refuses HTTP for 3 s more: the login after the re-find asks
     // again until it serves, and the user never sees the failure question.
     ModalAnswerer answerer;
-    QVERIFY(saveFixedAddress(*site, u("192.0.2.106"), u("192.0.2.156"), &answerer));
-    QVERIFY(!site->waitForEvent(u("camera-back"), {u("ip=192.0.2.156")}, 15000).isEmpty());
+    QVERIFY(saveFixedAddress(*m_site, u("192.0.2.106"), u("192.0.2.156"), &answerer));
+    QVERIFY(!m_site->waitForEvent(u("camera-back"), {u("ip=192.0.2.156")}, 15000).isEmpty());
     QElapsedTimer back;
     back.start();
     QTRY_VERIFY_WITH_TIMEOUT(connectedTo(u("192.0.2.156")), 20000);
@@ -398,21 +394,21 @@ void TestE2eCameraOnvif::bothProtocolsOnOneCamera()
         qunsetenv("KDC_CAMERA_SDK");
     else
         qputenv("KDC_CAMERA_SDK", setting);
-    site->clearEvents();
+    m_site->clearEvents();
     QVERIFY(clickRow(u("192.0.2.105")));
     QTRY_VERIFY(connectedTo(u("192.0.2.105")));
     // The simulator names an ONVIF login once per client and account; its requests always.
     const bool onvif = proto == u("proto=onvif");
     QCOMPARE(!onvifOps(u("00:12:41:6b:00:06")).isEmpty(), onvif);
     if (!onvif)
-        QVERIFY(!site->waitForEvent(u("camera-login"), {u("mac=00:12:41:6b:00:06"), u("result=1"), proto}).isEmpty());
+        QVERIFY(!m_site->waitForEvent(u("camera-login"), {u("mac=00:12:41:6b:00:06"), u("result=1"), proto}).isEmpty());
     QTRY_VERIFY(windowFree());
 }
 
 RawOnvif::Reply TestE2eCameraOnvif::ask(const QString &ip, const QString &user, const QString &password,
                                         const QString &body, const QString &service)
 {
-    return RawOnvif::post(&nam, QUrl(u("http://") + ip + u("/onvif/") + service),
+    return RawOnvif::post(&m_nam, QUrl(u("http://") + ip + u("/onvif/") + service),
                           RawOnvif::envelope(RawOnvif::securityHeader(user, password), body));
 }
 
@@ -443,7 +439,7 @@ bool TestE2eCameraOnvif::leaked(const QString &password) const
 {
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(password));
     QMutexLocker lock(&g_logLock);
-    for (const QString &text : {g_log.join(u("\n")), site->events().join(u("\n"))}) {
+    for (const QString &text : {g_log.join(u("\n")), m_site->events().join(u("\n"))}) {
         if (text.contains(password) || text.contains(encoded))
             return true;
     }
@@ -460,11 +456,11 @@ void TestE2eCameraOnvif::accountsManagedInTheWindow()
     child<QLineEdit>("lineEdit_pass")->setText(u(kJanPassword));
     QVERIFY(clickRow(ip));
     QTRY_VERIFY_WITH_TIMEOUT(connectedTo(ip) && windowFree(), 10000);
-    QVERIFY(!site->waitForEvent(u("camera-login"), {u("mac=") + mac, u("user=jan"), u("result=1"), u("proto=onvif")})
+    QVERIFY(!m_site->waitForEvent(u("camera-login"), {u("mac=") + mac, u("user=jan"), u("result=1"), u("proto=onvif")})
                  .isEmpty());
     // The picture of the login, before what follows changes the account.
-    QVERIFY(!site->waitForEvent(u("rtsp-describe"), {u("ip=") + ip, u("user=jan"), u("status=200")}, 10000).isEmpty());
-    site->clearEvents();
+    QVERIFY(!m_site->waitForEvent(u("rtsp-describe"), {u("ip=") + ip, u("user=jan"), u("status=200")}, 10000).isEmpty());
+    m_site->clearEvents();
     const QString getUsers = u("<tds:GetUsers/>");
 
     // The password, as a user changes it.
@@ -480,12 +476,12 @@ void TestE2eCameraOnvif::accountsManagedInTheWindow()
     const RawOnvif::Reply old = ask(ip, u("jan"), u(kJanPassword), getUsers);
     QVERIFY2(old.status != 200 && old.body.contains("NotAuthorized"), old.body.constData());
     // The picture follows the account: the player asks with the new password.
-    QVERIFY2(!site->waitForEvent(u("rtsp-describe"), {u("ip=") + ip, u("user=jan"), u("status=200")}, 10000).isEmpty(),
-             qPrintable(site->events().filter(u("rtsp-describe")).join(u("\n"))));
+    QVERIFY2(!m_site->waitForEvent(u("rtsp-describe"), {u("ip=") + ip, u("user=jan"), u("status=200")}, 10000).isEmpty(),
+             qPrintable(m_site->events().filter(u("rtsp-describe")).join(u("\n"))));
 
     // The name: the new account first, then the old one goes, and the camera keeps an
     // administrator all along (it refuses to delete its last one).
-    site->clearEvents();
+    m_site->clearEvents();
     QTest::mouseClick(field<QPushButton>("pushButton_changeUserName"), Qt::LeftButton);
     QVERIFY(fillAndAccept<ChangeUserNameDialog>({{"lineEdit", u("janek")}}));
     QVERIFY(answerer.waitForBoxes(2, 10000));
@@ -495,7 +491,7 @@ void TestE2eCameraOnvif::accountsManagedInTheWindow()
                  ops.indexOf(u("CreateUsers")) < ops.indexOf(u("DeleteUsers")),
              qPrintable(ops.join(u(" "))));
     // The old account was deleted by the new one: it worked before the old one went.
-    for (const QString &line : site->events()) {
+    for (const QString &line : m_site->events()) {
         if (line.contains(u("op=DeleteUsers")) && line.contains(u("onvif-request")))
             QVERIFY2(line.contains(u("user=janek")) && line.contains(u("status=200")), qPrintable(line));
     }
@@ -506,8 +502,8 @@ void TestE2eCameraOnvif::accountsManagedInTheWindow()
              qPrintable(list));
     QVERIFY2(!list.contains(u(">jan<")) && list.contains(u(">gosc<")), qPrintable(list));
     QVERIFY2(
-        !site->waitForEvent(u("rtsp-describe"), {u("ip=") + ip, u("user=janek"), u("status=200")}, 10000).isEmpty(),
-        qPrintable(site->events().filter(u("rtsp-describe")).join(u("\n"))));
+        !m_site->waitForEvent(u("rtsp-describe"), {u("ip=") + ip, u("user=janek"), u("status=200")}, 10000).isEmpty(),
+        qPrintable(m_site->events().filter(u("rtsp-describe")).join(u("\n"))));
     for (const char *password : {kNewPassword, kJanPassword}) {
         const RawOnvif::Reply gone = ask(ip, u("jan"), u(password), getUsers);
         QVERIFY2(gone.status != 200 && gone.body.contains("NotAuthorized"), gone.body.constData());
@@ -537,7 +533,7 @@ void TestE2eCameraOnvif::displaySwitchedInTheWindow()
     };
     const QString before = osds();
     QVERIFY2(before.contains(u("DateAndTime")), qPrintable(before));
-    site->clearEvents();
+    m_site->clearEvents();
     ModalAnswerer answerer;
     for (const bool on : {false, true}) {
         QTest::mouseClick(field<QPushButton>("pushButton_osdOff"), Qt::LeftButton);
@@ -570,8 +566,8 @@ void TestE2eCameraOnvif::foundAgainAtTheWrittenAddress()
     QVERIFY(!endpointBefore.isEmpty());
     clearLog();
     ModalAnswerer answerer;
-    QVERIFY(saveFixedAddress(*site, u("192.0.2.109"), u("192.0.2.159"), &answerer));
-    QVERIFY(!site->waitForEvent(u("camera-back"), {u("mac=") + mac, u("ip=192.0.2.159")}, 15000).isEmpty());
+    QVERIFY(saveFixedAddress(*m_site, u("192.0.2.109"), u("192.0.2.159"), &answerer));
+    QVERIFY(!m_site->waitForEvent(u("camera-back"), {u("mac=") + mac, u("ip=192.0.2.159")}, 15000).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(connectedTo(u("192.0.2.159")), 20000);
     QTRY_VERIFY(windowFree());
     // No "not found" question: the save's notice only.
@@ -579,7 +575,7 @@ void TestE2eCameraOnvif::foundAgainAtTheWrittenAddress()
     QCOMPARE(answerer.seen().at(1).title, u("Zapis pomyślny"));
     const QString endpointAfter = row(u("192.0.2.159")).data(DeviceListRole::Endpoint).toString();
     QVERIFY2(!endpointAfter.isEmpty() && endpointAfter != endpointBefore, qPrintable(endpointAfter));
-    QVERIFY(!site->waitForEvent(u("camera-login"), {u("mac=") + mac, u("result=1"), u("proto=onvif")}).isEmpty());
+    QVERIFY(!m_site->waitForEvent(u("camera-login"), {u("mac=") + mac, u("result=1"), u("proto=onvif")}).isEmpty());
     QCOMPARE(field<QLineEdit>("lineEdit_MAC_wholeAddress")->text(), u("00-12-41-6b-00-0a"));
     QCOMPARE(child<QListView>("listView")->currentIndex().data().toString(), u("192.0.2.159"));
     QMutexLocker lock(&g_logLock);

@@ -12,6 +12,7 @@
 #include "camera/networkconfigwidget.h"
 #include "support/camerawindowdriver.h"
 #include "support/modalanswerer.h"
+#include "support/testtext.h"
 #include "tools/netns/netnssite.h"
 #include "video/instancewrapforvlc.h"
 #include "video/mediaplayer.h"
@@ -30,11 +31,6 @@
 #include <memory>
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const char *const kSite = R"({
   "network": "192.0.2.0/24",
@@ -69,8 +65,8 @@ private slots:
     void cameraStayingAwayIsReported();
 
 private:
-    std::unique_ptr<NetnsSite> site;
-    QTemporaryDir dir;
+    std::unique_ptr<NetnsSite> m_site;
+    QTemporaryDir m_dir;
 };
 
 void TestE2eCameraSession::initTestCase()
@@ -78,17 +74,17 @@ void TestE2eCameraSession::initTestCase()
     // These cameras are reached over the maker's protocol, whatever else they answer.
     qputenv("KDC_CAMERA_SDK", "network");
     KDC_REQUIRE_NETNS();
-    QVERIFY(dir.isValid());
+    QVERIFY(m_dir.isValid());
     setRunMode(2);
     setVideoEnabled(true);
     shortenCameraWaits(); // the simulated cameras restart in 1 s
-    const QString error = startCameraSite(&site, dir.filePath(u("site.json")), kSite);
+    const QString error = startCameraSite(&m_site, m_dir.filePath(u("site.json")), kSite);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestE2eCameraSession::cleanupTestCase()
 {
-    site.reset();
+    m_site.reset();
 }
 
 void TestE2eCameraSession::init()
@@ -104,7 +100,7 @@ void TestE2eCameraSession::cleanup()
 void TestE2eCameraSession::loginFillsPanelAndPlays()
 {
     QVERIFY(clickRow(u("192.0.2.100")));
-    QVERIFY(!site->waitForEvent(u("camera-login"), {u("mac=00:12:41:6a:00:01")}).isEmpty());
+    QVERIFY(!m_site->waitForEvent(u("camera-login"), {u("mac=00:12:41:6a:00:01")}).isEmpty());
     QTRY_VERIFY(connectedTo(u("192.0.2.100")));
     QCOMPARE(field<QLineEdit>("lineEdit_mask")->text(), u("255.255.255.0"));
     QCOMPARE(field<QLineEdit>("lineEdit_gate")->text(), u("192.0.2.1"));
@@ -122,7 +118,7 @@ void TestE2eCameraSession::loginFillsPanelAndPlays()
     InstanceWrapForVLC *player = panel()->player();
     QVERIFY(player);
     QTRY_COMPARE_WITH_TIMEOUT(player->mediaPlayer()->state(), MediaPlayer::Playing, 10000);
-    QVERIFY(!site->waitForEvent(u("rtsp-play"), {u("ip=192.0.2.100")}, 2000).isEmpty());
+    QVERIFY(!m_site->waitForEvent(u("rtsp-play"), {u("ip=192.0.2.100")}, 2000).isEmpty());
 }
 
 void TestE2eCameraSession::otherRunModesLogIn_data()
@@ -143,7 +139,7 @@ void TestE2eCameraSession::otherRunModesLogIn()
     setRunMode(2);
     QVERIFY(clickRow(u("192.0.2.100")));
     QTRY_VERIFY(connectedTo(u("192.0.2.100")));
-    QVERIFY(!site->waitForEvent(u("camera-login"), {u("mac=00:12:41:6a:00:01"), u("user=") + user, u("result=1")})
+    QVERIFY(!m_site->waitForEvent(u("camera-login"), {u("mac=00:12:41:6a:00:01"), u("user=") + user, u("result=1")})
                  .isEmpty());
     QVERIFY(field<QLineEdit>("lineEdit_accessLink")
                 ->text()
@@ -155,9 +151,9 @@ void TestE2eCameraSession::otherRunModesLogIn()
 void TestE2eCameraSession::saveNewAddressFindsCameraAgain()
 {
     ModalAnswerer answerer;
-    QVERIFY(saveFixedAddress(*site, u("192.0.2.100"), u("192.0.2.150"), &answerer));
-    QVERIFY(!site->waitForEvent(u("camera-restart"), {u("mac=00:12:41:6a:00:01")}, 15000).isEmpty());
-    QVERIFY(!site->waitForEvent(u("camera-back"), {u("ip=192.0.2.150")}, 10000).isEmpty());
+    QVERIFY(saveFixedAddress(*m_site, u("192.0.2.100"), u("192.0.2.150"), &answerer));
+    QVERIFY(!m_site->waitForEvent(u("camera-restart"), {u("mac=00:12:41:6a:00:01")}, 15000).isEmpty());
+    QVERIFY(!m_site->waitForEvent(u("camera-back"), {u("ip=192.0.2.150")}, 10000).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(connectedTo(u("192.0.2.150")), 15000);
     QVERIFY(answerer.seen().size() >= 2);
     QCOMPARE(answerer.seen().at(1).title, u("Zapis pomyślny"));
@@ -169,7 +165,7 @@ void TestE2eCameraSession::saveNewAddressFindsCameraAgain()
 void TestE2eCameraSession::saveWithDhcpFindsCameraAgain()
 {
     QString why;
-    const QString leased = saveWithDhcpOn(*site, u("192.0.2.150"), u("00:12:41:6a:00:01"), &why);
+    const QString leased = saveWithDhcpOn(*m_site, u("192.0.2.150"), u("00:12:41:6a:00:01"), &why);
     QVERIFY2(!leased.isEmpty(), qPrintable(why));
     QVERIFY2(leased.startsWith(u("192.0.2.2")), qPrintable(leased));
 }
@@ -179,15 +175,15 @@ void TestE2eCameraSession::resetFindsCameraAgain()
     // This camera has only "admin" with an empty password: the reset adds the tool's
     // account and gives "admin" the second password, which the next login finds by itself.
     QString why;
-    QVERIFY2(!resetToDefaults(*site, u("192.0.2.101"), u("00:12:41:6a:00:02"), &why).isEmpty(), qPrintable(why));
+    QVERIFY2(!resetToDefaults(*m_site, u("192.0.2.101"), u("00:12:41:6a:00:02"), &why).isEmpty(), qPrintable(why));
     // The account went over the maker's protocol (command 2, a new account).
-    QVERIFY(!site->events().filter(u("camera-write")).filter(u("mac=00:12:41:6a:00:02")).filter(u("cmd=2 ")).isEmpty());
+    QVERIFY(!m_site->events().filter(u("camera-write")).filter(u("mac=00:12:41:6a:00:02")).filter(u("cmd=2 ")).isEmpty());
 }
 
 void TestE2eCameraSession::cameraStayingAwayIsReported()
 {
     ModalAnswerer answerer;
-    QVERIFY(saveFixedAddress(*site, u("192.0.2.102"), QString(), &answerer));
+    QVERIFY(saveFixedAddress(*m_site, u("192.0.2.102"), QString(), &answerer));
     answerer.queue(u("Nie"));
     QVERIFY(answerer.waitForBoxes(3, 20000));
     QCOMPARE(answerer.seen().at(2).title, u("Nie znaleziono kamery"));

@@ -5,6 +5,7 @@
 #include "app/mainconfigwindow.h"
 #include "base/runmode.h"
 #include "base/timings.h"
+#include "support/testtext.h"
 #include "tools/netns/netnssite.h"
 
 #include <QAction>
@@ -20,11 +21,6 @@
 #include <memory>
 
 namespace {
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
 QJsonObject camera(int n, const QString &discovery, const QJsonObject &faults = {})
 {
     return QJsonObject{{u("mac"), QStringLiteral("00:12:41:00:00:%1").arg(n, 2, 10, QLatin1Char('0'))},
@@ -44,15 +40,15 @@ private slots:
     void oneRowPerCamera();
 
 private:
-    std::unique_ptr<NetnsSite> site;
-    std::unique_ptr<MainConfigWindow> window;
-    QTemporaryDir dir;
+    std::unique_ptr<NetnsSite> m_site;
+    std::unique_ptr<MainConfigWindow> m_window;
+    QTemporaryDir m_dir;
 };
 
 void TestE2eCameraWindow::initTestCase()
 {
     KDC_REQUIRE_NETNS();
-    QVERIFY(dir.isValid());
+    QVERIFY(m_dir.isValid());
     setRunMode(2);
     timings().enableActionsMs = 10;
     // Closing the window waits after the logout and the SDK clean-up; not here.
@@ -62,8 +58,8 @@ void TestE2eCameraWindow::initTestCase()
 
 void TestE2eCameraWindow::cleanup()
 {
-    window.reset();
-    site.reset();
+    m_window.reset();
+    m_site.reset();
 }
 
 void TestE2eCameraWindow::oneRowPerCamera()
@@ -72,20 +68,20 @@ void TestE2eCameraWindow::oneRowPerCamera()
                              camera(4, u("both"), {{u("probeNoOnvifScope"), true}}),
                              camera(5, u("onvif"), {{u("probeNoOnvifScope"), true}})};
     const QJsonArray intercoms{QJsonObject{{u("mac"), u("00:1a:2b:00:00:01")}, {u("ip"), u("192.0.2.10")}}};
-    const QString path = dir.filePath(u("site.json"));
+    const QString path = m_dir.filePath(u("site.json"));
     QVERIFY(NetnsSite::writeSiteFile(path, intercoms, cameras));
-    site = std::make_unique<NetnsSite>();
-    QVERIFY2(site->up(), qPrintable(site->error()));
-    QVERIFY2(site->startSimulator({u("--site"), path}), qPrintable(site->error()));
-    QVERIFY2(site->enterApp(), qPrintable(site->error()));
+    m_site = std::make_unique<NetnsSite>();
+    QVERIFY2(m_site->up(), qPrintable(m_site->error()));
+    QVERIFY2(m_site->startSimulator({u("--site"), path}), qPrintable(m_site->error()));
+    QVERIFY2(m_site->enterApp(), qPrintable(m_site->error()));
 
-    window = std::make_unique<MainConfigWindow>();
-    window->show();
-    auto *list = window->findChild<QListView *>(u("listView"));
+    m_window = std::make_unique<MainConfigWindow>();
+    m_window->show();
+    auto *list = m_window->findChild<QListView *>(u("listView"));
     // Intercom mode first: the intercom is listed.
     QVERIFY(QTest::qWaitFor([&] { return list->model()->rowCount() == 1; }, 5000));
 
-    window->findChild<QAction *>(u("actionKamery"))->trigger();
+    m_window->findChild<QAction *>(u("actionKamery"))->trigger();
     // Camera 5 answers only the probe, without "onvif" in its scopes: no row. The others
     // give one row each, whichever mechanism they answered.
     const QStringList expected{u("192.0.2.100"), u("192.0.2.101"), u("192.0.2.102"), u("192.0.2.103")};
@@ -96,7 +92,7 @@ void TestE2eCameraWindow::oneRowPerCamera()
         return texts;
     };
     QVERIFY(QTest::qWaitFor([&] { return rows() == expected; }, 5000));
-    QVERIFY(!site->waitForEvent(u("probe-matches")).isEmpty());
+    QVERIFY(!m_site->waitForEvent(u("probe-matches")).isEmpty());
     QTest::qWait(300); // late answers of both mechanisms must not add rows
     QCOMPARE(rows(), expected);
 
@@ -107,15 +103,15 @@ void TestE2eCameraWindow::oneRowPerCamera()
                                 u("00-12-41-00-00-04")}));
 
     // The log pane shows a "Device nr" line per accepted answer.
-    const QString log = window->findChild<QPlainTextEdit *>(u("plainTextEdit_log"))->toPlainText();
+    const QString log = m_window->findChild<QPlainTextEdit *>(u("plainTextEdit_log"))->toPlainText();
     QVERIFY2(log.contains(u("Device nr ")), qPrintable(log));
     QVERIFY(log.contains(u(" ip 192.0.2.102 : ")));
     QVERIFY(log.contains(u(" dev_service_adr 192.0.2.101 : ")));
 
     // The first row put the combo box at index 0 without starting a session.
-    QCOMPARE(window->findChild<QComboBox *>(u("comboBox_ipAddress"))->currentIndex(), 0);
-    QVERIFY(window->findChild<DialogForWait *>()->isHidden());
-    QVERIFY(window->isEnabled());
+    QCOMPARE(m_window->findChild<QComboBox *>(u("comboBox_ipAddress"))->currentIndex(), 0);
+    QVERIFY(m_window->findChild<DialogForWait *>()->isHidden());
+    QVERIFY(m_window->isEnabled());
 }
 
 QTEST_MAIN(TestE2eCameraWindow)

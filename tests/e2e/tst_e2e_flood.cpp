@@ -13,6 +13,7 @@
 #include "camerasearch/camerasearchcodec.h"
 #include "intercom/ukdcpframes.h"
 #include "support/intercomwindowwaits.h"
+#include "support/testtext.h"
 #include "tools/netns/netnssite.h"
 
 #include <QAbstractItemModel>
@@ -38,11 +39,6 @@
 #include <time.h>
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const int Intercoms = 5;
 const int Cameras = 5;

@@ -8,6 +8,7 @@
 #include "discovery/devicelistroles.h"
 #include "support/intercomwindowwaits.h"
 #include "support/modalanswerer.h"
+#include "support/testtext.h"
 #include "tools/netns/netnssite.h"
 
 #include <QCheckBox>
@@ -23,11 +24,6 @@
 #include <memory>
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QJsonObject intercom(int n, const QJsonObject &extra = {})
 {

@@ -10,6 +10,7 @@
 #include "camera/camerasdk.h"
 #include "camerasearch/camerasearchcodec.h"
 #include "support/rawonvif.h"
+#include "support/testtext.h"
 #include "tools/netns/netnssite.h"
 
 #include <QAuthenticator>
@@ -42,11 +43,6 @@ const QString Password = QStringLiteral("secret");
 const QString Device = QStringLiteral("/onvif/device_service");
 const QString Media = QStringLiteral("/onvif/media_service");
 const QString Imaging = QStringLiteral("/onvif/imaging_service");
-
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString ipOf(int n)
 {

@@ -10,6 +10,7 @@
 #include "discovery/devicelistroles.h"
 #include "support/intercomwindowwaits.h"
 #include "support/modalanswerer.h"
+#include "support/testtext.h"
 #include "tools/netns/netnssite.h"
 
 #include <QAction>
@@ -21,11 +22,6 @@
 #include <memory>
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const QString Shared = QStringLiteral("192.0.2.50");
 

@@ -1,6 +1,7 @@
 #include "intercom/vkaconfigwidget.h"
 #include "support/formcheck.h"
 #include "support/modalanswerer.h"
+#include "support/testtext.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -65,11 +66,6 @@ const char *const buttonText =
     "do urządzenia był mozliwy urządzenie nie może być połączone z centralą. W przypadku połączenia z centralą "
     "należy odblokować zapis przy pomocy przycisku SETUP. W tym celu przytrzymaj przycisk przez około 3 sekundy. "
     "Gdy dioda w urządzeniu będzie szybko mrugać, puść przycisk.</body></html>";
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 } // namespace
 
