@@ -88,8 +88,7 @@ public:
     void readIfIdle();
 
     // How the reader threads started from here on are scheduled; benchmarks compare them.
-    enum class ThreadPolicy
-    {
+    enum class ThreadPolicy {
         Batch,  // SCHED_BATCH: no wake-up preemption
         Normal, // SCHED_OTHER, the default nice value (the default)
     };

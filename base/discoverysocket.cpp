@@ -47,7 +47,7 @@ DiscoverySocket::DiscoverySocket(quint16 port, const Limits &limits, const QLogg
             qCWarning(m_category).noquote() << m_logName << ": receiving on one socket only:" << m_reader->groupError();
     } else {
         qCWarning(m_category).noquote() << m_logName << ": ERROR : nie mozna otworzyc portu" << port
-                                      << m_reader->errorString();
+                                        << m_reader->errorString();
     }
 }
 

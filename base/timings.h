@@ -6,19 +6,19 @@
 // end-to-end tests and benchmarks use to run the real flows quickly.
 struct Timings
 {
-    int enableActionsMs = 1000;        // main window: connect and search actions enabled
-    int ukdcpAnswerMs = 2000;          // SETCONF_RESP awaited, from the first copy of the request
-    int ukdcpWriteCopies = 3;          // SETCONF_REQ copies while no answer came (a count, not scaled)
-    int ukdcpWriteGapMs = 400;         // between the first two copies (then doubled): 0, 400, 1200 ms
-    int ukdcpFirstCheckMs = 10000;     // from a confirmed write to the first re-search
-    int ukdcpCheckIntervalMs = 3000;   // from a re-search to the look in the list
-    int ukdcpRefreshAfterErrorMs = 10; // re-search after an error answer
-    int ukdcpWhoAnswerWindowMs = 5000; // WHO_RESPs are taken this long after a WHO
-    int probeAfterSearchMs = 10;       // camera search datagram, then the probe
+    int enableActionsMs = 1000;            // main window: connect and search actions enabled
+    int ukdcpAnswerMs = 2000;              // SETCONF_RESP awaited, from the first copy of the request
+    int ukdcpWriteCopies = 3;              // SETCONF_REQ copies while no answer came (a count, not scaled)
+    int ukdcpWriteGapMs = 400;             // between the first two copies (then doubled): 0, 400, 1200 ms
+    int ukdcpFirstCheckMs = 10000;         // from a confirmed write to the first re-search
+    int ukdcpCheckIntervalMs = 3000;       // from a re-search to the look in the list
+    int ukdcpRefreshAfterErrorMs = 10;     // re-search after an error answer
+    int ukdcpWhoAnswerWindowMs = 5000;     // WHO_RESPs are taken this long after a WHO
+    int probeAfterSearchMs = 10;           // camera search datagram, then the probe
     int cameraSearchAnswerWindowMs = 5000; // camera search answers are taken this long after the search
-    int searchCopies = 4;              // WHO, camera search and probe copies per search (a count, not scaled)
-    int searchGapMs = 100;             // between the first two copies (then doubled): 0, 100, 300, 700 ms
-    int listWaitMs = 2000;             // --list: answers collected this long unless --wait says
+    int searchCopies = 4;                  // WHO, camera search and probe copies per search (a count, not scaled)
+    int searchGapMs = 100;                 // between the first two copies (then doubled): 0, 100, 300, 700 ms
+    int listWaitMs = 2000;                 // --list: answers collected this long unless --wait says
     int cameraResearchAfterRebootMs = 2500;
     int cameraResearchAfterDefaultMs = 5000;
     int cameraLookupShortMs = 500;

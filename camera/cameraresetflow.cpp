@@ -149,7 +149,7 @@ CameraResetFlow::Outcome CameraResetFlow::resetNetwork(CameraNetworkSettings *se
     } else if (!r.notRefused()) {
         // The DNS servers are not worth stopping for: the reset goes on.
         qCWarning(lcCamera) << "Error.SetConfigFail"
-                          << "OneClick.Prompt";
+                            << "OneClick.Prompt";
     }
 
     r = m_device->writeNetworkSettings(*settings, CameraNetworkSettings::Dhcp, TimeoutMs);

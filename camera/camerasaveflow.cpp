@@ -25,7 +25,8 @@ QString resultName(CameraSaveFlow::Result r)
 
 void logFailedSave(long code)
 {
-    qCWarning(lcCamera) << "NetworkConfigWidget::setNetWorkConfigInfo : błąd w zapisie konf. do kamery : return" << code;
+    qCWarning(lcCamera) << "NetworkConfigWidget::setNetWorkConfigInfo : błąd w zapisie konf. do kamery : return"
+                        << code;
 }
 
 } // namespace
@@ -68,7 +69,7 @@ CameraSaveFlow::Outcome CameraSaveFlow::run(const CameraNetworkSettings &setting
 
     const auto writeFailed = [&out](const CameraWriteResult &r) {
         qCWarning(lcCamera) << "Error.SetConfigFail"
-                          << "OneClick.Prompt";
+                            << "OneClick.Prompt";
         out.result = Result::WriteFailed;
         out.error = r.outcome;
         out.code = r.code;

@@ -112,7 +112,7 @@ private:
                 m_unsolicitedBytes += d.consumed;
                 if (m_unsolicitedFrames > MaxUnsolicitedFrames || m_unsolicitedBytes > MaxUnsolicitedBytes) {
                     qCWarning(lcCamera) << "NetworkCameraSdk : ERROR : kamera wysyla niezamowione ramki :"
-                                      << m_unsolicitedFrames << m_unsolicitedBytes;
+                                        << m_unsolicitedFrames << m_unsolicitedBytes;
                     giveUp();
                     return;
                 }

@@ -87,13 +87,17 @@ NetworkConfigWidget::NetworkConfigWidget(QWidget *parent)
     connect(m_ui->pushButton_sendConfig, &QPushButton::released, this, &NetworkConfigWidget::setNetWorkConfigInfo);
     connect(this, &NetworkConfigWidget::reboot, this, &NetworkConfigWidget::clearFields);
     connect(m_ui->checkBox_enableDHCP, &QCheckBox::toggled, this, &NetworkConfigWidget::setFieldsEnableDHCP);
-    connect(m_ui->pushButton_changePassword, &QPushButton::released, this, &NetworkConfigWidget::onChangePasswordClicked);
-    connect(m_ui->pushButton_changeUserName, &QPushButton::released, this, &NetworkConfigWidget::onChangeUserNameClicked);
+    connect(m_ui->pushButton_changePassword, &QPushButton::released, this,
+            &NetworkConfigWidget::onChangePasswordClicked);
+    connect(m_ui->pushButton_changeUserName, &QPushButton::released, this,
+            &NetworkConfigWidget::onChangeUserNameClicked);
     connect(m_ui->pushButton_osdOff, &QPushButton::released, this, &NetworkConfigWidget::onChangeGUIClicked);
     connect(m_accountsManager, &AccountsManager::reboot, this, &NetworkConfigWidget::reboot);
     connect(m_cameraParametersManager, &CameraParametersManager::reboot, this, &NetworkConfigWidget::reboot);
-    connect(m_changeUserNameDialog, &ChangeUserNameDialog::userNameChanged, this, &NetworkConfigWidget::userNameChcanged);
-    connect(m_changePasswordDialog, &ChangePasswordDialog::passwordChanged, this, &NetworkConfigWidget::passwordChcanged);
+    connect(m_changeUserNameDialog, &ChangeUserNameDialog::userNameChanged, this,
+            &NetworkConfigWidget::userNameChcanged);
+    connect(m_changePasswordDialog, &ChangePasswordDialog::passwordChanged, this,
+            &NetworkConfigWidget::passwordChcanged);
     // After a rename or a password change the stored credentials and the link follow,
     // instead of keeping the old ones until the next login.
     connect(this, &NetworkConfigWidget::userNameChcanged, this, &NetworkConfigWidget::onUserNameChanged);
@@ -101,12 +105,15 @@ NetworkConfigWidget::NetworkConfigWidget(QWidget *parent)
     connect(m_ui->pushButton_SN, &QPushButton::released, this, &NetworkConfigWidget::copySerialNumber);
     connect(m_ui->pushButton_MAC, &QPushButton::released, this, &NetworkConfigWidget::copyMacAddress);
     connect(m_ui->pushButton_linkToCamera, &QPushButton::released, this, &NetworkConfigWidget::copyLinkUrl);
-    connect(m_ui->pushButton_defaultConfig, &QPushButton::released, this, &NetworkConfigWidget::setDefaultConfiguration);
+    connect(m_ui->pushButton_defaultConfig, &QPushButton::released, this,
+            &NetworkConfigWidget::setDefaultConfiguration);
     connect(this, &NetworkConfigWidget::loginIdChanged, m_accountsManager, &AccountsManager::setLoginId);
-    connect(this, &NetworkConfigWidget::loginIdChanged, m_cameraParametersManager, &CameraParametersManager::setLoginId);
+    connect(this, &NetworkConfigWidget::loginIdChanged, m_cameraParametersManager,
+            &CameraParametersManager::setLoginId);
     connect(this, &NetworkConfigWidget::channelNumChanged, m_cameraParametersManager,
             &CameraParametersManager::setChannelNum);
-    connect(this, &NetworkConfigWidget::typeIPC_changed, m_cameraParametersManager, &CameraParametersManager::setTypeIPC);
+    connect(this, &NetworkConfigWidget::typeIPC_changed, m_cameraParametersManager,
+            &CameraParametersManager::setTypeIPC);
 
     if (isNormalMode()) {
         m_ui->label_SN->hide();
@@ -146,7 +153,8 @@ NetworkConfigWidget::~NetworkConfigWidget()
 
 QList<QLineEdit *> NetworkConfigWidget::addressFields() const
 {
-    return {m_ui->lineEdit_IPAddress, m_ui->lineEdit_mask, m_ui->lineEdit_gate, m_ui->lineEdit_DNS_main, m_ui->lineEdit_DNS_2};
+    return {m_ui->lineEdit_IPAddress, m_ui->lineEdit_mask, m_ui->lineEdit_gate, m_ui->lineEdit_DNS_main,
+            m_ui->lineEdit_DNS_2};
 }
 
 void NetworkConfigWidget::applyRunModeToButtons()
@@ -283,9 +291,9 @@ void NetworkConfigWidget::setFieldsDisabled(bool disable)
     }
     for (QWidget *w : std::initializer_list<QWidget *>{
              m_ui->checkBox_enableDHCP, m_ui->pushButton_defaultConfig, m_ui->pushButton_sendConfig,
-             m_ui->lineEdit_MAC_wholeAddress, m_ui->lineEdit_SN, m_ui->lineEdit_accessLink, m_ui->pushButton_changeUserName,
-             m_ui->pushButton_changePassword, m_ui->pushButton_osdOff, m_ui->pushButton_MAC, m_ui->pushButton_SN,
-             m_ui->pushButton_linkToCamera})
+             m_ui->lineEdit_MAC_wholeAddress, m_ui->lineEdit_SN, m_ui->lineEdit_accessLink,
+             m_ui->pushButton_changeUserName, m_ui->pushButton_changePassword, m_ui->pushButton_osdOff,
+             m_ui->pushButton_MAC, m_ui->pushButton_SN, m_ui->pushButton_linkToCamera})
         w->setDisabled(disable);
     update();
     processPendingEvents();

@@ -484,7 +484,7 @@ void OnvifCameraDevice::refreshStreamUri()
         m_streamUri = uri.value;
     else
         qCWarning(lcCamera).noquote() << "OnvifCameraDevice::refreshStreamUri : the link stays :"
-                                    << uri.status.toString();
+                                      << uri.status.toString();
 }
 
 // --- Display and image --------------------------------------------------------------------

@@ -660,6 +660,6 @@ void SdkCameraDevice::onDropped(long loginId)
 {
     const DroppedSessionRecord::Entry entry = m_dropped.last();
     qCWarning(lcSession).noquote() << "MainConfigWindow::DisConnectBackCallFunc : dropped" << loginId
-                                 << QString::fromLatin1(entry.address) << entry.port;
+                                   << QString::fromLatin1(entry.address) << entry.port;
     emit sessionDropped(loginId);
 }

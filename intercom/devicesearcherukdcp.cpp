@@ -77,8 +77,7 @@ void DeviceSearcherUKDCP::sendWhoBroadcast(quint8 mask)
     m_devicesPerSender->reset();
     // A WHO or its answer may be lost on the way: the same WHO goes out again, spaced out,
     // and every device answers each copy (the list merges the repeats).
-    m_whoCopies->start(timings().searchCopies, timings().searchGapMs,
-                       [this, frame](int) { sendWhoCopy(frame); });
+    m_whoCopies->start(timings().searchCopies, timings().searchGapMs, [this, frame](int) { sendWhoCopy(frame); });
 }
 
 void DeviceSearcherUKDCP::sendWhoCopy(const QByteArray &frame)
@@ -159,8 +158,8 @@ void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram, const QHostA
     const Ukdcp::DeviceRecord record{*info, QHostAddress(sender.toIPv4Address())};
     for (const Ukdcp::RecordKeyName &key : Ukdcp::recordKeys())
         if (key.logged)
-            logLine(lcIntercom(), QLatin1String(key.name) + QLatin1String(": ")
-                                      + printableText(Ukdcp::recordText(record, key.key)));
+            logLine(lcIntercom(),
+                    QLatin1String(key.name) + QLatin1String(": ") + printableText(Ukdcp::recordText(record, key.key)));
     emit receivedData(record);
 }
 

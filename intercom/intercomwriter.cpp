@@ -113,7 +113,7 @@ void IntercomWriter::onConfigAnswer(qint8 result)
     // The list shows the device as it is now.
     QTimer::singleShot(timings().ukdcpRefreshAfterErrorMs, this, &IntercomWriter::searchAgain);
     qCWarning(lcIntercom).noquote() << QStringLiteral("ERROR: Urzadzenie UKDCP odpowiedzialo bledem: \"") + message +
-                                         QStringLiteral("\" na ramke konfiguracyjna");
+                                           QStringLiteral("\" na ramke konfiguracyjna");
 }
 
 void IntercomWriter::onConfigAnswerTimeout()
@@ -126,7 +126,7 @@ void IntercomWriter::onConfigAnswerTimeout()
     // Whether the write took effect is unknown: the device is looked for by its MAC, and
     // the settings it answers with tell. The wait dialog stays up meanwhile.
     qCWarning(lcIntercom).noquote() << "UKDCP: brak odpowiedzi SETCONF_RESP od" << m_write->target.toString()
-                                  << "- szukanie urzadzenia po MAC";
+                                    << "- szukanie urzadzenia po MAC";
     m_unconfirmed = true;
     checkCounter = 0;
     sendNewConfigCheckResult();

@@ -108,8 +108,8 @@ std::optional<quint8> decodeWho(const QByteArray &frame)
 
 bool SetConfRequest::operator==(const SetConfRequest &o) const
 {
-    return mac == o.mac && dhcp == o.dhcp && ip == o.ip && netmask == o.netmask && gateway == o.gateway
-           && dns == o.dns && usrp == o.usrp && server == o.server;
+    return mac == o.mac && dhcp == o.dhcp && ip == o.ip && netmask == o.netmask && gateway == o.gateway &&
+           dns == o.dns && usrp == o.usrp && server == o.server;
 }
 
 QByteArray encodeSetConfReq(const SetConfRequest &r)
@@ -145,10 +145,10 @@ std::optional<SetConfRequest> decodeSetConfReq(const QByteArray &frame)
 
 bool DeviceInfo::operator==(const DeviceInfo &o) const
 {
-    return mac == o.mac && type == o.type && model == o.model && serial == o.serial && firmware == o.firmware
-           && hardware == o.hardware && pbxState == o.pbxState && writeUnlock == o.writeUnlock && dhcp == o.dhcp
-           && ip == o.ip && netmask == o.netmask && gateway == o.gateway && dns == o.dns && usrp == o.usrp
-           && server == o.server;
+    return mac == o.mac && type == o.type && model == o.model && serial == o.serial && firmware == o.firmware &&
+           hardware == o.hardware && pbxState == o.pbxState && writeUnlock == o.writeUnlock && dhcp == o.dhcp &&
+           ip == o.ip && netmask == o.netmask && gateway == o.gateway && dns == o.dns && usrp == o.usrp &&
+           server == o.server;
 }
 
 QByteArray encodeWhoResp(const DeviceInfo &d)

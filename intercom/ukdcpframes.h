@@ -35,9 +35,9 @@ constexpr int ServerFieldSize = 32;
 
 enum class HeaderCheck {
     Ok,
-    BadTag,      // shorter than the tag, or the tag is not at offset 0
-    BadVersion,  // tag right, version byte not 1
-    TooShort,    // tag and version right, but no type byte
+    BadTag,     // shorter than the tag, or the tag is not at offset 0
+    BadVersion, // tag right, version byte not 1
+    TooShort,   // tag and version right, but no type byte
 };
 
 // Examines the common header of a received datagram. Never reads past its end.
@@ -74,14 +74,14 @@ std::optional<quint8> decodeWho(const QByteArray &frame);
 // --- SETCONF_REQ ----------------------------------------------------------------------
 struct SetConfRequest
 {
-    QByteArray mac;       // 6 bytes
+    QByteArray mac; // 6 bytes
     quint8 dhcp = 0;
-    QByteArray ip;        // 4 bytes each, network byte order
+    QByteArray ip; // 4 bytes each, network byte order
     QByteArray netmask;
     QByteArray gateway;
     QByteArray dns;
-    quint8 usrp = 0;      // PBX auto-search
-    QByteArray server;    // the 32-byte field's content up to its first zero byte
+    quint8 usrp = 0;   // PBX auto-search
+    QByteArray server; // the 32-byte field's content up to its first zero byte
 
     bool operator==(const SetConfRequest &o) const;
 };
@@ -95,16 +95,16 @@ std::optional<SetConfRequest> decodeSetConfReq(const QByteArray &frame);
 // --- WHO_RESP -------------------------------------------------------------------------
 struct DeviceInfo
 {
-    QByteArray mac;        // 6 bytes
+    QByteArray mac; // 6 bytes
     quint8 type = 0;
     quint8 model = 0;
-    QByteArray serial;     // text fields: content up to the first zero byte
+    QByteArray serial; // text fields: content up to the first zero byte
     QByteArray firmware;
     quint8 hardware = 0;
     quint8 pbxState = 0;
     quint8 writeUnlock = 0;
     quint8 dhcp = 0;
-    QByteArray ip;         // 4 bytes each
+    QByteArray ip; // 4 bytes each
     QByteArray netmask;
     QByteArray gateway;
     QByteArray dns;
@@ -124,19 +124,19 @@ QByteArray encodeSetConfResp(qint8 result);
 std::optional<qint8> decodeSetConfResp(const QByteArray &frame);
 
 // --- Tables and conversions -----------------------------------------------------------
-QString typeName(quint8 code);          // "VKA.IP", "LORBO.IP", "UNKNOWN DEVICE"
-QString modelName(quint8 number);       // model table, signed reading
-QString resultMessage(int code);        // "" for 1
-QString pbxStateMessage(int state);     // the panel's PBX message
-bool pbxLoggedIn(int state);            // only state 1
+QString typeName(quint8 code);      // "VKA.IP", "LORBO.IP", "UNKNOWN DEVICE"
+QString modelName(quint8 number);   // model table, signed reading
+QString resultMessage(int code);    // "" for 1
+QString pbxStateMessage(int state); // the panel's PBX message
+bool pbxLoggedIn(int state);        // only state 1
 
-QByteArray ipv4Bytes(const QHostAddress &address);    // anything but an IPv4 address gives 0.0.0.0
-QByteArray ipv4TextToBytes(const QString &text);      // invalid text gives 0.0.0.0
-QString ipv4BytesToText(const QByteArray &bytes);     // 4 bytes, dotted decimal
-QByteArray macTextToBytes(const QString &text);       // "00-1a-..." (dashes removed)
+QByteArray ipv4Bytes(const QHostAddress &address); // anything but an IPv4 address gives 0.0.0.0
+QByteArray ipv4TextToBytes(const QString &text);   // invalid text gives 0.0.0.0
+QString ipv4BytesToText(const QByteArray &bytes);  // 4 bytes, dotted decimal
+QByteArray macTextToBytes(const QString &text);    // "00-1a-..." (dashes removed)
 // "00:1a:2b:3c:4d:5e"; the device list and the panels join the pairs with "-".
 QString macBytesToText(const QByteArray &mac, QChar separator = QLatin1Char(':'));
-QByteArray serverNameToField(const QString &name);    // UTF-8, zero-padded to 32 bytes
+QByteArray serverNameToField(const QString &name); // UTF-8, zero-padded to 32 bytes
 
 // --- The device record ----------------------------------------------------------------
 // One answering intercom as the program keeps it on its way from the searcher through the

@@ -61,8 +61,8 @@ void VkaConfigWidget::clearDeviceData()
         box->setChecked(false);
         box->setEnabled(false);
     }
-    for (QLineEdit *field : {m_ui->lineEdit_IPAddress, m_ui->lineEdit_MAC_wholeAddress, m_ui->lineEdit_PBX, m_ui->lineEdit_gate,
-                             m_ui->lineEdit_mask, m_ui->lineEdit_DNS_main, m_ui->lineEdit_SN}) {
+    for (QLineEdit *field : {m_ui->lineEdit_IPAddress, m_ui->lineEdit_MAC_wholeAddress, m_ui->lineEdit_PBX,
+                             m_ui->lineEdit_gate, m_ui->lineEdit_mask, m_ui->lineEdit_DNS_main, m_ui->lineEdit_SN}) {
         field->clear();
         field->setEnabled(false);
     }
@@ -98,8 +98,8 @@ void VkaConfigWidget::setDeviceData(const Ukdcp::DeviceRecord &record)
     m_ui->lineEdit_gate->setText(text(Ukdcp::RecordKey::Gateway));
     m_ui->lineEdit_mask->setText(text(Ukdcp::RecordKey::Netmask));
     m_ui->lineEdit_DNS_main->setText(text(Ukdcp::RecordKey::Dns));
-    m_ui->lineEdit_SN->setText(text(Ukdcp::RecordKey::Serial) + QStringLiteral(" / ") + text(Ukdcp::RecordKey::Firmware) +
-                             QLatin1Char('-') + text(Ukdcp::RecordKey::Hardware));
+    m_ui->lineEdit_SN->setText(text(Ukdcp::RecordKey::Serial) + QStringLiteral(" / ") +
+                               text(Ukdcp::RecordKey::Firmware) + QLatin1Char('-') + text(Ukdcp::RecordKey::Hardware));
 
     const bool unlocked = device.writeUnlock != 0;
     m_ui->pushButton_sendConfig->setEnabled(unlocked);
@@ -138,7 +138,8 @@ void VkaConfigWidget::setSharedAddressDevices(int count)
 
 void VkaConfigWidget::setFieldsEnableDHCP(bool enabled)
 {
-    for (QLineEdit *field : {m_ui->lineEdit_IPAddress, m_ui->lineEdit_DNS_main, m_ui->lineEdit_gate, m_ui->lineEdit_mask})
+    for (QLineEdit *field :
+         {m_ui->lineEdit_IPAddress, m_ui->lineEdit_DNS_main, m_ui->lineEdit_gate, m_ui->lineEdit_mask})
         field->setEnabled(!enabled);
 }
 

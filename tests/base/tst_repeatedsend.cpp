@@ -68,8 +68,8 @@ void TestRepeatedSend::startAgainReplacesTheCopiesDue()
     QTRY_COMPARE(sent.size(), 2);
     send.start(2, 20, [&](int copy) { sent << QStringLiteral("b%1").arg(copy); });
     QTest::qWait(300);
-    QCOMPARE(sent, (QStringList{QStringLiteral("a0"), QStringLiteral("a1"), QStringLiteral("b0"),
-                                QStringLiteral("b1")}));
+    QCOMPARE(sent,
+             (QStringList{QStringLiteral("a0"), QStringLiteral("a1"), QStringLiteral("b0"), QStringLiteral("b1")}));
 }
 
 void TestRepeatedSend::stopEndsTheCopies()

@@ -121,8 +121,8 @@ void TestCameraDialogs::cleanup()
 void TestCameraDialogs::loginAs(const QString &user)
 {
     // "admin" has the empty password, "jan" has "abc".
-    const QByteArray accounts = CameraFixture::accountsBlock(
-        {{"admin", CameraBlock::passwordDigest(""), "user", {}}, {"jan", CameraBlock::passwordDigest("abc"), "user", {}}});
+    const QByteArray accounts = CameraFixture::accountsBlock({{"admin", CameraBlock::passwordDigest(""), "user", {}},
+                                                              {"jan", CameraBlock::passwordDigest("abc"), "user", {}}});
     m_sdk->queueReadReply(CameraSdk::CmdAccounts, {1, accounts});
     QVERIFY(m_manager->getAllUsersInfo(3, user));
     m_sdk->clearCalls();

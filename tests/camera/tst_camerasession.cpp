@@ -141,7 +141,7 @@ void TestCameraSession::loginPassesArgumentsAndAnnounces()
     QSignalSpy types(m_session.get(), &CameraSession::typeIPC_changed);
 
     QVERIFY(m_session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"),
-                           QStringLiteral("tajne")));
+                             QStringLiteral("tajne")));
     QVERIFY(m_session->isOpen());
     QCOMPARE(m_session->loginId(), 42L);
     QCOMPARE(m_session->currentIp(), QStringLiteral("192.0.2.100"));
@@ -169,7 +169,7 @@ void TestCameraSession::loginFailureLeavesSessionClosed()
     QSignalSpy ids(m_session.get(), &CameraSession::loginIdChanged);
     QSignalSpy channels(m_session.get(), &CameraSession::channelNumChanged);
     QVERIFY(!m_session->login(QStringLiteral("192.0.2.100"), QStringLiteral("34567"), QStringLiteral("jan"),
-                            QStringLiteral("zle")));
+                              QStringLiteral("zle")));
     QVERIFY(!m_session->isOpen());
     QCOMPARE(m_session->loginError(), int(CameraSdk::ErrorLoginPassword));
     QCOMPARE(m_session->loginOutcome(), CameraOutcome::AuthFailed);
@@ -368,7 +368,7 @@ void TestCameraSession::sessionWorksWithAnyCamera()
 
     m_session->initNetSDK();
     QVERIFY(m_session->login(QStringLiteral("198.51.100.20"), QStringLiteral("80"), QStringLiteral("admin"),
-                           QStringLiteral("x")));
+                             QStringLiteral("x")));
     QCOMPARE(ids.value(0).value(0).toLongLong(), 21LL);
     QCOMPARE(channels.value(0).value(0).toLongLong(), 2LL);
     QCOMPARE(types.size(), 2);
@@ -387,7 +387,8 @@ void TestCameraSession::sessionWorksWithAnyCamera()
     // A refused login keeps its reason.
     camera->loginAccepted = false;
     camera->loginFailure = CameraOutcome::Unreachable;
-    QVERIFY(!m_session->login(QStringLiteral("198.51.100.20"), QStringLiteral("80"), QStringLiteral("admin"), QString()));
+    QVERIFY(
+        !m_session->login(QStringLiteral("198.51.100.20"), QStringLiteral("80"), QStringLiteral("admin"), QString()));
     QCOMPARE(m_session->loginOutcome(), CameraOutcome::Unreachable);
 }
 

@@ -459,7 +459,8 @@ void TestE2eCameraOnvif::accountsManagedInTheWindow()
     QVERIFY(!m_site->waitForEvent(u("camera-login"), {u("mac=") + mac, u("user=jan"), u("result=1"), u("proto=onvif")})
                  .isEmpty());
     // The picture of the login, before what follows changes the account.
-    QVERIFY(!m_site->waitForEvent(u("rtsp-describe"), {u("ip=") + ip, u("user=jan"), u("status=200")}, 10000).isEmpty());
+    QVERIFY(
+        !m_site->waitForEvent(u("rtsp-describe"), {u("ip=") + ip, u("user=jan"), u("status=200")}, 10000).isEmpty());
     m_site->clearEvents();
     const QString getUsers = u("<tds:GetUsers/>");
 
@@ -476,8 +477,9 @@ void TestE2eCameraOnvif::accountsManagedInTheWindow()
     const RawOnvif::Reply old = ask(ip, u("jan"), u(kJanPassword), getUsers);
     QVERIFY2(old.status != 200 && old.body.contains("NotAuthorized"), old.body.constData());
     // The picture follows the account: the player asks with the new password.
-    QVERIFY2(!m_site->waitForEvent(u("rtsp-describe"), {u("ip=") + ip, u("user=jan"), u("status=200")}, 10000).isEmpty(),
-             qPrintable(m_site->events().filter(u("rtsp-describe")).join(u("\n"))));
+    QVERIFY2(
+        !m_site->waitForEvent(u("rtsp-describe"), {u("ip=") + ip, u("user=jan"), u("status=200")}, 10000).isEmpty(),
+        qPrintable(m_site->events().filter(u("rtsp-describe")).join(u("\n"))));
 
     // The name: the new account first, then the old one goes, and the camera keeps an
     // administrator all along (it refuses to delete its last one).

@@ -177,7 +177,8 @@ void TestE2eCameraSession::resetFindsCameraAgain()
     QString why;
     QVERIFY2(!resetToDefaults(*m_site, u("192.0.2.101"), u("00:12:41:6a:00:02"), &why).isEmpty(), qPrintable(why));
     // The account went over the maker's protocol (command 2, a new account).
-    QVERIFY(!m_site->events().filter(u("camera-write")).filter(u("mac=00:12:41:6a:00:02")).filter(u("cmd=2 ")).isEmpty());
+    QVERIFY(
+        !m_site->events().filter(u("camera-write")).filter(u("mac=00:12:41:6a:00:02")).filter(u("cmd=2 ")).isEmpty());
 }
 
 void TestE2eCameraSession::cameraStayingAwayIsReported()

@@ -141,14 +141,15 @@ void TestE2eCameraDiscovery::mixedSiteGivesOneDevicePerCamera()
     KDC_REQUIRE_NETNS();
     QTemporaryDir dir;
     const QString d = QStringLiteral("discovery"), f = QStringLiteral("searchForm"), e = QStringLiteral("endpointForm");
-    const QString sitePath = writeSite(dir, QJsonArray{
-        camera("192.0.2.100", "00:12:41:00:00:01"),
-        camera("192.0.2.101", "00:12:41:00:00:02", {{f, QStringLiteral("B")}, {e, QStringLiteral("colon")}}),
-        camera("192.0.2.102", "00:12:41:00:00:03", {{d, QStringLiteral("onvif")}}),
-        camera("192.0.2.103", "00:12:41:00:00:04", {{d, QStringLiteral("search")}, {f, QStringLiteral("B")}}),
-        camera("192.0.2.104", "00:12:41:00:00:05", {{e, QStringLiteral("colon")}}),
-        camera("192.0.2.105", "00:12:41:00:00:06", {{d, QStringLiteral("search")}}),
-    });
+    const QString sitePath = writeSite(
+        dir, QJsonArray{
+                 camera("192.0.2.100", "00:12:41:00:00:01"),
+                 camera("192.0.2.101", "00:12:41:00:00:02", {{f, QStringLiteral("B")}, {e, QStringLiteral("colon")}}),
+                 camera("192.0.2.102", "00:12:41:00:00:03", {{d, QStringLiteral("onvif")}}),
+                 camera("192.0.2.103", "00:12:41:00:00:04", {{d, QStringLiteral("search")}, {f, QStringLiteral("B")}}),
+                 camera("192.0.2.104", "00:12:41:00:00:05", {{e, QStringLiteral("colon")}}),
+                 camera("192.0.2.105", "00:12:41:00:00:06", {{d, QStringLiteral("search")}}),
+             });
     NetnsSite site;
     QVERIFY2(site.up(), qPrintable(site.error()));
     QVERIFY2(site.startSimulator({QStringLiteral("--site"), sitePath}), qPrintable(site.error()));
@@ -178,7 +179,8 @@ void TestE2eCameraDiscovery::mixedSiteGivesOneDevicePerCamera()
         QCOMPARE(rs.size(), 2);
         const Record r = rs.first();
         QCOMPARE(r.value(QStringLiteral("HostIP")), CS::ipv4ToCameraHex(QHostAddress(ip)));
-        QCOMPARE(CS::cameraHexToIpv4(r.value(QStringLiteral("HostIP"))), QHostAddress(r.value(QStringLiteral("SenderIp"))));
+        QCOMPARE(CS::cameraHexToIpv4(r.value(QStringLiteral("HostIP"))),
+                 QHostAddress(r.value(QStringLiteral("SenderIp"))));
         QCOMPARE(r.value(QStringLiteral("Submask")), QStringLiteral("0x00FFFFFF"));
         QCOMPARE(r.value(QStringLiteral("GateWay")), QStringLiteral("0x010200C0"));
         QCOMPARE(r.value(QStringLiteral("TCPPort")), QStringLiteral("34567"));
@@ -192,7 +194,8 @@ void TestE2eCameraDiscovery::mixedSiteGivesOneDevicePerCamera()
     // ProbeMatches: the parser's five values and the source address.
     const QList<Record> p = c.from(c.probes, QStringLiteral("192.0.2.101"));
     QCOMPARE(p.size(), 1);
-    QCOMPARE(p.first().value(QStringLiteral("device_service_address")), QStringLiteral("http://192.0.2.101/onvif/device_service"));
+    QCOMPARE(p.first().value(QStringLiteral("device_service_address")),
+             QStringLiteral("http://192.0.2.101/onvif/device_service"));
     QVERIFY(p.first().value(QStringLiteral("ep_address")).endsWith(QLatin1String("-00:12:41:00:00:02")));
     QCOMPARE(p.first().value(QStringLiteral("types")), QStringLiteral("dn:NetworkVideoTransmitter"));
     QCOMPARE(p.first().value(QStringLiteral("metadata_version")), QStringLiteral("1"));
@@ -200,7 +203,8 @@ void TestE2eCameraDiscovery::mixedSiteGivesOneDevicePerCamera()
 
     // On the wire: the search, byte for byte, first to the limited broadcast; the probe
     // only to the subnet broadcast, both from the cameras' search port.
-    const QString hex = QStringLiteral("ff") + QString(26, QLatin1Char('0')) + QStringLiteral("fa05") + QString(8, QLatin1Char('0'));
+    const QString hex =
+        QStringLiteral("ff") + QString(26, QLatin1Char('0')) + QStringLiteral("fa05") + QString(8, QLatin1Char('0'));
     const QStringList searches = site.events().filter(QRegularExpression(QStringLiteral("^netcommon-search ")));
     QCOMPARE(searches.size(), 2);
     QVERIFY2(searches[0].contains(QLatin1String("to=255.255.255.255")), qPrintable(searches[0]));
@@ -221,15 +225,21 @@ void TestE2eCameraDiscovery::faultyAnswersAreNotAccepted()
     QTemporaryDir dir;
     const QString d = QStringLiteral("discovery"), onvif = QStringLiteral("onvif");
     auto faults = [](const char *key, QJsonValue v = true) { return QJsonObject{{QLatin1String(key), v}}; };
-    const QString sitePath = writeSite(dir, QJsonArray{
-        camera("192.0.2.110", "00:12:41:00:01:10", {{d, onvif}, {QStringLiteral("faults"), faults("probeNoOnvifScope")}}),
-        camera("192.0.2.111", "00:12:41:00:01:11", {{d, onvif}, {QStringLiteral("faults"), faults("probeNoScopes")}}),
-        camera("192.0.2.112", "00:12:41:00:01:12", {{d, onvif}, {QStringLiteral("faults"), faults("probeWsd2009")}}),
-        camera("192.0.2.113", "00:12:41:00:01:13", {{d, QStringLiteral("search")}, {QStringLiteral("faults"), faults("searchRet", 102)}}),
-        camera("192.0.2.114", "00:12:41:00:01:14",
-               {{QStringLiteral("faults"), QJsonObject{{QStringLiteral("discoveryGarbage"), true}, {QStringLiteral("discoveryShort"), true}}}}),
-        camera("192.0.2.120", "00:12:41:00:01:20"),
-    });
+    const QString sitePath = writeSite(
+        dir, QJsonArray{
+                 camera("192.0.2.110", "00:12:41:00:01:10",
+                        {{d, onvif}, {QStringLiteral("faults"), faults("probeNoOnvifScope")}}),
+                 camera("192.0.2.111", "00:12:41:00:01:11",
+                        {{d, onvif}, {QStringLiteral("faults"), faults("probeNoScopes")}}),
+                 camera("192.0.2.112", "00:12:41:00:01:12",
+                        {{d, onvif}, {QStringLiteral("faults"), faults("probeWsd2009")}}),
+                 camera("192.0.2.113", "00:12:41:00:01:13",
+                        {{d, QStringLiteral("search")}, {QStringLiteral("faults"), faults("searchRet", 102)}}),
+                 camera("192.0.2.114", "00:12:41:00:01:14",
+                        {{QStringLiteral("faults"), QJsonObject{{QStringLiteral("discoveryGarbage"), true},
+                                                                {QStringLiteral("discoveryShort"), true}}}}),
+                 camera("192.0.2.120", "00:12:41:00:01:20"),
+             });
     NetnsSite site;
     QVERIFY2(site.up(), qPrintable(site.error()));
     QVERIFY2(site.startSimulator({QStringLiteral("--site"), sitePath}), qPrintable(site.error()));

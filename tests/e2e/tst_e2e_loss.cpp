@@ -86,8 +86,8 @@ bool TestE2eLoss::startSite(const QString &loss, const QString &seed)
     m_site = std::make_unique<NetnsSite>();
     if (!m_site->up() ||
         !m_site->startSimulator({QStringLiteral("--intercoms"), QString::number(Intercoms), QStringLiteral("--cameras"),
-                                 QString::number(Cameras), QStringLiteral("--loss"), loss, QStringLiteral("--loss-seed"),
-                                 seed}) ||
+                                 QString::number(Cameras), QStringLiteral("--loss"), loss,
+                                 QStringLiteral("--loss-seed"), seed}) ||
         !m_site->enterApp()) {
         qWarning() << m_site->error();
         return false;

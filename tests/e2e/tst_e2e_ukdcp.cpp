@@ -506,8 +506,8 @@ void TestE2eUkdcp::writeOutcomeWhateverIsLost_data()
     // The first copy is lost; the second is taken and answered, and no third goes.
     QTest::newRow("request lost") << fault("lostSetconfReqs=1") << QStringLiteral("192.0.2.10") << 2 << true
                                   << confirmed;
-    QTest::newRow("every request lost") << fault("lostSetconfReqs=3") << QStringLiteral("192.0.2.10") << copies
-                                        << false << unchanged;
+    QTest::newRow("every request lost") << fault("lostSetconfReqs=3") << QStringLiteral("192.0.2.10") << copies << false
+                                        << unchanged;
     // The first copy lost, the answer to the second lost as well.
     QTest::newRow("request and answer lost")
         << one + QStringList{QStringLiteral("--fault"), QStringLiteral("lostSetconfReqs=1"), QStringLiteral("--fault"),

@@ -110,15 +110,24 @@ void TestE2eWireRate::answersComeAtTheWireRate_data()
     QTest::addColumn<bool>("inSiteFile");      // in the site file rather than on the command line
     QTest::addColumn<double>("bitsPerSecond"); // 0: unpaced
 
-    QTest::newRow("WHO_RESPs at 1 Mbit/s") << "who" << "1M" << false << 1e6;
-    QTest::newRow("WHO_RESPs at 1 Mbit/s, site file") << "who" << "1M" << true << 1e6;
-    QTest::newRow("search answers at 2 Mbit/s") << "search" << "2M" << false << 2e6;
-    QTest::newRow("ProbeMatches at 4 Mbit/s") << "probe" << "4000k" << false << 4e6;
-    QTest::newRow("WHO_RESPs at 100 Mbit/s") << "who" << "100M" << false << 1e8;
-    QTest::newRow("ProbeMatches at 1 Gbit/s, site file") << "probe" << "1G" << true << 1e9;
-    QTest::newRow("WHO_RESPs unpaced by default") << "who" << "" << false << 0.0;
-    QTest::newRow("search answers unpaced") << "search" << "0" << false << 0.0;
-    QTest::newRow("ProbeMatches unpaced") << "probe" << "0" << true << 0.0;
+    QTest::newRow("WHO_RESPs at 1 Mbit/s") << "who"
+                                           << "1M" << false << 1e6;
+    QTest::newRow("WHO_RESPs at 1 Mbit/s, site file") << "who"
+                                                      << "1M" << true << 1e6;
+    QTest::newRow("search answers at 2 Mbit/s") << "search"
+                                                << "2M" << false << 2e6;
+    QTest::newRow("ProbeMatches at 4 Mbit/s") << "probe"
+                                              << "4000k" << false << 4e6;
+    QTest::newRow("WHO_RESPs at 100 Mbit/s") << "who"
+                                             << "100M" << false << 1e8;
+    QTest::newRow("ProbeMatches at 1 Gbit/s, site file") << "probe"
+                                                         << "1G" << true << 1e9;
+    QTest::newRow("WHO_RESPs unpaced by default") << "who"
+                                                  << "" << false << 0.0;
+    QTest::newRow("search answers unpaced") << "search"
+                                            << "0" << false << 0.0;
+    QTest::newRow("ProbeMatches unpaced") << "probe"
+                                          << "0" << true << 0.0;
 }
 
 void TestE2eWireRate::answersComeAtTheWireRate()

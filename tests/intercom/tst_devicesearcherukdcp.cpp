@@ -373,9 +373,10 @@ void TestDeviceSearcherUKDCP::whoCopiesAreSpacedOut()
     timings().searchGapMs = 40;
     makeSearcher();
     // The fake device's address stands in for a subnet broadcast: nothing leaves loopback.
-    m_searcher->setEntrySource(
-        [] { return QList<QNetworkAddressEntry>{entry(QStringLiteral("192.0.2.1"), QStringLiteral("255.255.255.0"),
-                                                      QStringLiteral("127.0.0.2"))}; });
+    m_searcher->setEntrySource([] {
+        return QList<QNetworkAddressEntry>{
+            entry(QStringLiteral("192.0.2.1"), QStringLiteral("255.255.255.0"), QStringLiteral("127.0.0.2"))};
+    });
     g_lines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectLine);
     QElapsedTimer clock;
@@ -399,7 +400,8 @@ void TestDeviceSearcherUKDCP::whoCopiesAreSpacedOut()
     const QList<qint64> due{0, 40, 120, 280};
     for (int i = 1; i < 4; ++i)
         QVERIFY2(arrivals[i] - arrivals[0] >= due[i] - 5,
-                 qPrintable(QStringLiteral("copy %1 at %2 ms, the first at %3 ms").arg(i).arg(arrivals[i]).arg(arrivals[0])));
+                 qPrintable(
+                     QStringLiteral("copy %1 at %2 ms, the first at %3 ms").arg(i).arg(arrivals[i]).arg(arrivals[0])));
     // Each copy logs as a single WHO does: its target, once per datagram sent.
     QCOMPARE(g_lines.filter(QStringLiteral("UKDCP: WHO do ip 127.0.0.2")).size(), 4);
 

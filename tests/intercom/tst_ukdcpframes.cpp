@@ -67,19 +67,23 @@ void TestUkdcpFrames::setConfReq_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<QByteArray>("expected");
     const QByteArray mac = QByteArray::fromHex("001a2b3c4d5e");
-    QTest::newRow("dhcp and auto-search") << QByteArray("\x01\x01", 2) << QString() << QString()
-                                          << hdr(57, 2) + mac + '\x01' + QByteArray(16, '\0') + '\x01' + QByteArray(32, '\0');
-    QTest::newRow("static with server")
-        << QByteArray("\x00\x00", 2) << QStringLiteral("192.0.2.20") << QStringLiteral("pbx")
-        << hdr(57, 2) + mac + '\x00' + QByteArray::fromHex("c00002 14 ffffff00 c0000201 c0000201") + '\x00'
-               + QByteArray("pbx") + QByteArray(29, '\0');
+    QTest::newRow("dhcp and auto-search")
+        << QByteArray("\x01\x01", 2) << QString() << QString()
+        << hdr(57, 2) + mac + '\x01' + QByteArray(16, '\0') + '\x01' + QByteArray(32, '\0');
+    QTest::newRow("static with server") << QByteArray("\x00\x00", 2) << QStringLiteral("192.0.2.20")
+                                        << QStringLiteral("pbx")
+                                        << hdr(57, 2) + mac + '\x00' +
+                                               QByteArray::fromHex("c00002 14 ffffff00 c0000201 c0000201") + '\x00' +
+                                               QByteArray("pbx") + QByteArray(29, '\0');
     const QString name32 = QString(32, QLatin1Char('s'));
     QTest::newRow("server of exactly 32 bytes has no terminator")
         << QByteArray("\x00\x00", 2) << QStringLiteral("192.0.2.20") << name32
-        << hdr(57, 2) + mac + '\x00' + QByteArray::fromHex("c0000214ffffff00c0000201c0000201") + '\x00' + name32.toUtf8();
+        << hdr(57, 2) + mac + '\x00' + QByteArray::fromHex("c0000214ffffff00c0000201c0000201") + '\x00' +
+               name32.toUtf8();
     QTest::newRow("longer server is cut, never overflows")
         << QByteArray("\x00\x00", 2) << QStringLiteral("192.0.2.20") << name32 + QStringLiteral("xyz")
-        << hdr(57, 2) + mac + '\x00' + QByteArray::fromHex("c0000214ffffff00c0000201c0000201") + '\x00' + name32.toUtf8();
+        << hdr(57, 2) + mac + '\x00' + QByteArray::fromHex("c0000214ffffff00c0000201c0000201") + '\x00' +
+               name32.toUtf8();
 }
 
 void TestUkdcpFrames::setConfReq()
@@ -233,22 +237,28 @@ void TestUkdcpFrames::whoRespFields_data()
     QTest::newRow("type 3 is unknown") << 14 << QByteArray("\x03") << QStringLiteral("device_type")
                                        << QStringLiteral("UNKNOWN DEVICE");
     QTest::newRow("type 2") << 14 << QByteArray("\x02") << QStringLiteral("device_type") << QStringLiteral("LORBO.IP");
-    QTest::newRow("model 0") << 15 << QByteArray("\x00", 1) << QStringLiteral("device_model") << QStringLiteral("UNKNOWN MODEL");
-    QTest::newRow("model 10") << 15 << QByteArray("\x0a") << QStringLiteral("device_model") << QStringLiteral("UNKNOWN MODEL");
-    QTest::newRow("model 200 name") << 15 << QByteArray("\xc8") << QStringLiteral("device_model") << QStringLiteral("UNKNOWN MODEL");
-    QTest::newRow("model 200 number") << 15 << QByteArray("\xc8") << QStringLiteral("device_model_int") << QStringLiteral("200");
-    QTest::newRow("model 9") << 15 << QByteArray("\x09") << QStringLiteral("device_model") << QStringLiteral("LRB.IP D1");
-    QTest::newRow("serial fills 8 bytes") << 16 << QByteArray("ABCDEFGH") << QStringLiteral("device_serial")
-                                          << QStringLiteral("ABCDEFGH");
-    QTest::newRow("serial stops at zero") << 16 << QByteArray("AB\0DEFGH", 8) << QStringLiteral("device_serial")
-                                          << QStringLiteral("AB");
-    QTest::newRow("firmware fills 10 bytes") << 24 << QByteArray("0123456789") << QStringLiteral("device_fmwVer")
-                                             << QStringLiteral("0123456789");
+    QTest::newRow("model 0") << 15 << QByteArray("\x00", 1) << QStringLiteral("device_model")
+                             << QStringLiteral("UNKNOWN MODEL");
+    QTest::newRow("model 10") << 15 << QByteArray("\x0a") << QStringLiteral("device_model")
+                              << QStringLiteral("UNKNOWN MODEL");
+    QTest::newRow("model 200 name") << 15 << QByteArray("\xc8") << QStringLiteral("device_model")
+                                    << QStringLiteral("UNKNOWN MODEL");
+    QTest::newRow("model 200 number") << 15 << QByteArray("\xc8") << QStringLiteral("device_model_int")
+                                      << QStringLiteral("200");
+    QTest::newRow("model 9") << 15 << QByteArray("\x09") << QStringLiteral("device_model")
+                             << QStringLiteral("LRB.IP D1");
+    QTest::newRow("serial fills 8 bytes")
+        << 16 << QByteArray("ABCDEFGH") << QStringLiteral("device_serial") << QStringLiteral("ABCDEFGH");
+    QTest::newRow("serial stops at zero")
+        << 16 << QByteArray("AB\0DEFGH", 8) << QStringLiteral("device_serial") << QStringLiteral("AB");
+    QTest::newRow("firmware fills 10 bytes")
+        << 24 << QByteArray("0123456789") << QStringLiteral("device_fmwVer") << QStringLiteral("0123456789");
     QTest::newRow("server of 32 bytes") << 55 << QByteArray(32, 'n') << QStringLiteral("device_serverPBX")
                                         << QString(32, QLatin1Char('n'));
     QTest::newRow("server utf-8") << 55 << QStringLiteral("żuraw").toUtf8() + QByteArray(32 - 7, '\0')
                                   << QStringLiteral("device_serverPBX") << QStringLiteral("żuraw");
-    QTest::newRow("hardware 255") << 34 << QByteArray("\xff") << QStringLiteral("device_hdwVer") << QStringLiteral("255");
+    QTest::newRow("hardware 255") << 34 << QByteArray("\xff") << QStringLiteral("device_hdwVer")
+                                  << QStringLiteral("255");
     QTest::newRow("unlock other value") << 36 << QByteArray("\x07") << QStringLiteral("device_writeUnlock")
                                         << QStringLiteral("7");
 }
@@ -353,14 +363,17 @@ void TestUkdcpFrames::tables_data()
     QTest::addColumn<QString>("actual");
     QTest::addColumn<QString>("expected");
     QTest::newRow("result 1 has no message") << resultMessage(1) << QString();
-    QTest::newRow("result 2") << resultMessage(2)
-                              << QStringLiteral("Nieprawidłowy MAC (MAC adres w ramce SETCONF_REQ, jest inny od MAC adresu urządzenia).");
-    QTest::newRow("result 3") << resultMessage(3) << QStringLiteral("Urządzenie nie ma odblokowanego trybu zapisu konfiguracji.");
+    QTest::newRow("result 2")
+        << resultMessage(2)
+        << QStringLiteral("Nieprawidłowy MAC (MAC adres w ramce SETCONF_REQ, jest inny od MAC adresu urządzenia).");
+    QTest::newRow("result 3") << resultMessage(3)
+                              << QStringLiteral("Urządzenie nie ma odblokowanego trybu zapisu konfiguracji.");
     QTest::newRow("result -5") << resultMessage(-5) << QStringLiteral("Nieznany błąd.");
     QTest::newRow("pbx 1") << pbxStateMessage(1) << QStringLiteral("Połączono z centralą.");
     QTest::newRow("pbx 4 two blanks") << pbxStateMessage(4)
                                       << QStringLiteral("Brak odpowiedzi z serwera DNS -  sprawdź ustawienia sieciowe");
-    QTest::newRow("pbx 7") << pbxStateMessage(7) << QStringLiteral("Brak odpowiedzi z centrali - sprawdź adres centrali.");
+    QTest::newRow("pbx 7") << pbxStateMessage(7)
+                           << QStringLiteral("Brak odpowiedzi z centrali - sprawdź adres centrali.");
     QTest::newRow("pbx 0") << pbxStateMessage(0) << QStringLiteral("Nieznany błąd(0)");
     QTest::newRow("pbx 200") << pbxStateMessage(200) << QStringLiteral("Nieznany błąd(200)");
     QTest::newRow("model 7") << modelName(7) << QStringLiteral("VKA.IP B2 S");

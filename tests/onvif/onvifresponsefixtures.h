@@ -29,7 +29,8 @@ inline const QByteArray SystemDateAndTime = R"(<?xml version="1.0" encoding="UTF
 </SOAP-ENV:Envelope>)";
 
 // Only the local time: the client cannot know the camera's UTC.
-inline const QByteArray SystemDateAndTimeLocalOnly = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope"><env:Body>
+inline const QByteArray SystemDateAndTimeLocalOnly =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope"><env:Body>
 <a:GetSystemDateAndTimeResponse xmlns:a="http://www.onvif.org/ver10/device/wsdl" xmlns:b="http://www.onvif.org/ver10/schema">
 <a:SystemDateAndTime><b:DateTimeType>NTP</b:DateTimeType><b:DaylightSavings>true</b:DaylightSavings>
 <b:LocalDateTime><b:Time><b:Hour>10</b:Hour><b:Minute>0</b:Minute><b:Second>0</b:Second></b:Time>
@@ -51,7 +52,8 @@ inline const QByteArray DeviceInformation = R"(<?xml version="1.0" encoding="UTF
 </env:Envelope>)";
 
 // The media service on another address than the one the device service was reached at.
-inline const QByteArray Capabilities = R"(<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema">
+inline const QByteArray Capabilities =
+    R"(<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema">
 <SOAP-ENV:Body><tds:GetCapabilitiesResponse><tds:Capabilities>
 <tt:Analytics><tt:XAddr>http://192.0.2.10/onvif/analytics</tt:XAddr><tt:RuleSupport>false</tt:RuleSupport><tt:AnalyticsModuleSupport>false</tt:AnalyticsModuleSupport></tt:Analytics>
 <tt:Device><tt:XAddr>http://192.0.2.10/onvif/device_service</tt:XAddr>
@@ -71,7 +73,8 @@ inline const QByteArray Services = R"(<s:Envelope xmlns:s="http://www.w3.org/200
 <Service><Namespace>http://www.onvif.org/ver10/media/wsdl</Namespace><XAddr>http://[fe80::1]/onvif/Media</XAddr><Version/><x:Vendor xmlns:x="urn:example:vendor">1</x:Vendor></Service>
 </GetServicesResponse></s:Body></s:Envelope>)";
 
-inline const QByteArray NetworkInterfaces = R"(<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema">
+inline const QByteArray NetworkInterfaces =
+    R"(<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema">
 <SOAP-ENV:Body><tds:GetNetworkInterfacesResponse>
 <tds:NetworkInterfaces token="eth0"><tt:Enabled>true</tt:Enabled>
 <tt:Info><tt:Name>eth0</tt:Name><tt:HwAddress>00:12:AB:34:CD:56</tt:HwAddress><tt:MTU>1500</tt:MTU></tt:Info>
@@ -83,46 +86,55 @@ inline const QByteArray NetworkInterfaces = R"(<SOAP-ENV:Envelope xmlns:SOAP-ENV
 </tds:NetworkInterfaces>
 </tds:GetNetworkInterfacesResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>)";
 
-inline const QByteArray NetworkInterfacesDhcp = R"(<e:Envelope xmlns:e="http://www.w3.org/2003/05/soap-envelope"><e:Body>
+inline const QByteArray NetworkInterfacesDhcp =
+    R"(<e:Envelope xmlns:e="http://www.w3.org/2003/05/soap-envelope"><e:Body>
 <d:GetNetworkInterfacesResponse xmlns:d="http://www.onvif.org/ver10/device/wsdl" xmlns:s="http://www.onvif.org/ver10/schema">
 <d:NetworkInterfaces token="NetworkInterfaceToken_1"><s:Enabled>1</s:Enabled><s:Info><s:HwAddress>e0:50:8b:01:02:03</s:HwAddress></s:Info>
 <s:IPv4><s:Enabled>1</s:Enabled><s:Config><s:FromDHCP><s:Address>198.51.100.23</s:Address><s:PrefixLength>25</s:PrefixLength></s:FromDHCP><s:DHCP>1</s:DHCP></s:Config></s:IPv4>
 </d:NetworkInterfaces></d:GetNetworkInterfacesResponse></e:Body></e:Envelope>)";
 
-inline const QByteArray NetworkDefaultGateway = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema"><env:Body>
+inline const QByteArray NetworkDefaultGateway =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema"><env:Body>
 <tds:GetNetworkDefaultGatewayResponse><tds:NetworkGateway><tt:IPv4Address>192.0.2.1</tt:IPv4Address></tds:NetworkGateway></tds:GetNetworkDefaultGatewayResponse>
 </env:Body></env:Envelope>)";
 
-inline const QByteArray Dns = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema"><env:Body>
+inline const QByteArray Dns =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema"><env:Body>
 <tds:GetDNSResponse><tds:DNSInformation><tt:FromDHCP>false</tt:FromDHCP><tt:SearchDomain>example.net</tt:SearchDomain>
 <tt:DNSManual><tt:Type>IPv4</tt:Type><tt:IPv4Address>192.0.2.53</tt:IPv4Address></tt:DNSManual>
 <tt:DNSManual><tt:Type>IPv6</tt:Type><tt:IPv6Address>2001:db8::53</tt:IPv6Address></tt:DNSManual>
 <tt:DNSManual><tt:Type>IPv4</tt:Type><tt:IPv4Address>198.51.100.53</tt:IPv4Address></tt:DNSManual>
 </tds:DNSInformation></tds:GetDNSResponse></env:Body></env:Envelope>)";
 
-inline const QByteArray NetworkProtocols = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema"><env:Body>
+inline const QByteArray NetworkProtocols =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema"><env:Body>
 <tds:GetNetworkProtocolsResponse>
 <tds:NetworkProtocols><tt:Name>HTTP</tt:Name><tt:Enabled>true</tt:Enabled><tt:Port>80</tt:Port></tds:NetworkProtocols>
 <tds:NetworkProtocols><tt:Name>HTTPS</tt:Name><tt:Enabled>false</tt:Enabled><tt:Port>443</tt:Port></tds:NetworkProtocols>
 <tds:NetworkProtocols><tt:Name>RTSP</tt:Name><tt:Enabled>true</tt:Enabled><tt:Port>554</tt:Port><tt:Port>99999</tt:Port></tds:NetworkProtocols>
 </tds:GetNetworkProtocolsResponse></env:Body></env:Envelope>)";
 
-inline const QByteArray SetNetworkInterfacesReboot = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl"><env:Body>
+inline const QByteArray SetNetworkInterfacesReboot =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl"><env:Body>
 <tds:SetNetworkInterfacesResponse><tds:RebootNeeded>true</tds:RebootNeeded></tds:SetNetworkInterfacesResponse></env:Body></env:Envelope>)";
 
-inline const QByteArray SystemReboot = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl"><env:Body>
+inline const QByteArray SystemReboot =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl"><env:Body>
 <tds:SystemRebootResponse><tds:Message>Rebooting in 30 seconds</tds:Message></tds:SystemRebootResponse></env:Body></env:Envelope>)";
 
-inline const QByteArray Users = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema"><env:Body>
+inline const QByteArray Users =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema"><env:Body>
 <tds:GetUsersResponse>
 <tds:User><tt:Username>admin</tt:Username><tt:UserLevel>Administrator</tt:UserLevel></tds:User>
 <tds:User><tt:Username>kvarel</tt:Username><tt:UserLevel>Operator</tt:UserLevel></tds:User>
 <tds:User><tt:Username>viewer</tt:Username><tt:UserLevel>User</tt:UserLevel></tds:User>
 </tds:GetUsersResponse></env:Body></env:Envelope>)";
 
-inline const QByteArray SetDns = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl"><env:Body><tds:SetDNSResponse/></env:Body></env:Envelope>)";
+inline const QByteArray SetDns =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:tds="http://www.onvif.org/ver10/device/wsdl"><env:Body><tds:SetDNSResponse/></env:Body></env:Envelope>)";
 
-inline const QByteArray Profiles = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:trt="http://www.onvif.org/ver10/media/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema"><env:Body>
+inline const QByteArray Profiles =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:trt="http://www.onvif.org/ver10/media/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema"><env:Body>
 <trt:GetProfilesResponse>
 <trt:Profiles token="Profile_1" fixed="true"><tt:Name>mainStream</tt:Name>
 <tt:VideoSourceConfiguration token="VideoSourceConfig_1"><tt:Name>VideoSourceConfig_1</tt:Name><tt:UseCount>2</tt:UseCount><tt:SourceToken>VideoSource_1</tt:SourceToken><tt:Bounds x="0" y="0" width="1920" height="1080"/></tt:VideoSourceConfiguration>
@@ -134,12 +146,14 @@ inline const QByteArray Profiles = R"(<env:Envelope xmlns:env="http://www.w3.org
 </trt:GetProfilesResponse></env:Body></env:Envelope>)";
 
 // Parameters after "&" with no "?", as some cameras write them.
-inline const QByteArray StreamUri = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:trt="http://www.onvif.org/ver10/media/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema"><env:Body>
+inline const QByteArray StreamUri =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:trt="http://www.onvif.org/ver10/media/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema"><env:Body>
 <trt:GetStreamUriResponse><trt:MediaUri><tt:Uri>rtsp://192.0.2.10:554/live&amp;channel=1&amp;subtype=0</tt:Uri>
 <tt:InvalidAfterConnect>false</tt:InvalidAfterConnect><tt:InvalidAfterReboot>false</tt:InvalidAfterReboot><tt:Timeout>PT0S</tt:Timeout></trt:MediaUri></trt:GetStreamUriResponse>
 </env:Body></env:Envelope>)";
 
-inline const QByteArray Osds = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:trt="http://www.onvif.org/ver10/media/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema"><env:Body>
+inline const QByteArray Osds =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:trt="http://www.onvif.org/ver10/media/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema"><env:Body>
 <trt:GetOSDsResponse>
 <trt:OSDs token="OSD_Title"><tt:VideoSourceConfigurationToken>VideoSourceConfig_1</tt:VideoSourceConfigurationToken><tt:Type>Text</tt:Type>
 <tt:Position><tt:Type>Custom</tt:Type><tt:Pos x="-0.9" y="0.85"/></tt:Position>
@@ -151,7 +165,8 @@ inline const QByteArray Osds = R"(<env:Envelope xmlns:env="http://www.w3.org/200
 </trt:OSDs>
 </trt:GetOSDsResponse></env:Body></env:Envelope>)";
 
-inline const QByteArray ImagingSettings = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:timg="http://www.onvif.org/ver20/imaging/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema"><env:Body>
+inline const QByteArray ImagingSettings =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:timg="http://www.onvif.org/ver20/imaging/wsdl" xmlns:tt="http://www.onvif.org/ver10/schema"><env:Body>
 <timg:GetImagingSettingsResponse><timg:ImagingSettings>
 <tt:BacklightCompensation><tt:Mode>OFF</tt:Mode></tt:BacklightCompensation><tt:Brightness>50</tt:Brightness><tt:ColorSaturation>50</tt:ColorSaturation><tt:Contrast>50</tt:Contrast>
 <tt:Exposure><tt:Mode>AUTO</tt:Mode></tt:Exposure><tt:IrCutFilter>AUTO</tt:IrCutFilter><tt:Sharpness>50</tt:Sharpness>
@@ -166,31 +181,37 @@ inline const QByteArray FaultNotAuthorized = R"(<?xml version="1.0" encoding="UT
 <SOAP-ENV:Reason><SOAP-ENV:Text xml:lang="en">Sender not Authorized</SOAP-ENV:Text></SOAP-ENV:Reason>
 </SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>)";
 
-inline const QByteArray FaultActionNotSupported = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope"><env:Body><env:Fault>
+inline const QByteArray FaultActionNotSupported =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope"><env:Body><env:Fault>
 <env:Code><env:Value>env:Receiver</env:Value><env:Subcode><env:Value xmlns:e="http://www.onvif.org/ver10/error">e:ActionNotSupported</env:Value></env:Subcode></env:Code>
 <env:Reason><env:Text xml:lang="en">Optional Action Not Implemented</env:Text></env:Reason>
 </env:Fault></env:Body></env:Envelope>)";
 
-inline const QByteArray FaultInvalidArgVal = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:ter="http://www.onvif.org/ver10/error"><env:Body><env:Fault>
+inline const QByteArray FaultInvalidArgVal =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:ter="http://www.onvif.org/ver10/error"><env:Body><env:Fault>
 <env:Code><env:Value>env:Sender</env:Value><env:Subcode><env:Value>ter:InvalidArgVal</env:Value><env:Subcode><env:Value>ter:InvalidIPv4Address</env:Value></env:Subcode></env:Subcode></env:Code>
 <env:Reason><env:Text xml:lang="en">The suggested IPv4 address is invalid</env:Text></env:Reason>
 </env:Fault></env:Body></env:Envelope>)";
 
-inline const QByteArray FaultSoap11NotAuthorized = R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" xmlns:ter="http://www.onvif.org/ver10/error"><s:Body><s:Fault>
+inline const QByteArray FaultSoap11NotAuthorized =
+    R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" xmlns:ter="http://www.onvif.org/ver10/error"><s:Body><s:Fault>
 <faultcode>ter:NotAuthorized</faultcode><faultstring>Authentication failed</faultstring></s:Fault></s:Body></s:Envelope>)";
 
-inline const QByteArray FaultWsseFailed = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:wsse="http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd"><env:Body><env:Fault>
+inline const QByteArray FaultWsseFailed =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:wsse="http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd"><env:Body><env:Fault>
 <env:Code><env:Value>env:Sender</env:Value><env:Subcode><env:Value>wsse:FailedAuthentication</env:Value></env:Subcode></env:Code>
 <env:Reason><env:Text xml:lang="en">The security token could not be authenticated or authorized</env:Text></env:Reason>
 </env:Fault></env:Body></env:Envelope>)";
 
 // The "ter" prefix used without being declared.
-inline const QByteArray FaultUndeclaredPrefix = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope"><env:Body><env:Fault>
+inline const QByteArray FaultUndeclaredPrefix =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope"><env:Body><env:Fault>
 <env:Code><env:Value>env:Sender</env:Value><env:Subcode><env:Value>ter:NotAuthorized</env:Value></env:Subcode></env:Code>
 <env:Reason><env:Text xml:lang="en">Not authorized</env:Text></env:Reason></env:Fault></env:Body></env:Envelope>)";
 
 // A fault code of another namespace that only shares the local name.
-inline const QByteArray FaultForeignNotAuthorized = R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:v="urn:example:vendor"><env:Body><env:Fault>
+inline const QByteArray FaultForeignNotAuthorized =
+    R"(<env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" xmlns:v="urn:example:vendor"><env:Body><env:Fault>
 <env:Code><env:Value>env:Receiver</env:Value><env:Subcode><env:Value>v:NotAuthorized</env:Value></env:Subcode></env:Code>
 <env:Reason><env:Text xml:lang="en">Vendor licence missing</env:Text></env:Reason></env:Fault></env:Body></env:Envelope>)";
 

@@ -5,9 +5,10 @@
 // ProbeMatch answers as cameras send them, for the parser and searcher tests.
 namespace Samples {
 
-inline QString probeMatch(const QString &matchBody,
-                          const QString &discoveryNs = QStringLiteral("http://schemas.xmlsoap.org/ws/2005/04/discovery"),
-                          const QString &addressingNs = QStringLiteral("http://schemas.xmlsoap.org/ws/2004/08/addressing"))
+inline QString probeMatch(
+    const QString &matchBody,
+    const QString &discoveryNs = QStringLiteral("http://schemas.xmlsoap.org/ws/2005/04/discovery"),
+    const QString &addressingNs = QStringLiteral("http://schemas.xmlsoap.org/ws/2004/08/addressing"))
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
@@ -31,19 +32,22 @@ inline QString match(const QString &address, const QString &scopes, const QStrin
                           "<wsdd:XAddrs>%3</wsdd:XAddrs>"
                           "<wsdd:MetadataVersion>1</wsdd:MetadataVersion>"
                           "</wsdd:ProbeMatch>")
-        .arg(address, withScopes ? QStringLiteral("<wsdd:Scopes>") + scopes + QStringLiteral("</wsdd:Scopes>") : QString(),
+        .arg(address,
+             withScopes ? QStringLiteral("<wsdd:Scopes>") + scopes + QStringLiteral("</wsdd:Scopes>") : QString(),
              xaddrs);
 }
 
-inline const QString Scopes = QStringLiteral("onvif://www.onvif.org/type/video_encoder onvif://www.onvif.org/hardware/IPC "
-                                             "onvif://www.onvif.org/name/Kvarel");
+inline const QString Scopes =
+    QStringLiteral("onvif://www.onvif.org/type/video_encoder onvif://www.onvif.org/hardware/IPC "
+                   "onvif://www.onvif.org/name/Kvarel");
 inline const QString Address = QStringLiteral("urn:uuid:2419d68a-2dd2-21b2-a205-001241000001");
 inline const QString XAddrs = QStringLiteral("http://192.0.2.100/onvif/device_service");
 
 // The same ProbeMatch answering the probe with the given message identifier.
 inline QString answering(QString probeMatchText, const QString &messageId)
 {
-    return probeMatchText.replace(QStringLiteral("uuid:{5c8e6a4e-0d7e-4c2a-9b55-6f6b2d1e0a11}"), messageId.toHtmlEscaped());
+    return probeMatchText.replace(QStringLiteral("uuid:{5c8e6a4e-0d7e-4c2a-9b55-6f6b2d1e0a11}"),
+                                  messageId.toHtmlEscaped());
 }
 
 // A service address on loopback, where the searcher tests send from.

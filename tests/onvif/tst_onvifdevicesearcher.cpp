@@ -184,9 +184,9 @@ void TestOnvifDeviceSearcher::unusableDatagramsAreDropped()
     };
     const QString wsd2005 = QStringLiteral("http://schemas.xmlsoap.org/ws/2005/04/discovery");
 
-    send(CameraSearch::searchDatagram());        // our own search, looped back
-    send(QByteArray(20, '{'));                   // 20 bytes: dropped unread
-    send(QByteArray(20, '\0') + '{');            // 21 bytes: read as SOAP, no scopes
+    send(CameraSearch::searchDatagram()); // our own search, looped back
+    send(QByteArray(20, '{'));            // 20 bytes: dropped unread
+    send(QByteArray(20, '\0') + '{');     // 21 bytes: read as SOAP, no scopes
     send(QByteArray("x"));
     send(answer(Samples::Scopes, false, wsd2005));
     send(answer(QStringLiteral("  "), true, wsd2005));
@@ -533,9 +533,8 @@ void TestOnvifDeviceSearcher::probeCopiesGoInPairs()
     QSignalSpy probes(&searcher, &DeviceSearcher::receivedData);
     QSignalSpy answers(&searcher, &DeviceSearcher::receivedDataAllCams);
     for (const QString &id : {ids[0], ids[2]})
-        send(Samples::answering(Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes,
-                                                                   Samples::LoopbackXAddrs)),
-                                id)
+        send(Samples::answering(
+                 Samples::probeMatch(Samples::match(Samples::Address, Samples::Scopes, Samples::LoopbackXAddrs)), id)
                  .toUtf8());
     send(CameraSearch::encodeAnswer(CameraSearch::AnswerKind::FormB, {})); // handled after them
     QVERIFY(answers.wait(5000));

@@ -46,8 +46,12 @@ QList<QDomElement> childElements(const QDomElement &parent)
 QString messageId(const QString &xml)
 {
     const QDomDocument doc = parseNs(xml);
-    return doc.documentElement().firstChildElement().elementsByTagNameNS(ONVIF::Ns::Addressing, QStringLiteral("MessageID"))
-        .at(0).toElement().text();
+    return doc.documentElement()
+        .firstChildElement()
+        .elementsByTagNameNS(ONVIF::Ns::Addressing, QStringLiteral("MessageID"))
+        .at(0)
+        .toElement()
+        .text();
 }
 
 } // namespace
@@ -170,10 +174,18 @@ void TestOnvifMessage::messageIdIsNewForEveryProbe()
     // Everything else is the same, element for element (declaration order aside).
     QDomDocument a = parseNs(first);
     QDomDocument b = parseNs(second);
-    a.documentElement().firstChildElement().elementsByTagNameNS(ONVIF::Ns::Addressing, QStringLiteral("MessageID")).at(0)
-        .firstChild().setNodeValue(QStringLiteral("x"));
-    b.documentElement().firstChildElement().elementsByTagNameNS(ONVIF::Ns::Addressing, QStringLiteral("MessageID")).at(0)
-        .firstChild().setNodeValue(QStringLiteral("x"));
+    a.documentElement()
+        .firstChildElement()
+        .elementsByTagNameNS(ONVIF::Ns::Addressing, QStringLiteral("MessageID"))
+        .at(0)
+        .firstChild()
+        .setNodeValue(QStringLiteral("x"));
+    b.documentElement()
+        .firstChildElement()
+        .elementsByTagNameNS(ONVIF::Ns::Addressing, QStringLiteral("MessageID"))
+        .at(0)
+        .firstChild()
+        .setNodeValue(QStringLiteral("x"));
     QCOMPARE(a.documentElement().firstChildElement().nextSiblingElement().text(),
              b.documentElement().firstChildElement().nextSiblingElement().text());
     QString ha, hb;

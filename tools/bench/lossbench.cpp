@@ -51,12 +51,14 @@ bool writeSite(const QString &path)
             intercoms << QJsonObject{
                 {QStringLiteral("ip"), QString(QLatin1String(net) + QString::number(10 + i))},
                 {QStringLiteral("gateway"), QString(QLatin1String(net) + QStringLiteral("1"))},
-                {QStringLiteral("mac"), QStringLiteral("00:1a:2b:%1:00:%2").arg(n, 2, 10, QLatin1Char('0')).arg(i, 2, 16, QLatin1Char('0'))}};
+                {QStringLiteral("mac"),
+                 QStringLiteral("00:1a:2b:%1:00:%2").arg(n, 2, 10, QLatin1Char('0')).arg(i, 2, 16, QLatin1Char('0'))}};
         for (int i = 0; i < CamerasPerSubnet; ++i)
             cameras << QJsonObject{
                 {QStringLiteral("ip"), QString(QLatin1String(net) + QString::number(100 + i))},
                 {QStringLiteral("gateway"), QString(QLatin1String(net) + QStringLiteral("1"))},
-                {QStringLiteral("mac"), QStringLiteral("00:12:41:%1:00:%2").arg(n, 2, 10, QLatin1Char('0')).arg(i, 2, 16, QLatin1Char('0'))}};
+                {QStringLiteral("mac"),
+                 QStringLiteral("00:12:41:%1:00:%2").arg(n, 2, 10, QLatin1Char('0')).arg(i, 2, 16, QLatin1Char('0'))}};
     }
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -185,9 +187,10 @@ int main(int argc, char *argv[])
                                        QStringLiteral("list"), QStringLiteral("0,0.05,0.1,0.2"));
     const QCommandLineOption waitOpt(QStringLiteral("wait"), QStringLiteral("--wait of the listing (default 3000)."),
                                      QStringLiteral("ms"), QStringLiteral("3000"));
-    const QCommandLineOption timingOpt(QStringLiteral("timing-runs"),
-                                       QStringLiteral("Timed searches at 0 % loss, of each kind (default 10; 0: none)."),
-                                       QStringLiteral("N"), QStringLiteral("10"));
+    const QCommandLineOption timingOpt(
+        QStringLiteral("timing-runs"),
+        QStringLiteral("Timed searches at 0 % loss, of each kind (default 10; 0: none)."), QStringLiteral("N"),
+        QStringLiteral("10"));
     parser.addOptions({runsOpt, levelsOpt, waitOpt, timingOpt});
     parser.process(app);
     QLoggingCategory::setFilterRules(QStringLiteral("kdc.*.debug=false"));
@@ -277,7 +280,8 @@ int main(int argc, char *argv[])
                 .arg(shares.join(QLatin1Char(' ')))
                 .arg(Bench::loadAverage()));
         // Goals: 5 % every device in 19 of 20 runs; 10 % a mean share of 0.998; 20 % 0.98.
-        if (twice > 0 || (level == 0 && complete < runs) || (level > 0.04 && level < 0.06 && complete * 20 < levelRuns * 19) ||
+        if (twice > 0 || (level == 0 && complete < runs) ||
+            (level > 0.04 && level < 0.06 && complete * 20 < levelRuns * 19) ||
             (level > 0.09 && level < 0.11 && mean < 0.998) || (level > 0.19 && level < 0.21 && mean < 0.98))
             status = 2;
     }

@@ -162,8 +162,9 @@ int main(int argc, char *argv[])
             .arg(searcher.receiveBufferSize())
             .arg(stock ? QStringLiteral("stock limits") : QStringLiteral("this machine's limits"))
             .arg((parser.isSet(asUserOpt) ? QStringLiteral(", ordinary user") : QString()) +
-                 (parser.value(wireRateOpt) != QLatin1String("0") ? QStringLiteral(", paced at ") + parser.value(wireRateOpt)
-                                                                  : QStringLiteral(", unpaced"))));
+                 (parser.value(wireRateOpt) != QLatin1String("0")
+                      ? QStringLiteral(", paced at ") + parser.value(wireRateOpt)
+                      : QStringLiteral(", unpaced"))));
 
     QElapsedTimer clock;
     clock.start();
@@ -235,7 +236,6 @@ int main(int argc, char *argv[])
             raw.send(probe, target, CameraSearch::ProbePort);
         // Every camera answers both: the search answers alone would end the wait too soon.
         const Bench::RawReceiver::Result rawResult = raw.receive(cameras + 1, 300, 5000);
-
 
         QSet<QString> both = probeSenders;
         both.intersect(searchSenders);

@@ -294,7 +294,8 @@ int main(int argc, char *argv[])
                                        QStringLiteral("The reader thread as a batch thread or an ordinary one: batch, "
                                                       "other (default: the program's)."),
                                        QStringLiteral("policy"));
-    parser.addOptions({countsOpt, runsOpt, limitsOpt, rcvbufOpt, diagnosticsOpt, lineByLineOpt, asUserOpt, wireRateOpt, policyOpt});
+    parser.addOptions(
+        {countsOpt, runsOpt, limitsOpt, rcvbufOpt, diagnosticsOpt, lineByLineOpt, asUserOpt, wireRateOpt, policyOpt});
     parser.process(app);
     if (parser.isSet(policyOpt))
         DatagramReader::setThreadPolicy(parser.value(policyOpt) == QLatin1String("batch")
@@ -306,8 +307,8 @@ int main(int argc, char *argv[])
     if (diagnostics == QLatin1String("off")) {
         qInstallMessageHandler(dropMessage);
     } else {
-        if (diagnostics != QLatin1String("/dev/stderr")
-            && !std::freopen(QFile::encodeName(diagnostics).constData(), "w", stderr)) {
+        if (diagnostics != QLatin1String("/dev/stderr") &&
+            !std::freopen(QFile::encodeName(diagnostics).constData(), "w", stderr)) {
             out(QStringLiteral("kvarel-bench-ukdcp: cannot write the diagnostics to ") + diagnostics);
             return 2;
         }
@@ -339,8 +340,8 @@ int main(int argc, char *argv[])
                  readTrimmed(QStringLiteral("/proc/sys/net/core/rmem_max")),
                  readTrimmed(QStringLiteral("/proc/sys/net/core/netdev_max_backlog"))));
 
-    out(QStringLiteral("diagnostics: ") + diagnostics
-        + (parser.isSet(lineByLineOpt) ? QStringLiteral(", a write per line") : QString()));
+    out(QStringLiteral("diagnostics: ") + diagnostics +
+        (parser.isSet(lineByLineOpt) ? QStringLiteral(", a write per line") : QString()));
     bool allRan = true;
     QStringList summary;
     const QStringList counts = parser.value(countsOpt).split(QLatin1Char(','), Qt::SkipEmptyParts);

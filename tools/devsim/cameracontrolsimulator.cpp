@@ -291,8 +291,9 @@ void CameraControlSimulator::handleWrite(Connection *c, const Frame &request)
 
 void CameraControlSimulator::logLogin(SimCamera *camera, const QString &user, qint32 result, const QString &proto)
 {
-    SimLog::event(QStringLiteral("camera-login"), {macOf(camera), userField(user), QStringLiteral("result=%1").arg(result),
-                                                   QStringLiteral("proto=") + proto});
+    SimLog::event(
+        QStringLiteral("camera-login"),
+        {macOf(camera), userField(user), QStringLiteral("result=%1").arg(result), QStringLiteral("proto=") + proto});
 }
 
 qint32 CameraControlSimulator::writeBlock(SimCamera *camera, int command, int channel, const QByteArray &data,
@@ -310,8 +311,8 @@ qint32 CameraControlSimulator::writeBlock(SimCamera *camera, int command, int ch
     return result;
 }
 
-void CameraControlSimulator::logWrite(SimCamera *camera, int command, int channel, qint32 result,
-                                      const QString &proto, const QStringList &extra)
+void CameraControlSimulator::logWrite(SimCamera *camera, int command, int channel, qint32 result, const QString &proto,
+                                      const QStringList &extra)
 {
     SimLog::event(QStringLiteral("camera-write"),
                   QStringList{macOf(camera), QStringLiteral("cmd=%1").arg(command),

@@ -70,10 +70,10 @@ bool CameraDiscoverySimulator::start()
     m_searchSocket = new QUdpSocket(this);
     m_probeSocket = new QUdpSocket(this);
     const auto mode = QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint;
-    if (!m_searchSocket->bind(QHostAddress::AnyIPv4, SearchPort, mode)
-        || !m_probeSocket->bind(QHostAddress::AnyIPv4, ProbePort, mode)) {
-        SimLog::info(QStringLiteral("kvarel-devsim: camera discovery cannot bind: ") + m_searchSocket->errorString() + QStringLiteral(" / ")
-                     + m_probeSocket->errorString());
+    if (!m_searchSocket->bind(QHostAddress::AnyIPv4, SearchPort, mode) ||
+        !m_probeSocket->bind(QHostAddress::AnyIPv4, ProbePort, mode)) {
+        SimLog::info(QStringLiteral("kvarel-devsim: camera discovery cannot bind: ") + m_searchSocket->errorString() +
+                     QStringLiteral(" / ") + m_probeSocket->errorString());
         return false;
     }
     // A site of hundreds of cameras answers one broadcast with hundreds of datagrams.
@@ -146,7 +146,8 @@ bool CameraDiscoverySimulator::answer(QUdpSocket *socket, const QByteArray &byte
     return true;
 }
 
-void CameraDiscoverySimulator::sendFaultExtras(QUdpSocket *socket, const SimCamera *camera, const QNetworkDatagram &request)
+void CameraDiscoverySimulator::sendFaultExtras(QUdpSocket *socket, const SimCamera *camera,
+                                               const QNetworkDatagram &request)
 {
     if (fault(camera, QStringLiteral("discoveryShort")).toBool()) {
         answer(socket, encodeAnswer(AnswerKind::FormB, {}).left(HeaderSize), camera, request);
@@ -169,8 +170,8 @@ QByteArray CameraDiscoverySimulator::searchAnswer(const SimCamera *camera) const
 {
     const QJsonObject json = camera->spec().json;
     const QString mac = Ukdcp::macBytesToText(camera->mac());
-    const QString serial =
-        json.value(QStringLiteral("serial")).toString(QStringLiteral("KVC") + QString::fromLatin1(camera->mac().toHex().toUpper()));
+    const QString serial = json.value(QStringLiteral("serial"))
+                               .toString(QStringLiteral("KVC") + QString::fromLatin1(camera->mac().toHex().toUpper()));
     const QList<Field> fields{
         {QStringLiteral("GateWay"), ipv4ToCameraHex(camera->gateway())},
         {QStringLiteral("HostIP"), ipv4ToCameraHex(camera->ip())},
@@ -231,7 +232,8 @@ QString CameraDiscoverySimulator::xaddrsOf(const SimCamera *camera) const
     for (int i = 0; i < 8; i += 2)
         groups << QString::number(quint8(eui.at(i)) << 8 | quint8(eui.at(i + 1)), 16);
     const QString ipv6 = QStringLiteral("http://[fe80::") + groups.join(QLatin1Char(':')) + QLatin1Char(']') + path;
-    const QString linkLocal = QStringLiteral("http://169.254.%1.%2%3").arg(quint8(mac.at(4))).arg(quint8(mac.at(5))).arg(path);
+    const QString linkLocal =
+        QStringLiteral("http://169.254.%1.%2%3").arg(quint8(mac.at(4))).arg(quint8(mac.at(5))).arg(path);
     return ipv6 + QLatin1Char(' ') + linkLocal + QLatin1Char(' ') + own;
 }
 
@@ -245,11 +247,12 @@ QByteArray CameraDiscoverySimulator::probeMatch(const SimCamera *camera, const Q
 
     QString scopes;
     if (!fault(camera, QStringLiteral("probeNoScopes")).toBool()) {
-        const QString list = fault(camera, QStringLiteral("probeNoOnvifScope")).toBool()
-            ? QStringLiteral("urn:kvarel:type:video_encoder urn:kvarel:hardware:IPC urn:kvarel:name:camera")
-            : QStringLiteral("onvif://www.onvif.org/type/video_encoder onvif://www.onvif.org/type/audio_encoder "
-                             "onvif://www.onvif.org/hardware/IPC onvif://www.onvif.org/name/IPC "
-                             "onvif://www.onvif.org/location/country/poland");
+        const QString list =
+            fault(camera, QStringLiteral("probeNoOnvifScope")).toBool()
+                ? QStringLiteral("urn:kvarel:type:video_encoder urn:kvarel:hardware:IPC urn:kvarel:name:camera")
+                : QStringLiteral("onvif://www.onvif.org/type/video_encoder onvif://www.onvif.org/type/audio_encoder "
+                                 "onvif://www.onvif.org/hardware/IPC onvif://www.onvif.org/name/IPC "
+                                 "onvif://www.onvif.org/location/country/poland");
         scopes = QStringLiteral("<d:Scopes>") + list + QStringLiteral("</d:Scopes>");
     }
     const QString xml =
@@ -272,32 +275,35 @@ QByteArray CameraDiscoverySimulator::probeMatch(const SimCamera *camera, const Q
                        "<d:MetadataVersion>1</d:MetadataVersion>"
                        "</d:ProbeMatch></d:ProbeMatches></SOAP-ENV:Body>"
                        "</SOAP-ENV:Envelope>\n")
-            .arg(addressingNs, discoveryNs, QUuid::createUuid().toString(QUuid::WithoutBraces), relatesTo.toHtmlEscaped(),
-                 QString::number(m_messageNumber), endpoint, scopes, withXAddrs ? xaddrsOf(camera) : QString());
+            .arg(addressingNs, discoveryNs, QUuid::createUuid().toString(QUuid::WithoutBraces),
+                 relatesTo.toHtmlEscaped(), QString::number(m_messageNumber), endpoint, scopes,
+                 withXAddrs ? xaddrsOf(camera) : QString());
     return xml.toUtf8();
 }
 
 QByteArray CameraDiscoverySimulator::helloOrBye(const SimCamera *camera, bool hello)
 {
     const QString kind = hello ? QStringLiteral("Hello") : QStringLiteral("Bye");
-    const QString details = hello ? QStringLiteral("<d:Types>dn:NetworkVideoTransmitter</d:Types>"
-                                                   "<d:Scopes>onvif://www.onvif.org/type/video_encoder "
-                                                   "onvif://www.onvif.org/hardware/IPC onvif://www.onvif.org/name/IPC</d:Scopes>"
-                                                   "<d:XAddrs>") +
-                                        xaddrsOf(camera) + QStringLiteral("</d:XAddrs><d:MetadataVersion>1</d:MetadataVersion>")
-                                  : QString();
+    const QString details =
+        hello ? QStringLiteral("<d:Types>dn:NetworkVideoTransmitter</d:Types>"
+                               "<d:Scopes>onvif://www.onvif.org/type/video_encoder "
+                               "onvif://www.onvif.org/hardware/IPC onvif://www.onvif.org/name/IPC</d:Scopes>"
+                               "<d:XAddrs>") +
+                    xaddrsOf(camera) + QStringLiteral("</d:XAddrs><d:MetadataVersion>1</d:MetadataVersion>")
+              : QString();
     const QString xml =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:wsa=\"%1\" "
-                       "xmlns:d=\"%2\" xmlns:dn=\"http://www.onvif.org/ver10/network/wsdl\">"
-                       "<SOAP-ENV:Header>"
-                       "<wsa:MessageID>uuid:%3</wsa:MessageID>"
-                       "<wsa:To SOAP-ENV:mustUnderstand=\"true\">urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
-                       "<wsa:Action SOAP-ENV:mustUnderstand=\"true\">%2/%4</wsa:Action>"
-                       "<d:AppSequence InstanceId=\"%5\" MessageNumber=\"%6\"/>"
-                       "</SOAP-ENV:Header>"
-                       "<SOAP-ENV:Body><d:%4><wsa:EndpointReference><wsa:Address>%7</wsa:Address></wsa:EndpointReference>"
-                       "%8</d:%4></SOAP-ENV:Body></SOAP-ENV:Envelope>\n")
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:wsa=\"%1\" "
+            "xmlns:d=\"%2\" xmlns:dn=\"http://www.onvif.org/ver10/network/wsdl\">"
+            "<SOAP-ENV:Header>"
+            "<wsa:MessageID>uuid:%3</wsa:MessageID>"
+            "<wsa:To SOAP-ENV:mustUnderstand=\"true\">urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
+            "<wsa:Action SOAP-ENV:mustUnderstand=\"true\">%2/%4</wsa:Action>"
+            "<d:AppSequence InstanceId=\"%5\" MessageNumber=\"%6\"/>"
+            "</SOAP-ENV:Header>"
+            "<SOAP-ENV:Body><d:%4><wsa:EndpointReference><wsa:Address>%7</wsa:Address></wsa:EndpointReference>"
+            "%8</d:%4></SOAP-ENV:Body></SOAP-ENV:Envelope>\n")
             .arg(Wsa2004, Wsd2005, QUuid::createUuid().toString(QUuid::WithoutBraces), kind)
             .arg(m_instance.value(camera, 1))
             .arg(++m_messageNumber)
@@ -341,7 +347,8 @@ void CameraDiscoverySimulator::readSearches()
             if (answer(m_searchSocket, searchAnswer(camera), camera, request))
                 ++sent;
         }
-        SimLog::event(QStringLiteral("netcommon-answers"), {QStringLiteral("sent=%1").arg(sent), QStringLiteral("to=") + to.toString()});
+        SimLog::event(QStringLiteral("netcommon-answers"),
+                      {QStringLiteral("sent=%1").arg(sent), QStringLiteral("to=") + to.toString()});
     }
 }
 
@@ -355,13 +362,15 @@ void CameraDiscoverySimulator::readProbes()
             continue;
         QDomDocument doc;
         const bool xml = doc.setContent(request.data(), true);
-        const QString messageId = doc.elementsByTagNameNS(Wsa2004, QStringLiteral("MessageID")).at(0).toElement().text();
+        const QString messageId =
+            doc.elementsByTagNameNS(Wsa2004, QStringLiteral("MessageID")).at(0).toElement().text();
         const bool isProbe = xml && doc.elementsByTagNameNS(Wsd2005, QStringLiteral("Probe")).size() == 1;
-        SimLog::event(QStringLiteral("probe"), {QStringLiteral("from=") + request.senderAddress().toString(),
-                                                QStringLiteral("port=%1").arg(request.senderPort()),
-                                                QStringLiteral("to=") + request.destinationAddress().toString(),
-                                                QStringLiteral("msgid=") + (messageId.isEmpty() ? QStringLiteral("-") : noBlanks(messageId)),
-                                                QStringLiteral("valid=%1").arg(isProbe ? 1 : 0)});
+        SimLog::event(QStringLiteral("probe"),
+                      {QStringLiteral("from=") + request.senderAddress().toString(),
+                       QStringLiteral("port=%1").arg(request.senderPort()),
+                       QStringLiteral("to=") + request.destinationAddress().toString(),
+                       QStringLiteral("msgid=") + (messageId.isEmpty() ? QStringLiteral("-") : noBlanks(messageId)),
+                       QStringLiteral("valid=%1").arg(isProbe ? 1 : 0)});
         if (!isProbe)
             continue;
         ++m_messageNumber;

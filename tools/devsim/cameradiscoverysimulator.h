@@ -99,7 +99,7 @@ private:
     quint32 m_messageNumber = 0;
     QString m_interface;
     quint16 m_onvifPort = 80;
-    QHash<const SimCamera *, int> m_instance; // WS-Discovery InstanceId, one up at each restart
-    QHash<const SimCamera *, int> m_restarts; // of the cameras with newEndpointOnRestart
+    QHash<const SimCamera *, int> m_instance;            // WS-Discovery InstanceId, one up at each restart
+    QHash<const SimCamera *, int> m_restarts;            // of the cameras with newEndpointOnRestart
     QHash<const SimCamera *, QStringList> m_heardProbes; // "sender:port identifier" answered, the newest last
 };

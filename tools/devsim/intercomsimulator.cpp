@@ -1,11 +1,11 @@
 #include "intercomsimulator.h"
 #include "addressmanager.h"
 #include "faultoverlay.h"
+#include "linkloss.h"
 #include "reception.h"
 #include "sendfrom.h"
 #include "simlog.h"
 #include "wirepacer.h"
-#include "linkloss.h"
 
 #include <QJsonValue>
 #include <QNetworkDatagram>

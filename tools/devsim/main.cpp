@@ -60,15 +60,26 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated Kvarel intercoms and IP cameras."));
     parser.addHelpOption();
-    const QCommandLineOption siteOpt(QStringLiteral("site"), QStringLiteral("Site description (JSON)."), QStringLiteral("file"));
-    const QCommandLineOption ifaceOpt(QStringLiteral("iface"), QStringLiteral("Interface that gets the devices' addresses."), QStringLiteral("name"));
-    const QCommandLineOption networkOpt(QStringLiteral("network"), QStringLiteral("Network of the devices (default 192.0.2.0/24)."), QStringLiteral("cidr"));
-    const QCommandLineOption intercomsOpt(QStringLiteral("intercoms"), QStringLiteral("Generate N intercoms."), QStringLiteral("N"));
-    const QCommandLineOption intercomBaseOpt(QStringLiteral("intercom-base"), QStringLiteral("First generated intercom address."), QStringLiteral("ip"));
-    const QCommandLineOption camerasOpt(QStringLiteral("cameras"), QStringLiteral("Generate N cameras."), QStringLiteral("N"));
-    const QCommandLineOption cameraBaseOpt(QStringLiteral("camera-base"), QStringLiteral("First generated camera address."), QStringLiteral("ip"));
-    const QCommandLineOption restartOpt(QStringLiteral("restart-seconds"), QStringLiteral("Silence after a restart."), QStringLiteral("s"));
-    const QCommandLineOption faultOpt(QStringLiteral("fault"), QStringLiteral("Site-wide fault option key=value (repeatable; see the modules)."), QStringLiteral("key=value"));
+    const QCommandLineOption siteOpt(QStringLiteral("site"), QStringLiteral("Site description (JSON)."),
+                                     QStringLiteral("file"));
+    const QCommandLineOption ifaceOpt(
+        QStringLiteral("iface"), QStringLiteral("Interface that gets the devices' addresses."), QStringLiteral("name"));
+    const QCommandLineOption networkOpt(QStringLiteral("network"),
+                                        QStringLiteral("Network of the devices (default 192.0.2.0/24)."),
+                                        QStringLiteral("cidr"));
+    const QCommandLineOption intercomsOpt(QStringLiteral("intercoms"), QStringLiteral("Generate N intercoms."),
+                                          QStringLiteral("N"));
+    const QCommandLineOption intercomBaseOpt(QStringLiteral("intercom-base"),
+                                             QStringLiteral("First generated intercom address."), QStringLiteral("ip"));
+    const QCommandLineOption camerasOpt(QStringLiteral("cameras"), QStringLiteral("Generate N cameras."),
+                                        QStringLiteral("N"));
+    const QCommandLineOption cameraBaseOpt(QStringLiteral("camera-base"),
+                                           QStringLiteral("First generated camera address."), QStringLiteral("ip"));
+    const QCommandLineOption restartOpt(QStringLiteral("restart-seconds"), QStringLiteral("Silence after a restart."),
+                                        QStringLiteral("s"));
+    const QCommandLineOption faultOpt(QStringLiteral("fault"),
+                                      QStringLiteral("Site-wide fault option key=value (repeatable; see the modules)."),
+                                      QStringLiteral("key=value"));
     const QCommandLineOption wireRateOpt(
         QStringLiteral("wire-rate"),
         QStringLiteral("Answers to a broadcast paced as a switch port of this rate "
@@ -79,9 +90,10 @@ int main(int argc, char *argv[])
         QStringLiteral("Share of datagrams the link loses, 0 to 1: one share for both ways, or "
                        "requests,answers (0.05 or 0.02,0.1); each datagram on its own."),
         QStringLiteral("share"));
-    const QCommandLineOption lossSeedOpt(QStringLiteral("loss-seed"),
-                                         QStringLiteral("Seed of the losses (default 1): the same seed loses the same datagrams."),
-                                         QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption lossSeedOpt(
+        QStringLiteral("loss-seed"),
+        QStringLiteral("Seed of the losses (default 1): the same seed loses the same datagrams."), QStringLiteral("n"),
+        QStringLiteral("1"));
     parser.addOptions({siteOpt, ifaceOpt, networkOpt, intercomsOpt, intercomBaseOpt, camerasOpt, cameraBaseOpt,
                        restartOpt, faultOpt, wireRateOpt, lossOpt, lossSeedOpt});
     parser.process(app);
@@ -132,11 +144,14 @@ int main(int argc, char *argv[])
     site.json.insert(QStringLiteral("faults"), faults);
     const quint32 net = site.networkAddress.toIPv4Address();
     if (parser.isSet(intercomsOpt)) {
-        const QHostAddress base = parser.isSet(intercomBaseOpt) ? QHostAddress(parser.value(intercomBaseOpt)) : QHostAddress(net + 10);
-        generateDevices(&site.intercoms, parser.value(intercomsOpt).toInt(), base, QByteArray::fromHex("001a2b"), site, {});
+        const QHostAddress base =
+            parser.isSet(intercomBaseOpt) ? QHostAddress(parser.value(intercomBaseOpt)) : QHostAddress(net + 10);
+        generateDevices(&site.intercoms, parser.value(intercomsOpt).toInt(), base, QByteArray::fromHex("001a2b"), site,
+                        {});
     }
     if (parser.isSet(camerasOpt)) {
-        const QHostAddress base = parser.isSet(cameraBaseOpt) ? QHostAddress(parser.value(cameraBaseOpt)) : QHostAddress(net + 100);
+        const QHostAddress base =
+            parser.isSet(cameraBaseOpt) ? QHostAddress(parser.value(cameraBaseOpt)) : QHostAddress(net + 100);
         generateDevices(&site.cameras, parser.value(camerasOpt).toInt(), base, QByteArray::fromHex("001241"), site, {});
     }
 

@@ -33,7 +33,8 @@ static bool readDevice(const QJsonObject &o, const SiteSpec &site, DeviceSpec *d
     d->json = o;
     d->mac = parseMac(o.value(QStringLiteral("mac")).toString());
     if (d->mac.size() != 6) {
-        *error = QStringLiteral("device without a valid \"mac\": ") + QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        *error = QStringLiteral("device without a valid \"mac\": ") +
+                 QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
         return false;
     }
     d->ip = QHostAddress(o.value(QStringLiteral("ip")).toString());
@@ -135,7 +136,7 @@ bool loadSiteSpec(const QString &path, SiteSpec *site, QString *error)
                         QByteArray::fromHex("001a2b"), *site, gen.value(QStringLiteral("intercomDefaults")).toObject());
     if (gen.value(QStringLiteral("cameras")).toInt() > 0)
         generateDevices(&site->cameras, gen.value(QStringLiteral("cameras")).toInt(),
-                        QHostAddress(gen.value(QStringLiteral("cameraBase")).toString()),
-                        QByteArray::fromHex("001241"), *site, gen.value(QStringLiteral("cameraDefaults")).toObject());
+                        QHostAddress(gen.value(QStringLiteral("cameraBase")).toString()), QByteArray::fromHex("001241"),
+                        *site, gen.value(QStringLiteral("cameraDefaults")).toObject());
     return true;
 }

@@ -24,13 +24,13 @@
 // changing this file.
 struct DeviceSpec
 {
-    QByteArray mac;        // 6 bytes
+    QByteArray mac; // 6 bytes
     QHostAddress ip;
     QHostAddress mask;
     QHostAddress gateway;
     QHostAddress dns;
     bool dhcp = false;
-    QJsonObject json;      // the device's object as given (generated devices get theirs too)
+    QJsonObject json; // the device's object as given (generated devices get theirs too)
 };
 
 struct SiteSpec
@@ -42,7 +42,7 @@ struct SiteSpec
     qint64 wireRateBps = 0; // 0: answers to a broadcast leave at once (see wirepacer.h)
     QList<DeviceSpec> intercoms;
     QList<DeviceSpec> cameras;
-    QJsonObject json;      // the whole description, for site-wide module options
+    QJsonObject json; // the whole description, for site-wide module options
 
     // The site-wide fault options ("faults", with --fault on top); see faultoverlay.h.
     QJsonObject faults() const { return json.value(QStringLiteral("faults")).toObject(); }
