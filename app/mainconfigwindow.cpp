@@ -67,10 +67,10 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     iconDisconnected = QIcon(QStringLiteral(":/icons/connect_128.png"));
     // The camera searcher (its socket and reader thread) is made with the first camera
     // search: the window starts in intercom mode and shows without it.
-    session = new CameraSession(this);
-    silentSearchTimer = new QTimer(this);
-    silentSearchTimer->setSingleShot(true);
-    connect(silentSearchTimer, &QTimer::timeout, this, &MainConfigWindow::lookUpAfterSilentSearch);
+    m_session = new CameraSession(this);
+    m_silentSearchTimer = new QTimer(this);
+    m_silentSearchTimer->setSingleShot(true);
+    connect(m_silentSearchTimer, &QTimer::timeout, this, &MainConfigWindow::lookUpAfterSilentSearch);
     intercomSearcher = new DeviceSearcherUKDCP(this);
     m_intercomWriter = new IntercomWriter(intercomSearcher, this);
     m_openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
@@ -80,27 +80,27 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     };
     qCDebug(lcApp) << "MainConfigWindow::MainWindow";
 
-    ui = new Ui::MainConfigWindow;
-    ui->setupUi(this);
+    m_ui = new Ui::MainConfigWindow;
+    m_ui->setupUi(this);
     setWindowTitle(QStringLiteral("Kvarel Device Config v.") + QCoreApplication::applicationVersion());
 
     setupListModels();
     setupListTools();
 
     applyRunModeToForm();
-    ui->action_connect->setEnabled(false);
-    ui->action_findCameras->setEnabled(false);
-    ui->actionKamery->setChecked(true);
+    m_ui->action_connect->setEnabled(false);
+    m_ui->action_findCameras->setEnabled(false);
+    m_ui->actionKamery->setChecked(true);
     panelMode = IntercomPanel;
-    ui->vkaConfigWidget->hide();
-    ui->lineEdit_pass->setEchoMode(QLineEdit::Password);
-    qCDebug(lcApp) << "MainConfigWindow::MainWindow : ui->setupUi(this);";
+    m_ui->vkaConfigWidget->hide();
+    m_ui->lineEdit_pass->setEchoMode(QLineEdit::Password);
+    qCDebug(lcApp) << "MainConfigWindow::MainWindow : m_ui->setupUi(this);";
 
-    connect(ui->action_connect, &QAction::triggered, this, &MainConfigWindow::loginToCamera);
-    connect(ui->action_findCameras, &QAction::triggered, this, &MainConfigWindow::searchForDevices);
-    connect(ui->pushButton_refresh, &QPushButton::released, this, &MainConfigWindow::searchForDevices);
-    connect(ui->actionVKA_IP, &QAction::triggered, this, &MainConfigWindow::setWindowToVKAconfiguration);
-    connect(ui->actionKamery, &QAction::triggered, this, &MainConfigWindow::setWindowToCamConfiguration);
+    connect(m_ui->action_connect, &QAction::triggered, this, &MainConfigWindow::loginToCamera);
+    connect(m_ui->action_findCameras, &QAction::triggered, this, &MainConfigWindow::searchForDevices);
+    connect(m_ui->pushButton_refresh, &QPushButton::released, this, &MainConfigWindow::searchForDevices);
+    connect(m_ui->actionVKA_IP, &QAction::triggered, this, &MainConfigWindow::setWindowToVKAconfiguration);
+    connect(m_ui->actionKamery, &QAction::triggered, this, &MainConfigWindow::setWindowToCamConfiguration);
 
     initNetSDK();
     qCDebug(lcApp) << "MainConfigWindow::MainWindow : initNetSDK();";
@@ -109,12 +109,12 @@ MainConfigWindow::MainConfigWindow(QWidget *parent)
     connectCameraPanelRestarts();
     connect(intercomSearcher, &DeviceSearcherUKDCP::receivedData, this,
             &MainConfigWindow::addDataFromSearchDeviceUKDCP);
-    connect(ui->comboBox_ipAddress, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+    connect(m_ui->comboBox_ipAddress, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MainConfigWindow::reconnectToChosenCameraFromCombo);
-    connect(ui->listView, &QListView::clicked, this, &MainConfigWindow::reconnectToChosenCameraFromListView);
+    connect(m_ui->listView, &QListView::clicked, this, &MainConfigWindow::reconnectToChosenCameraFromListView);
     connectCameraPanel();
     connectIntercomWriter();
-    connect(ui->listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(m_ui->listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainConfigWindow::handleSelectionChanged);
 
     setupKeyboard();
@@ -152,12 +152,12 @@ void MainConfigWindow::showEvent(QShowEvent *event)
 
 MainConfigWindow::~MainConfigWindow()
 {
-    silentSearchTimer->stop();
+    m_silentSearchTimer->stop();
     // The video stops before its session ends.
     emit closeVideoTransmision();
-    session->shutdown(timings().cameraCloseLogoutWaitMs, timings().cameraCloseCleanupWaitMs);
-    delete ui;
-    ui = nullptr;
+    m_session->shutdown(timings().cameraCloseLogoutWaitMs, timings().cameraCloseCleanupWaitMs);
+    delete m_ui;
+    m_ui = nullptr;
     // Leaves a running event loop; after the loop has ended (the usual way out) there is
     // nothing to leave, and asking anyway would make every later loop return at once.
     if (QThread::currentThread()->loopLevel() > 0)
@@ -172,7 +172,7 @@ void MainConfigWindow::setupKeyboard()
     auto *searchAgain = new QShortcut(QKeySequence(Qt::Key_F5), this);
     searchAgain->setObjectName(QStringLiteral("shortcut_searchAgain"));
     connect(searchAgain, &QShortcut::activated, this, [this] {
-        if (isEnabled() && ui->pushButton_refresh->isEnabled())
+        if (isEnabled() && m_ui->pushButton_refresh->isEnabled())
             searchForDevices();
     });
     auto *find = new QShortcut(QKeySequence::Find, this);
@@ -182,25 +182,25 @@ void MainConfigWindow::setupKeyboard()
         m_filterEdit->selectAll();
     });
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *choose = new QShortcut(QKeySequence(key), ui->listView);
+        auto *choose = new QShortcut(QKeySequence(key), m_ui->listView);
         choose->setContext(Qt::WidgetShortcut);
         connect(choose, &QShortcut::activated, this, [this] {
-            if (ui->listView->currentIndex().isValid())
+            if (m_ui->listView->currentIndex().isValid())
                 reconnectToChosenCameraFromListView();
         });
     }
     QWidget *exportButton = findChild<QWidget *>(QStringLiteral("pushButton_exportList"));
-    QWidget::setTabOrder(m_filterEdit, ui->listView);
-    QWidget::setTabOrder(ui->listView, ui->pushButton_refresh);
-    QWidget::setTabOrder(ui->pushButton_refresh, exportButton);
-    QWidget::setTabOrder(exportButton, ui->comboBox_ipAddress);
+    QWidget::setTabOrder(m_filterEdit, m_ui->listView);
+    QWidget::setTabOrder(m_ui->listView, m_ui->pushButton_refresh);
+    QWidget::setTabOrder(m_ui->pushButton_refresh, exportButton);
+    QWidget::setTabOrder(exportButton, m_ui->comboBox_ipAddress);
 }
 
 // Each row keeps its address and its MAC on one line: the list is at least as wide as the
 // widest such line, with room for the scroll bar that a long list shows.
 void MainConfigWindow::fitListToRows()
 {
-    QListView *view = ui->listView;
+    QListView *view = m_ui->listView;
     const int rows = ListViewDelegate::widestLineWidth(view->font()) + ListViewDelegate::RowWidthReserve;
     const int chrome = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar()) +
                        2 * view->frameWidth() + 2 * view->spacing();
@@ -240,7 +240,7 @@ void MainConfigWindow::placeWithin(const QRect &available, const QSize &wanted)
 
 bool MainConfigWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::LayoutRequest && watched == ui->centralWidget && !m_growPending) {
+    if (event->type() == QEvent::LayoutRequest && watched == m_ui->centralWidget && !m_growPending) {
         m_growPending = true;
         QTimer::singleShot(0, this, &MainConfigWindow::growToForm);
     }
@@ -269,7 +269,7 @@ void MainConfigWindow::growToForm()
 void MainConfigWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::FontChange && ui)
+    if (event->type() == QEvent::FontChange && m_ui)
         fitListToRows();
 }
 
@@ -277,34 +277,34 @@ void MainConfigWindow::setupListModels()
 {
     proxyModel->setSourceModel(deviceModel);
     proxyModel->sort(0, Qt::AscendingOrder);
-    ui->comboBox_ipAddress->setModel(proxyModel);
-    ui->listView->setModel(proxyModel);
-    ui->listView->setItemDelegate(itemDelegate);
+    m_ui->comboBox_ipAddress->setModel(proxyModel);
+    m_ui->listView->setModel(proxyModel);
+    m_ui->listView->setItemDelegate(itemDelegate);
 }
 
 void MainConfigWindow::setupListTools()
 {
     // Above the list: a filter on address, MAC and model; the number of devices sits in the
     // status bar, the export below the refresh button.
-    m_filterEdit = new QLineEdit(ui->centralWidget);
+    m_filterEdit = new QLineEdit(m_ui->centralWidget);
     m_filterEdit->setObjectName(QStringLiteral("lineEdit_filter"));
     m_filterEdit->setPlaceholderText(tr("Filtr: adres, MAC, model"));
     m_filterEdit->setToolTip(tr("Pokazuje tylko urządzenia, których adres IP, adres MAC lub model zawiera wpisany "
                                 "tekst"));
     m_filterEdit->setClearButtonEnabled(true);
     m_filterEdit->setAccessibleName(tr("Filtr listy urządzeń"));
-    ui->verticalLayout_3->insertWidget(0, m_filterEdit);
+    m_ui->verticalLayout_3->insertWidget(0, m_filterEdit);
     connect(m_filterEdit, &QLineEdit::textChanged, this, &MainConfigWindow::applyFilter);
 
-    auto *exportButton = new QPushButton(tr("Eksportuj listę…"), ui->centralWidget);
+    auto *exportButton = new QPushButton(tr("Eksportuj listę…"), m_ui->centralWidget);
     exportButton->setObjectName(QStringLiteral("pushButton_exportList"));
     exportButton->setToolTip(tr("Zapisuje listę urządzeń do pliku CSV lub JSON"));
-    ui->verticalLayout_3->addWidget(exportButton);
+    m_ui->verticalLayout_3->addWidget(exportButton);
     connect(exportButton, &QPushButton::clicked, this, &MainConfigWindow::exportList);
 
-    m_countLabel = new QLabel(ui->statusBar);
+    m_countLabel = new QLabel(m_ui->statusBar);
     m_countLabel->setObjectName(QStringLiteral("label_deviceCount"));
-    ui->statusBar->addPermanentWidget(m_countLabel);
+    m_ui->statusBar->addPermanentWidget(m_countLabel);
     // A row the filter hides changes only the list's own count; a row it shows, both.
     for (QAbstractItemModel *model :
          {static_cast<QAbstractItemModel *>(deviceModel), static_cast<QAbstractItemModel *>(proxyModel)}) {
@@ -318,11 +318,11 @@ void MainConfigWindow::setupListTools()
     // Rows differ in height, so every row is measured when the list is laid out again;
     // measured in batches, a keystroke in the filter shows the first rows at once and the
     // rest follow while the window keeps taking input.
-    ui->listView->setLayoutMode(QListView::Batched);
-    ui->listView->setBatchSize(100);
+    m_ui->listView->setLayoutMode(QListView::Batched);
+    m_ui->listView->setBatchSize(100);
 
-    ui->listView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui->listView, &QWidget::customContextMenuRequested, this, &MainConfigWindow::showRowMenu);
+    m_ui->listView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->listView, &QWidget::customContextMenuRequested, this, &MainConfigWindow::showRowMenu);
 }
 
 void MainConfigWindow::setUrlOpener(UrlOpener opener)
@@ -338,45 +338,45 @@ void MainConfigWindow::setSaveFileChooser(SaveFileChooser chooser)
 void MainConfigWindow::applyRunModeToForm()
 {
     // The spacer pushes the connect action to the right end of the toolbar.
-    auto *spacer = new QWidget(ui->mainToolBar);
+    auto *spacer = new QWidget(m_ui->mainToolBar);
     spacer->setAutoFillBackground(false);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ui->mainToolBar->insertWidget(ui->action_connect, spacer);
+    m_ui->mainToolBar->insertWidget(m_ui->action_connect, spacer);
 
-    ui->comboBox_ipAddress->setValidator(makeIpv4Validator(ui->comboBox_ipAddress));
+    m_ui->comboBox_ipAddress->setValidator(makeIpv4Validator(m_ui->comboBox_ipAddress));
 
     const bool fullOptions = !isNormalMode() && !isServiceMode();
-    ui->plainTextEdit_log->setVisible(fullOptions);
-    ui->widget_connectOptions->setVisible(fullOptions);
-    ui->action_connect->setVisible(fullOptions);
-    ui->action_findCameras->setVisible(fullOptions);
-    ui->mainToolBar->show();
+    m_ui->plainTextEdit_log->setVisible(fullOptions);
+    m_ui->widget_connectOptions->setVisible(fullOptions);
+    m_ui->action_connect->setVisible(fullOptions);
+    m_ui->action_findCameras->setVisible(fullOptions);
+    m_ui->mainToolBar->show();
 
     if (isNormalMode()) {
         const CameraCredentials &credentials = CameraCredentials::current();
-        ui->lineEdit_userName->setText(credentials.account);
-        ui->lineEdit_pass->setText(credentials.defaultPassword);
+        m_ui->lineEdit_userName->setText(credentials.account);
+        m_ui->lineEdit_pass->setText(credentials.defaultPassword);
     }
 }
 
 void MainConfigWindow::enableUiInteraction()
 {
     qCDebug(lcApp) << "łolaboga";
-    ui->action_connect->setEnabled(true);
-    ui->action_findCameras->setEnabled(true);
+    m_ui->action_connect->setEnabled(true);
+    m_ui->action_findCameras->setEnabled(true);
 }
 
 void MainConfigWindow::showSearchStarted()
 {
     const QString text = tr("Rozpoczęto szukanie urządzeń...");
-    ui->statusBar->showMessage(text, 2000);
+    m_ui->statusBar->showMessage(text, 2000);
     appendLog(text);
 }
 
 void MainConfigWindow::appendLog(const QString &line)
 {
     // Lines carry what devices sent: a line break in it must not start a line of its own.
-    ui->plainTextEdit_log->appendPlainText(printableText(line, 4096));
+    m_ui->plainTextEdit_log->appendPlainText(printableText(line, 4096));
 }
 
 // Devices fresh from the factory share one address: each gets its row, and every row
@@ -390,9 +390,9 @@ void MainConfigWindow::showNewRow(const DeviceList::Outcome &outcome)
     qCDebug(lcApp) << "MainConfigWindow::appendDeviceRow : address conflict" << address << macs;
     appendLog(
         tr("Konflikt adresów: ten sam adres IP %1 mają urządzenia %2.").arg(address, macs.join(QStringLiteral(", "))));
-    const QModelIndex current = ui->listView->currentIndex();
+    const QModelIndex current = m_ui->listView->currentIndex();
     if (panelMode == IntercomPanel && current.isValid() && current.data().toString() == address)
-        ui->vkaConfigWidget->setSharedAddressDevices(macs.size());
+        m_ui->vkaConfigWidget->setSharedAddressDevices(macs.size());
 }
 
 // Every search starts the list afresh.
@@ -426,12 +426,12 @@ void MainConfigWindow::applyFilter(const QString &text)
     // The combo box shows the same rows; the filter must not choose a camera through it,
     // nor change the address typed into it.
     const bool wasUpdating = listUpdating;
-    const QString typed = ui->comboBox_ipAddress->currentText();
+    const QString typed = m_ui->comboBox_ipAddress->currentText();
     listUpdating = true;
     proxyModel->setFilterText(text);
     listUpdating = wasUpdating;
-    if (ui->comboBox_ipAddress->currentText() != typed)
-        ui->comboBox_ipAddress->setEditText(typed);
+    if (m_ui->comboBox_ipAddress->currentText() != typed)
+        m_ui->comboBox_ipAddress->setEditText(typed);
     updateDeviceCount();
 }
 
@@ -444,7 +444,7 @@ void MainConfigWindow::updateDeviceCount()
 
 void MainConfigWindow::showRowMenu(const QPoint &pos)
 {
-    const QModelIndex row = ui->listView->indexAt(pos);
+    const QModelIndex row = m_ui->listView->indexAt(pos);
     if (!row.isValid())
         return;
     const QString address = row.data().toString();
@@ -469,20 +469,20 @@ void MainConfigWindow::showRowMenu(const QPoint &pos)
     open->setEnabled(page.isValid() && !address.isEmpty());
     connect(open, &QAction::triggered, this, [this, page] {
         if (!m_openUrl(page))
-            ui->statusBar->showMessage(tr("Nie udało się otworzyć strony %1").arg(page.toString()), 3000);
+            m_ui->statusBar->showMessage(tr("Nie udało się otworzyć strony %1").arg(page.toString()), 3000);
     });
     if (!row.data(DeviceListRole::Record).isValid()) {
         // The link as the camera panel built it for the camera logged in to, credentials as
         // they are in it; another camera has no link until the tool logs in to it.
         const QString link =
-            session->isOpen() && session->currentIp() == address ? ui->netConfigWidget->rtspLink() : QString();
+            m_session->isOpen() && m_session->currentIp() == address ? m_ui->netConfigWidget->rtspLink() : QString();
         QAction *copyLink = add("action_copyRtspLink", tr("Kopiuj link RTSP"));
         copyLink->setEnabled(!link.isEmpty());
         connect(copyLink, &QAction::triggered, this, [link] { QGuiApplication::clipboard()->setText(link); });
     }
     menu->addSeparator();
     connect(add("action_exportList", tr("Eksportuj listę…")), &QAction::triggered, this, &MainConfigWindow::exportList);
-    menu->popup(ui->listView->viewport()->mapToGlobal(pos));
+    menu->popup(m_ui->listView->viewport()->mapToGlobal(pos));
 }
 
 void MainConfigWindow::exportList()
@@ -501,7 +501,7 @@ void MainConfigWindow::exportList()
     const QByteArray data = asJson ? DeviceListing::toJson(devices) : DeviceListing::toCsv(devices);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        qCDebug(lcApp) << "MainConfigWindow::exportList : cannot write" << path << file.errorString();
+        qCWarning(lcApp) << "MainConfigWindow::exportList : cannot write" << path << file.errorString();
         QMessageBox box(QMessageBox::Warning, tr("Eksport listy"),
                         tr("Nie udało się zapisać listy urządzeń do pliku %1:<br>%2")
                             .arg(path.toHtmlEscaped(), file.errorString().toHtmlEscaped()),
@@ -509,7 +509,7 @@ void MainConfigWindow::exportList()
         box.exec();
         return;
     }
-    ui->statusBar->showMessage(tr("Zapisano listę urządzeń do pliku %1").arg(path), 3000);
+    m_ui->statusBar->showMessage(tr("Zapisano listę urządzeń do pliku %1").arg(path), 3000);
 }
 
 // A camera row that shares its address with other devices: the session goes to the
@@ -517,10 +517,10 @@ void MainConfigWindow::exportList()
 bool MainConfigWindow::confirmSharedAddressLogin(const QModelIndex &row)
 {
     const QStringList others = row.data(DeviceListRole::Conflicts).toStringList();
-    if (others.isEmpty() || listUpdating || session->reconnecting())
+    if (others.isEmpty() || listUpdating || m_session->reconnecting())
         return true;
     const QString ip = row.data().toString();
-    if (ip == session->currentIp() && session->isOpen())
+    if (ip == m_session->currentIp() && m_session->isOpen())
         return true;
     // A click reaches here twice (the click and the selection change); the second comes
     // while the question is open and leaves the login to the first.
@@ -540,53 +540,53 @@ void MainConfigWindow::setWindowToVKAconfiguration()
 {
     showIntercomMode();
     intercomSearcher->sendWhoBroadcast(Ukdcp::AllDeviceTypes);
-    ui->vkaConfigWidget->clearDeviceData();
+    m_ui->vkaConfigWidget->clearDeviceData();
 }
 
 void MainConfigWindow::showIntercomMode()
 {
     panelMode = IntercomPanel;
-    ui->actionVKA_IP->setChecked(true);
-    ui->actionKamery->setChecked(false);
+    m_ui->actionVKA_IP->setChecked(true);
+    m_ui->actionKamery->setChecked(false);
     listUpdating = true;
     startListing();
     logoutFromCamera();
-    ui->netConfigWidget->hide();
-    ui->vkaConfigWidget->show();
+    m_ui->netConfigWidget->hide();
+    m_ui->vkaConfigWidget->show();
     showSearchStarted();
 }
 
 void MainConfigWindow::setWindowToCamConfiguration()
 {
     panelMode = CameraPanel;
-    ui->actionVKA_IP->setChecked(false);
-    ui->actionKamery->setChecked(true);
-    ui->netConfigWidget->show();
-    ui->vkaConfigWidget->hide();
+    m_ui->actionVKA_IP->setChecked(false);
+    m_ui->actionKamery->setChecked(true);
+    m_ui->netConfigWidget->show();
+    m_ui->vkaConfigWidget->hide();
     listUpdating = true;
     setupListModels();
     showSearchStarted();
     // The search itself runs from the event loop, through the search action.
-    QTimer::singleShot(1, ui->action_findCameras, &QAction::trigger);
+    QTimer::singleShot(1, m_ui->action_findCameras, &QAction::trigger);
 }
 
 void MainConfigWindow::searchForDevices()
 {
     if (panelMode == IntercomPanel) {
-        ui->vkaConfigWidget->clearDeviceData();
+        m_ui->vkaConfigWidget->clearDeviceData();
         startListing();
         intercomSearcher->sendWhoBroadcast(Ukdcp::AllDeviceTypes);
     } else if (panelMode == CameraPanel) {
         listUpdating = true;
-        session->searchStarted();
+        m_session->searchStarted();
         // While a reconnect is pending the session is kept; the list is emptied either way,
         // since rows that came in after a restart answer an earlier search and the camera
         // is looked for only among the answers to this one.
-        if (!session->reloginPending()) {
-            silentSearchTimer->stop();
+        if (!m_session->reloginPending()) {
+            m_silentSearchTimer->stop();
             logoutFromCamera();
         } else {
-            silentSearchTimer->start(timings().cameraLookupNoAnswerMs);
+            m_silentSearchTimer->start(timings().cameraLookupNoAnswerMs);
         }
         startListing();
         sendCameraDiscovery();
@@ -599,7 +599,7 @@ void MainConfigWindow::searchForDevices()
 void MainConfigWindow::onRefreshListDevicesUKDCP()
 {
     showIntercomMode();
-    ui->vkaConfigWidget->clearDeviceData();
+    m_ui->vkaConfigWidget->clearDeviceData();
 }
 
 QString MainConfigWindow::normaliseMac(const QString &epAddress)
@@ -617,7 +617,7 @@ void MainConfigWindow::addDataFromSearchDevice(const ONVIF::ProbeMatch &data)
     if (panelMode == IntercomPanel)
         return;
     listUpdating = true;
-    if (session->takeFirstAnswer())
+    if (m_session->takeFirstAnswer())
         scheduleCameraLookup(timings().cameraLookupShortMs);
     showCameraAnswer(
         deviceModel->list()->addProbeMatch(data), [&data] { return data.record(); },
@@ -635,7 +635,7 @@ void MainConfigWindow::addDataFromSearchDeviceAllCams(const CameraSearchAnswer &
     if (panelMode == IntercomPanel)
         return;
     listUpdating = true;
-    if (session->takeFirstAnswer())
+    if (m_session->takeFirstAnswer())
         scheduleCameraLookup(timings().cameraLookupLongMs);
     showCameraAnswer(
         deviceModel->list()->addCameraSearchAnswer(data), [&data] { return data.record(); },
@@ -655,7 +655,7 @@ void MainConfigWindow::showCameraAnswer(const DeviceList::Outcome &outcome,
         qCDebug(lcApp) << "  -*- MainConfigWindow::addDataFromSearchDevice : device allready on list " << record();
     } else if (outcome.added == DeviceList::Added::NewRow) {
         showNewRow(outcome);
-        ui->comboBox_ipAddress->setCurrentIndex(0);
+        m_ui->comboBox_ipAddress->setCurrentIndex(0);
         appendLog(newRowLine(outcome));
     }
 }
@@ -681,7 +681,7 @@ void MainConfigWindow::addDataFromSearchDeviceUKDCP(const Ukdcp::DeviceRecord &d
 
 void MainConfigWindow::handleSelectionChanged(QItemSelection selection)
 {
-    if (selectingFoundRow)
+    if (m_selectingFoundRow)
         return; // the window chose the row itself and logs in on its own
     if (selection.indexes().isEmpty())
         return;
@@ -701,41 +701,41 @@ void MainConfigWindow::handleSelectionChanged(QItemSelection selection)
 void MainConfigWindow::reconnectToChosenCameraFromListView()
 {
     if (panelMode == CameraPanel) {
-        if (!confirmSharedAddressLogin(ui->listView->currentIndex()))
+        if (!confirmSharedAddressLogin(m_ui->listView->currentIndex()))
             return;
         setBusy(true);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
         // Read after the events: answers merged meanwhile may have moved the rows.
-        const QModelIndex current = ui->listView->currentIndex();
+        const QModelIndex current = m_ui->listView->currentIndex();
         const QString ip = current.data(Qt::DisplayRole).toString();
         // While the program changes the list or a restarted camera is looked for, no other
         // session starts and the MAC being looked for stays.
-        const bool mayStart = !listUpdating && !session->reconnecting();
+        const bool mayStart = !listUpdating && !m_session->reconnecting();
         if (mayStart)
             rememberChosenCamera(current);
-        const bool noSession = !session->isOpen();
-        if ((ip != session->currentIp() || noSession) && mayStart) {
-            ui->comboBox_ipAddress->setEditText(ip);
+        const bool noSession = !m_session->isOpen();
+        if ((ip != m_session->currentIp() || noSession) && mayStart) {
+            m_ui->comboBox_ipAddress->setEditText(ip);
             reconnectToChosenCameraFromCombo();
-            session->setCurrentIp(ip);
+            m_session->setCurrentIp(ip);
         } else {
             // The same camera, or a moment when no new session may start: nothing to do,
             // and the window must not stay disabled.
             setBusy(false);
         }
-        ui->listView->setEnabled(true);
+        m_ui->listView->setEnabled(true);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     } else if (panelMode == IntercomPanel) {
-        const QModelIndex current = ui->listView->currentIndex();
+        const QModelIndex current = m_ui->listView->currentIndex();
         rememberChosenCamera(current);
         const QVariant record = current.data(DeviceListRole::Record);
         if (record.canConvert<Ukdcp::DeviceRecord>()) {
-            ui->vkaConfigWidget->setDeviceData(record.value<Ukdcp::DeviceRecord>());
+            m_ui->vkaConfigWidget->setDeviceData(record.value<Ukdcp::DeviceRecord>());
             const int others = current.data(DeviceListRole::Conflicts).toStringList().size();
-            ui->vkaConfigWidget->setSharedAddressDevices(others + 1);
+            m_ui->vkaConfigWidget->setSharedAddressDevices(others + 1);
         } else {
-            ui->vkaConfigWidget->clearDeviceData(); // no row chosen
+            m_ui->vkaConfigWidget->clearDeviceData(); // no row chosen
         }
     }
 }
@@ -751,7 +751,7 @@ void MainConfigWindow::oncheckForLastChangedUKDCP()
     }
     qCDebug(lcApp) << "MainConfigWindow::oncheckForLastChangedUKDCP : found" << hit.data().toString()
                    << hit.data(DeviceListRole::Mac).toString();
-    ui->listView->setCurrentIndex(hit);
+    m_ui->listView->setCurrentIndex(hit);
     reconnectToChosenCameraFromListView();
     emit UKDCPfoundSignal();
 }
@@ -769,7 +769,7 @@ void MainConfigWindow::connectIntercomWriter()
     connect(m_intercomWriter, &IntercomWriter::refreshListDevicesUKDCP, this,
             &MainConfigWindow::onRefreshListDevicesUKDCP);
     connect(m_intercomWriter, &IntercomWriter::finished, this, &MainConfigWindow::showIntercomWriteOutcome);
-    connect(ui->vkaConfigWidget, &VkaConfigWidget::sendConfigFrame, m_intercomWriter, &IntercomWriter::sendNewConfig);
+    connect(m_ui->vkaConfigWidget, &VkaConfigWidget::sendConfigFrame, m_intercomWriter, &IntercomWriter::sendNewConfig);
 }
 
 void MainConfigWindow::showIntercomWriteOutcome(const IntercomWriter::Result &result)
@@ -785,8 +785,8 @@ void MainConfigWindow::showIntercomWriteOutcome(const IntercomWriter::Result &re
 
 void MainConfigWindow::setBusy(bool busy)
 {
-    ui->action_connect->setEnabled(!busy);
-    ui->listView->setEnabled(!busy);
+    m_ui->action_connect->setEnabled(!busy);
+    m_ui->listView->setEnabled(!busy);
     setEnabled(!busy);
     waitDialog->setVisible(busy);
 }
@@ -852,7 +852,7 @@ void MainConfigWindow::onShowErrorDialog(int error, QString paramStr)
 
 void MainConfigWindow::reconnectToChosenCameraFromCombo()
 {
-    if (panelMode != CameraPanel || listUpdating || session->reconnecting())
+    if (panelMode != CameraPanel || listUpdating || m_session->reconnecting())
         return;
     onShowWaitDialog();
     // One second between the end of the old session and the new login. Without a session
@@ -867,7 +867,7 @@ void MainConfigWindow::reconnectToChosenCameraFromCombo()
     onHideWaitDialog();
 }
 
-// --- Camera session, camera searcher and camera panel --------------------------------
+// --- Camera m_session, camera searcher and camera panel --------------------------------
 // The window reaches the camera side only through the functions below; the session
 // itself (SDK calls, reconnection state) is CameraSession.
 
@@ -885,17 +885,17 @@ void MainConfigWindow::connectCameraSearcher()
 
 void MainConfigWindow::connectCameraPanelRestarts()
 {
-    connect(ui->netConfigWidget, &NetworkConfigWidget::reboot, this, &MainConfigWindow::reLoginToCamera);
-    connect(ui->netConfigWidget, &NetworkConfigWidget::rebootAfterDefault, this,
+    connect(m_ui->netConfigWidget, &NetworkConfigWidget::reboot, this, &MainConfigWindow::reLoginToCamera);
+    connect(m_ui->netConfigWidget, &NetworkConfigWidget::rebootAfterDefault, this,
             &MainConfigWindow::reLoginToCameraAfterDefault);
 }
 
 void MainConfigWindow::connectCameraPanel()
 {
-    NetworkConfigWidget *panel = ui->netConfigWidget;
+    NetworkConfigWidget *panel = m_ui->netConfigWidget;
     // The panel's saves and resets go to the session's camera.
-    panel->setCameraDevice(session->device());
-    connect(session, &CameraSession::deviceChanged, panel, &NetworkConfigWidget::setCameraDevice);
+    panel->setCameraDevice(m_session->device());
+    connect(m_session, &CameraSession::deviceChanged, panel, &NetworkConfigWidget::setCameraDevice);
     connect(this, &MainConfigWindow::loginIdChanged, panel, &NetworkConfigWidget::updateLoginId);
     connect(this, &MainConfigWindow::channelNumChanged, panel, &NetworkConfigWidget::channelNumChanged);
     connect(this, &MainConfigWindow::typeIPC_changed, panel, &NetworkConfigWidget::typeIPC_changed);
@@ -903,14 +903,14 @@ void MainConfigWindow::connectCameraPanel()
     connect(panel, &NetworkConfigWidget::showWaitDialog, this, &MainConfigWindow::onShowWaitDialog);
     connect(panel, &NetworkConfigWidget::hideWaitDialog, this, &MainConfigWindow::onHideWaitDialog);
     // The session announces what a login found; the window passes it on under its own names.
-    connect(session, &CameraSession::loginIdChanged, this, &MainConfigWindow::loginIdChanged);
-    connect(session, &CameraSession::channelNumChanged, this, &MainConfigWindow::channelNumChanged);
-    connect(session, &CameraSession::typeIPC_changed, this, &MainConfigWindow::typeIPC_changed);
+    connect(m_session, &CameraSession::loginIdChanged, this, &MainConfigWindow::loginIdChanged);
+    connect(m_session, &CameraSession::channelNumChanged, this, &MainConfigWindow::channelNumChanged);
+    connect(m_session, &CameraSession::typeIPC_changed, this, &MainConfigWindow::typeIPC_changed);
 }
 
 void MainConfigWindow::initNetSDK()
 {
-    session->initNetSDK();
+    m_session->initNetSDK();
 }
 
 void MainConfigWindow::sendCameraDiscovery()
@@ -929,13 +929,13 @@ void MainConfigWindow::sendCameraDiscovery()
 void MainConfigWindow::showSessionState(bool connected)
 {
     if (connected) {
-        ui->action_connect->setText(tr("Rozłącz"));
-        ui->action_connect->setToolTip(tr("Rozłącz z kamerą"));
-        ui->action_connect->setIcon(iconConnected);
+        m_ui->action_connect->setText(tr("Rozłącz"));
+        m_ui->action_connect->setToolTip(tr("Rozłącz z kamerą"));
+        m_ui->action_connect->setIcon(iconConnected);
     } else {
-        ui->action_connect->setText(tr("Połącz"));
-        ui->action_connect->setToolTip(tr("Połącz z kamerą"));
-        ui->action_connect->setIcon(iconDisconnected);
+        m_ui->action_connect->setText(tr("Połącz"));
+        m_ui->action_connect->setToolTip(tr("Połącz z kamerą"));
+        m_ui->action_connect->setIcon(iconDisconnected);
     }
 }
 
@@ -943,32 +943,32 @@ void MainConfigWindow::showSessionState(bool connected)
 bool MainConfigWindow::logoutFromCamera()
 {
     emit closeVideoTransmision();
-    const bool actionWasEnabled = ui->action_connect->isEnabled();
+    const bool actionWasEnabled = m_ui->action_connect->isEnabled();
     if (actionWasEnabled)
-        ui->action_connect->setEnabled(false);
-    if (!session->logout()) {
+        m_ui->action_connect->setEnabled(false);
+    if (!m_session->logout()) {
         if (actionWasEnabled)
-            ui->action_connect->setEnabled(true);
+            m_ui->action_connect->setEnabled(true);
         return false;
     }
     m_sessionEnded.start();
     showSessionState(false);
-    ui->statusBar->showMessage(tr("Rozłączono połączenie z kamerą"), 3000);
-    ui->netConfigWidget->setEnabled(false);
-    ui->netConfigWidget->clearFields();
+    m_ui->statusBar->showMessage(tr("Rozłączono połączenie z kamerą"), 3000);
+    m_ui->netConfigWidget->setEnabled(false);
+    m_ui->netConfigWidget->clearFields();
     waitWithoutUserInput(timings().cameraLogoutPauseMs);
     if (actionWasEnabled)
-        ui->action_connect->setEnabled(true);
+        m_ui->action_connect->setEnabled(true);
     return true;
 }
 
 void MainConfigWindow::loginToCamera()
 {
     const bool waitWasHidden = waitDialog->isHidden();
-    if (ui->action_connect->isEnabled())
-        ui->action_connect->setEnabled(false);
+    if (m_ui->action_connect->isEnabled())
+        m_ui->action_connect->setEnabled(false);
 
-    if (session->isOpen()) {
+    if (m_session->isOpen()) {
         // The toolbar action toggles: with a session open it only disconnects.
         logoutFromCamera();
         setBusy(false);
@@ -979,41 +979,41 @@ void MainConfigWindow::loginToCamera()
 
     const CameraCredentials &credentials = CameraCredentials::current();
     if (isNormalMode()) {
-        ui->lineEdit_userName->setText(credentials.account);
-        ui->lineEdit_pass->setText(credentials.defaultPassword);
-    } else if (!session->retriedSecondPassword() && ui->lineEdit_pass->text() == credentials.secondPassword) {
-        ui->lineEdit_pass->clear();
+        m_ui->lineEdit_userName->setText(credentials.account);
+        m_ui->lineEdit_pass->setText(credentials.defaultPassword);
+    } else if (!m_session->retriedSecondPassword() && m_ui->lineEdit_pass->text() == credentials.secondPassword) {
+        m_ui->lineEdit_pass->clear();
     }
-    const QString user = isNormalMode() ? credentials.account : ui->lineEdit_userName->text();
+    const QString user = isNormalMode() ? credentials.account : m_ui->lineEdit_userName->text();
     const QModelIndex row = loginRow();
-    session->useProtocolFor(
+    m_session->useProtocolFor(
         {QUrl(row.data(DeviceListRole::ServiceAddress).toString()), row.data(DeviceListRole::AnswersSearch).toBool()});
-    if (session->login(ui->comboBox_ipAddress->currentText(), ui->lineEdit_port->text(), user,
-                       ui->lineEdit_pass->text())) {
+    if (m_session->login(m_ui->comboBox_ipAddress->currentText(), m_ui->lineEdit_port->text(), user,
+                         m_ui->lineEdit_pass->text())) {
         takeMacFromCamera();
         getDevConfig();
-        ui->statusBar->showMessage(tr("Udało się połączyć z kamerą."), 3000);
+        m_ui->statusBar->showMessage(tr("Udało się połączyć z kamerą."), 3000);
         showSessionState(true);
-        ui->netConfigWidget->setEnabled(true);
-        session->setRetriedSecondPassword(false);
+        m_ui->netConfigWidget->setEnabled(true);
+        m_session->setRetriedSecondPassword(false);
     } else {
-        if (!isNormalMode() && ui->lineEdit_pass->text().isEmpty() && !session->retriedSecondPassword()) {
+        if (!isNormalMode() && m_ui->lineEdit_pass->text().isEmpty() && !m_session->retriedSecondPassword()) {
             // One silent retry with the cameras' second password.
-            ui->lineEdit_pass->setText(credentials.secondPassword);
+            m_ui->lineEdit_pass->setText(credentials.secondPassword);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            session->setRetriedSecondPassword(true);
+            m_session->setRetriedSecondPassword(true);
             qCDebug(lcApp) << "++++++++++++"
                            << "MainConfigWindow::loginToCamera" << 316;
             loginToCamera();
             return;
         }
         onHideWaitDialog();
-        ui->statusBar->showMessage(tr("Nie udało się połączyć z kamerą"), 3000);
+        m_ui->statusBar->showMessage(tr("Nie udało się połączyć z kamerą"), 3000);
         showSessionState(false);
-        ui->netConfigWidget->setEnabled(false);
-        ui->netConfigWidget->clearFields();
-        session->setRetriedSecondPassword(false);
-        ui->lineEdit_pass->clear();
+        m_ui->netConfigWidget->setEnabled(false);
+        m_ui->netConfigWidget->clearFields();
+        m_session->setRetriedSecondPassword(false);
+        m_ui->lineEdit_pass->clear();
 
         if (askYesNo(this, tr("Błąd połączenia "),
                      tr("Nie udało się połączyć z kamerą o adresie MAC %1<br>Czy spróbować ponownie wyszukać "
@@ -1030,17 +1030,17 @@ void MainConfigWindow::loginToCamera()
 void MainConfigWindow::getDevConfig()
 {
     CameraNetworkSettings settings;
-    if (!session->getDevConfig(&settings))
+    if (!m_session->getDevConfig(&settings))
         return; // the panel keeps what it shows
-    ui->netConfigWidget->setNetworkConfigOnWidget(settings, session->deviceInfo(), ui->lineEdit_userName->text(),
-                                                  ui->lineEdit_pass->text());
+    m_ui->netConfigWidget->setNetworkConfigOnWidget(settings, m_session->deviceInfo(), m_ui->lineEdit_userName->text(),
+                                                    m_ui->lineEdit_pass->text());
 }
 
 void MainConfigWindow::reLoginToCamera()
 {
-    m_writtenAddress = ui->netConfigWidget->writtenAddress();
-    session->beginReconnect(false);
-    ui->listView->setEnabled(false);
+    m_writtenAddress = m_ui->netConfigWidget->writtenAddress();
+    m_session->beginReconnect(false);
+    m_ui->listView->setEnabled(false);
     startListing();
     logoutFromCamera();
     QTimer::singleShot(timings().cameraResearchAfterRebootMs, this, &MainConfigWindow::searchForDevices);
@@ -1049,8 +1049,8 @@ void MainConfigWindow::reLoginToCamera()
 void MainConfigWindow::reLoginToCameraAfterDefault()
 {
     m_writtenAddress.clear();
-    session->beginReconnect(true);
-    ui->listView->setEnabled(false);
+    m_session->beginReconnect(true);
+    m_ui->listView->setEnabled(false);
     startListing();
     logoutFromCamera();
     QTimer::singleShot(timings().cameraResearchAfterDefaultMs, this, &MainConfigWindow::searchForDevices);
@@ -1058,7 +1058,7 @@ void MainConfigWindow::reLoginToCameraAfterDefault()
 
 void MainConfigWindow::scheduleCameraLookup(int delayMs)
 {
-    silentSearchTimer->stop();
+    m_silentSearchTimer->stop();
     QTimer::singleShot(delayMs, this, &MainConfigWindow::findPreviousCamera);
 }
 
@@ -1066,23 +1066,23 @@ void MainConfigWindow::scheduleCameraLookup(int delayMs)
 // restarting): without this the window would wait for an answer forever.
 void MainConfigWindow::lookUpAfterSilentSearch()
 {
-    if (panelMode == CameraPanel && session->takeFirstAnswer())
+    if (panelMode == CameraPanel && m_session->takeFirstAnswer())
         findPreviousCamera();
 }
 
 void MainConfigWindow::selectFoundRow(const QModelIndex &hit)
 {
-    selectingFoundRow = true;
-    ui->listView->setCurrentIndex(hit);
-    selectingFoundRow = false;
-    ui->comboBox_ipAddress->setEditText(hit.data().toString());
+    m_selectingFoundRow = true;
+    m_ui->listView->setCurrentIndex(hit);
+    m_selectingFoundRow = false;
+    m_ui->comboBox_ipAddress->setEditText(hit.data().toString());
 }
 
 void MainConfigWindow::findPreviousCamera()
 {
     qCDebug(lcApp) << "MainConfigWindow::findPreviousCamera : currentMAC" << lastMac;
     const QModelIndex hit = findPreviousRow();
-    switch (session->findResult(hit.isValid(), hit.data().toString())) {
+    switch (m_session->findResult(hit.isValid(), hit.data().toString())) {
     case CameraSession::FindResult::NotFound: {
         if (askYesNo(this, tr("Nie znaleziono kamery"),
                      tr("Nie znaleziono kamery o adresie MAC %1.<br> Spróbować wyszukać kamerę ponownie?")
@@ -1091,7 +1091,7 @@ void MainConfigWindow::findPreviousCamera()
             reLoginToCamera();
         } else {
             // The user gives up: a later restart must not inherit this one's state.
-            session->abandonReconnect();
+            m_session->abandonReconnect();
             setBusy(false);
         }
         return;
@@ -1104,7 +1104,7 @@ void MainConfigWindow::findPreviousCamera()
             this, tr("Kamera "),
             tr("Kamera o adresie MAC %1 nie zmieniła adresu IP<br>Czy połączyć mimo to?").arg(lastMac.toString()),
             tr("Tak"), tr("Nie"));
-        session->abandonReconnect();
+        m_session->abandonReconnect();
         if (connectAnyway) {
             selectFoundRow(hit);
             loginToCamera();
@@ -1115,17 +1115,17 @@ void MainConfigWindow::findPreviousCamera()
     case CameraSession::FindResult::Login:
         selectFoundRow(hit);
         // The action toggles: with this camera's session already open it would end it.
-        if (!session->isOpen() || session->currentIp() != hit.data().toString())
+        if (!m_session->isOpen() || m_session->currentIp() != hit.data().toString())
             loginToCamera();
-        session->reconnectDone();
+        m_session->reconnectDone();
         return;
     }
 }
 
 QModelIndex MainConfigWindow::loginRow() const
 {
-    const QString address = ui->comboBox_ipAddress->currentText();
-    const QModelIndex current = ui->listView->currentIndex();
+    const QString address = m_ui->comboBox_ipAddress->currentText();
+    const QModelIndex current = m_ui->listView->currentIndex();
     if (current.isValid() && current.data().toString() == address)
         return current;
     const QModelIndexList hits =
@@ -1165,7 +1165,7 @@ QModelIndex MainConfigWindow::findPreviousRow()
 
 void MainConfigWindow::takeMacFromCamera()
 {
-    const QString mac = CameraSearch::macFromSearchAnswer(session->deviceInfo().mac);
+    const QString mac = CameraSearch::macFromSearchAnswer(m_session->deviceInfo().mac);
     if (mac.isEmpty())
         return;
     const QModelIndex row = loginRow();

@@ -129,7 +129,7 @@ private:
     void connectIntercomWriter();
     void showIntercomWriteOutcome(const IntercomWriter::Result &result);
 
-    // Camera session, camera searcher and camera panel: the places where the window
+    // Camera m_session, camera searcher and camera panel: the places where the window
     // reaches them.
     void createCameraSearcher();
     void connectCameraSearcher();
@@ -156,7 +156,7 @@ private:
     static constexpr QSize FormMinimumSize{850, 500};
     static constexpr int ListFormMinimumWidth = 180;
 
-    Ui::MainConfigWindow *ui = nullptr;
+    Ui::MainConfigWindow *m_ui = nullptr;
 
     // Which panel the window shows (camera list or intercom list).
     enum PanelMode : int { CameraPanel = 1, IntercomPanel = 2 };
@@ -172,7 +172,7 @@ private:
     ONVIF::DeviceSearcher *cameraSearcher = nullptr;
 
     // The camera session (login, logout, reconnection state) and what the window keeps of it.
-    CameraSession *session = nullptr;
+    CameraSession *m_session = nullptr;
     QVariant lastMac;
     QString m_lastEndpoint;       // endpoint reference of the row chosen last
     QString m_writtenAddress;     // the fixed address a save wrote before the restart
@@ -180,9 +180,9 @@ private:
     QIcon iconConnected;
     QIcon iconDisconnected;
     // A reconnecting search that no camera answers still ends in the look-up.
-    QTimer *silentSearchTimer = nullptr;
+    QTimer *m_silentSearchTimer = nullptr;
     // Set while the window itself makes a row current, which must not start a login.
-    bool selectingFoundRow = false;
+    bool m_selectingFoundRow = false;
 
     // The list as a tool: its filter, the number of devices, the export.
     QLineEdit *m_filterEdit = nullptr;

@@ -26,8 +26,8 @@ DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent)
 
 DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent, quint16 port)
     : QObject(parent)
-    , port(port)
-    , entrySource(localAddressEntries)
+    , m_port(port)
+    , m_entrySource(localAddressEntries)
 {
     waitingForConfigAnswer = false;
     socket = new DiscoverySocket(port, SocketLimits, lcIntercom(),
@@ -46,7 +46,7 @@ DeviceSearcherUKDCP::~DeviceSearcherUKDCP() = default;
 
 void DeviceSearcherUKDCP::setEntrySource(EntrySource source)
 {
-    entrySource = std::move(source);
+    m_entrySource = std::move(source);
 }
 
 quint16 DeviceSearcherUKDCP::localPort() const
@@ -57,7 +57,7 @@ quint16 DeviceSearcherUKDCP::localPort() const
 QList<QHostAddress> DeviceSearcherUKDCP::whoTargets() const
 {
     QList<QHostAddress> targets;
-    const QList<QNetworkAddressEntry> entries = DiscoverySocket::broadcastEntries(entrySource());
+    const QList<QNetworkAddressEntry> entries = DiscoverySocket::broadcastEntries(m_entrySource());
     for (const QNetworkAddressEntry &entry : entries) {
         qCDebug(lcIntercom).noquote() << entry.ip().toString();
         qCDebug(lcIntercom).noquote() << entry.netmask().toString();
@@ -82,10 +82,10 @@ void DeviceSearcherUKDCP::sendWhoBroadcast(quint8 mask)
 
 void DeviceSearcherUKDCP::sendWhoCopy(const QByteArray &frame)
 {
-    sinceWho.start();
+    m_sinceWho.start();
     const QList<QHostAddress> targets = whoTargets();
     for (const QHostAddress &target : targets) {
-        socket->send(frame, target, port);
+        socket->send(frame, target, m_port);
         qCDebug(lcIntercom).noquote() << "UKDCP: WHO do ip" << target.toString();
     }
 }
@@ -93,25 +93,25 @@ void DeviceSearcherUKDCP::sendWhoCopy(const QByteArray &frame)
 void DeviceSearcherUKDCP::handleDatagram(const QByteArray &datagram, const QHostAddress &sender)
 {
     // A flood of datagrams writes a few lines a second and a count of the others.
-    if (const int heldBack = logRate.takeSuppressed() + traceRate.takeSuppressed())
-        qCDebug(lcIntercom) << "DeviceSearcherUKDCP : zalew datagramow, pominiete linie logu:" << heldBack;
-    if (lcIntercom().isDebugEnabled() && traceRate.allow())
+    if (const int heldBack = m_logRate.takeSuppressed() + m_traceRate.takeSuppressed())
+        qCWarning(lcIntercom) << "DeviceSearcherUKDCP : zalew datagramow, pominiete linie logu:" << heldBack;
+    if (lcIntercom().isDebugEnabled() && m_traceRate.allow())
         logLine(lcIntercom(), QStringLiteral("datagram : ") + quotedBytes(datagram));
     // A bad datagram is logged and skipped; the answers queued behind it are still read.
     switch (Ukdcp::checkHeader(datagram)) {
     case Ukdcp::HeaderCheck::BadTag:
-        if (logRate.allow())
-            qCDebug(lcIntercom) << "ERROR - bledna ramka UKDCP:" << datagram;
+        if (m_logRate.allow())
+            qCWarning(lcIntercom) << "ERROR - bledna ramka UKDCP:" << datagram;
         return;
     case Ukdcp::HeaderCheck::BadVersion:
-        if (logRate.allow())
-            qCDebug(lcIntercom).nospace()
+        if (m_logRate.allow())
+            qCWarning(lcIntercom).nospace()
                 << "ERROR - niezgodna wersja protokolu UKDCP: oczekiwana:" << int(Ukdcp::Version)
                 << " otrzymana:" << int(quint8(datagram.at(5)));
         return;
     case Ukdcp::HeaderCheck::TooShort:
-        if (logRate.allow())
-            qCDebug(lcIntercom) << "ERROR - za krotka ramka UKDCP:" << datagram;
+        if (m_logRate.allow())
+            qCWarning(lcIntercom) << "ERROR - za krotka ramka UKDCP:" << datagram;
         return;
     case Ukdcp::HeaderCheck::Ok:
         break;
@@ -133,20 +133,20 @@ void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram, const QHostA
     // Devices answer a WHO within milliseconds (a thousand of them within 25 ms); the
     // window leaves room for one busy with its own restart, and ends before anyone could
     // pass off an answer nobody asked for as a device of this site.
-    if (!sinceWho.isValid() || sinceWho.elapsed() > timings().ukdcpWhoAnswerWindowMs) {
-        if (logRate.allow())
-            qCDebug(lcIntercom).noquote() << "ERROR - nieoczekiwana odpowiedz WHO_RESP od:" << sender.toString();
+    if (!m_sinceWho.isValid() || m_sinceWho.elapsed() > timings().ukdcpWhoAnswerWindowMs) {
+        if (m_logRate.allow())
+            qCWarning(lcIntercom).noquote() << "ERROR - nieoczekiwana odpowiedz WHO_RESP od:" << sender.toString();
         return;
     }
     const std::optional<Ukdcp::DeviceInfo> info = Ukdcp::decodeWhoResp(datagram);
     if (!info) {
-        if (logRate.allow())
-            qCDebug(lcIntercom) << "ERROR - za krotka ramka UKDCP:" << datagram;
+        if (m_logRate.allow())
+            qCWarning(lcIntercom) << "ERROR - za krotka ramka UKDCP:" << datagram;
         return;
     }
     if ((info->type & deviceTypeMask) == 0) {
-        if (logRate.allow())
-            qCDebug(lcIntercom).nospace()
+        if (m_logRate.allow())
+            qCWarning(lcIntercom).nospace()
                 << "ERROR - odpowiedzialo zle urzadzenie UKDCP: oczekiwane:" << int(deviceTypeMask)
                 << " otrzymane:" << int(info->type);
         return;
@@ -167,15 +167,15 @@ void DeviceSearcherUKDCP::handleSetConfResp(const QByteArray &datagram, const QH
 {
     const std::optional<qint8> result = Ukdcp::decodeSetConfResp(datagram);
     if (!result) {
-        if (logRate.allow())
-            qCDebug(lcIntercom) << "ERROR - za krotka ramka UKDCP:" << datagram;
+        if (m_logRate.allow())
+            qCWarning(lcIntercom) << "ERROR - za krotka ramka UKDCP:" << datagram;
         return;
     }
     // Only the device the request went to, and only while the request is outstanding, may
     // answer it: anything else on the LAN could otherwise report a write as done.
-    if (!waitingForConfigAnswer || sender.toIPv4Address() != configTarget.toIPv4Address()) {
-        if (logRate.allow())
-            qCDebug(lcIntercom).noquote() << "ERROR - nieoczekiwana odpowiedz SETCONF_RESP od:" << sender.toString();
+    if (!waitingForConfigAnswer || sender.toIPv4Address() != m_configTarget.toIPv4Address()) {
+        if (m_logRate.allow())
+            qCWarning(lcIntercom).noquote() << "ERROR - nieoczekiwana odpowiedz SETCONF_RESP od:" << sender.toString();
         return;
     }
     waitingForConfigAnswer = false;
@@ -184,9 +184,9 @@ void DeviceSearcherUKDCP::handleSetConfResp(const QByteArray &datagram, const QH
 
 void DeviceSearcherUKDCP::sendNewConfig(const Ukdcp::WriteRequest &request)
 {
-    configTarget = request.target;
+    m_configTarget = request.target;
     waitingForConfigAnswer = true;
-    socket->send(Ukdcp::encodeSetConfReq(request), configTarget, port);
+    socket->send(Ukdcp::encodeSetConfReq(request), m_configTarget, m_port);
 }
 
 void DeviceSearcherUKDCP::stopWaitingForConfigAnswer()

@@ -66,13 +66,13 @@ private:
 
     DiscoverySocket *socket = nullptr;
     RepeatedSend *m_whoCopies = nullptr;
-    quint16 port;
+    quint16 m_port;
     quint8 deviceTypeMask = 0;
     bool waitingForConfigAnswer = false;
-    QHostAddress configTarget;
-    QElapsedTimer sinceWho;  // since the last WHO went out
-    LogRate logRate;         // lines about bad datagrams
-    LogRate traceRate{1000}; // the line every datagram writes
+    QHostAddress m_configTarget;
+    QElapsedTimer m_sinceWho;  // since the last WHO went out
+    LogRate m_logRate;         // lines about bad datagrams
+    LogRate m_traceRate{1000}; // the line every datagram writes
     SenderDeviceLimit *m_devicesPerSender = nullptr;
-    EntrySource entrySource;
+    EntrySource m_entrySource;
 };

@@ -186,8 +186,8 @@ bool DeviceSearcher::acceptProbeMatch(ProbeMatch &match, const QString &relatesT
 {
     if (!m_recentProbeIds.contains(relatesTo)) {
         if (m_logRate.allow())
-            qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - ProbeMatch nie na nasz Probe od:"
-                                       << sender.toString() << "RelatesTo:" << printableText(relatesTo);
+            qCWarning(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - ProbeMatch nie na nasz Probe od:"
+                                         << sender.toString() << "RelatesTo:" << printableText(relatesTo);
         return false;
     }
     bool withinLimits = true;
@@ -196,14 +196,15 @@ bool DeviceSearcher::acceptProbeMatch(ProbeMatch &match, const QString &relatesT
     const QString xaddrs = match.xaddrs;
     if (!withinLimits || xaddrs.simplified().count(QLatin1Char(' ')) >= MaxXAddrs) {
         if (m_logRate.allow())
-            qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - za duzy ProbeMatch od:" << sender.toString();
+            qCWarning(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - za duzy ProbeMatch od:"
+                                         << sender.toString();
         return false;
     }
     const QString serviceAddress = serviceAddressOf(xaddrs, sender);
     if (serviceAddress.isEmpty()) {
         if (m_logRate.allow())
-            qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - ProbeMatch od:" << sender.toString()
-                                       << "podaje adres innego urzadzenia:" << printableText(xaddrs);
+            qCWarning(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - ProbeMatch od:" << sender.toString()
+                                         << "podaje adres innego urzadzenia:" << printableText(xaddrs);
         return false;
     }
     match.xaddrs = serviceAddress;
@@ -217,15 +218,15 @@ void DeviceSearcher::handleSearchAnswer(const QByteArray &datagram, const QHostA
     // host off as a camera of this site.
     if (!m_sinceSearch.isValid() || m_sinceSearch.elapsed() > timings().cameraSearchAnswerWindowMs) {
         if (m_logRate.allow())
-            qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - nieoczekiwana odpowiedz kamery od:"
-                                       << sender.toString();
+            qCWarning(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - nieoczekiwana odpowiedz kamery od:"
+                                         << sender.toString();
         return;
     }
     const std::optional<CameraSearchAnswer> answer = CameraSearch::readAnswer(datagram, sender.toString());
     if (!answer) {
         if (m_logRate.allow())
-            qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - za duza odpowiedz kamery od:"
-                                       << sender.toString() << "bajtow:" << datagram.size();
+            qCWarning(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - za duza odpowiedz kamery od:"
+                                         << sender.toString() << "bajtow:" << datagram.size();
         return;
     }
     const QString mac = CameraSearch::macFromSearchAnswer(answer->mac()).toLower();
@@ -237,8 +238,8 @@ void DeviceSearcher::handleProbeMatch(const QByteArray &datagram, const QHostAdd
 {
     if (datagram.size() > MaxProbeMatchBytes) {
         if (m_logRate.allow())
-            qCDebug(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - za duzy ProbeMatch od:" << sender.toString()
-                                       << "bajtow:" << datagram.size();
+            qCWarning(lcOnvif).noquote() << "ONVIF::DeviceSearcher : ERROR - za duzy ProbeMatch od:"
+                                         << sender.toString() << "bajtow:" << datagram.size();
         return;
     }
     QString relatesTo;
@@ -251,7 +252,7 @@ void DeviceSearcher::handleDatagram(const QByteArray &datagram, const QHostAddre
 {
     // A flood of forged answers writes a few lines a second and a count of the others.
     if (const int heldBack = m_logRate.takeSuppressed())
-        qCDebug(lcOnvif) << "ONVIF::DeviceSearcher : zalew datagramow, pominiete linie logu:" << heldBack;
+        qCWarning(lcOnvif) << "ONVIF::DeviceSearcher : zalew datagramow, pominiete linie logu:" << heldBack;
     switch (CameraSearch::classify(datagram)) {
     case CameraSearch::AnswerKind::Dropped:
         return;
