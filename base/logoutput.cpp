@@ -2,6 +2,7 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -49,13 +50,14 @@ void writerLoop()
 {
     Writer &w = writer();
     std::unique_lock<std::mutex> lock(w.mutex);
+    QByteArray batch;
     for (;;) {
         w.wake.wait(lock, [&w] { return w.stopping || !w.pending.isEmpty(); });
         // Let a burst gather, so that it goes out in a few writes.
         if (!w.stopping && !w.flushNow)
             w.wake.wait_for(lock, std::chrono::milliseconds(LogOutput::GatherMs),
                             [&w] { return w.stopping || w.flushNow; });
-        QByteArray batch;
+        // The emptied buffer of the last batch, its storage kept, takes the next lines.
         batch.swap(w.pending);
         const quint64 upTo = w.appended;
         const int dropped = w.dropped;
@@ -63,6 +65,7 @@ void writerLoop()
         w.flushNow = false;
         lock.unlock();
         writeOut(batch);
+        batch.resize(0);
         if (dropped > 0)
             writeOut(droppedLine(dropped));
         lock.lock();
@@ -77,42 +80,77 @@ void writerLoop()
 bool g_defaultPattern = true;
 bool g_utf8Locale = true;
 
-QByteArray formatted(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// Appends the line as Qt's handler would write it, with its line break. Qt's default
+// pattern, "%{if-category}%{category}: %{endif}%{message}", is written out here without
+// parsing it for every line; a line of ASCII goes in without a conversion of its own.
+void appendFormatted(QByteArray &out, QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (!g_defaultPattern)
-        return qFormatLogMessage(type, context, message).toLocal8Bit();
-    // Qt's default pattern, "%{if-category}%{category}: %{endif}%{message}", without
-    // parsing it for every line.
-    QByteArray line;
-    if (context.category && std::strcmp(context.category, "default") != 0) {
-        line.reserve(message.size() + 32);
-        line += context.category;
-        line += ": ";
+    if (!g_defaultPattern) {
+        out += qFormatLogMessage(type, context, message).toLocal8Bit();
+        out += '\n';
+        return;
     }
-    line += g_utf8Locale ? message.toUtf8() : message.toLocal8Bit();
-    return line;
+    if (context.category && std::strcmp(context.category, "default") != 0) {
+        out += context.category;
+        out += ": ";
+    }
+    const QChar *chars = message.constData();
+    const int length = message.size();
+    const bool ascii = std::all_of(chars, chars + length, [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        const int at = out.size();
+        out.resize(at + length);
+        char *bytes = out.data() + at;
+        for (int i = 0; i < length; ++i)
+            bytes[i] = char(chars[i].unicode());
+    } else {
+        out += g_utf8Locale ? message.toUtf8() : message.toLocal8Bit();
+    }
+    out += '\n';
+}
+
+// The most a line can take: a character is at most three bytes of UTF-8.
+int boundOfLine(const QMessageLogContext &context, const QString &message)
+{
+    return (context.category ? int(std::strlen(context.category)) : 0) + 3 + 3 * message.size();
 }
 
 void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    QByteArray line = formatted(type, context, message);
-    line += '\n';
     Writer &w = writer();
     std::unique_lock<std::mutex> lock(w.mutex);
-    if (!w.running || type == QtFatalMsg) {
+    if (!w.running || type == QtFatalMsg || !g_defaultPattern) {
         // Before the writer starts, after it stops, and before the program aborts: at once.
-        QByteArray before;
-        before.swap(w.pending);
+        // A pattern of the user's own is formatted outside the lock.
+        if (w.running && type != QtFatalMsg) {
+            lock.unlock();
+            QByteArray line;
+            appendFormatted(line, type, context, message);
+            lock.lock();
+            if (w.pending.size() + line.size() > LogOutput::MaxPendingBytes) {
+                ++w.dropped;
+                return;
+            }
+            const bool wasEmpty = w.pending.isEmpty();
+            w.pending += line;
+            ++w.appended;
+            if (wasEmpty)
+                w.wake.notify_one();
+            return;
+        }
+        QByteArray out;
+        out.swap(w.pending);
         lock.unlock();
-        writeOut(before + line);
+        appendFormatted(out, type, context, message);
+        writeOut(out);
         return;
     }
-    if (w.pending.size() + line.size() > LogOutput::MaxPendingBytes) {
+    if (w.pending.size() + boundOfLine(context, message) > LogOutput::MaxPendingBytes) {
         ++w.dropped;
         return;
     }
     const bool wasEmpty = w.pending.isEmpty();
-    w.pending += line;
+    appendFormatted(w.pending, type, context, message);
     ++w.appended;
     if (wasEmpty)
         w.wake.notify_one();
