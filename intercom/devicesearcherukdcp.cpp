@@ -156,10 +156,13 @@ void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram, const QHostA
         return;
     // Where the answer came from, beside the address the device reports for itself.
     const Ukdcp::DeviceRecord record{*info, QHostAddress(sender.toIPv4Address())};
-    for (const Ukdcp::RecordKeyName &key : Ukdcp::recordKeys())
-        if (key.logged)
-            logLine(lcIntercom(),
-                    QLatin1String(key.name) + QLatin1String(": ") + printableText(Ukdcp::recordText(record, key.key)));
+    // The lines' texts are built only when someone reads them.
+    if (lcIntercom().isDebugEnabled()) {
+        for (const Ukdcp::RecordKeyName &key : Ukdcp::recordKeys())
+            if (key.logged)
+                logLine(lcIntercom(), QLatin1String(key.name) + QLatin1String(": ") +
+                                          printableText(Ukdcp::recordText(record, key.key)));
+    }
     emit receivedData(record);
 }
 
