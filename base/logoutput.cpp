@@ -117,40 +117,35 @@ int boundOfLine(const QMessageLogContext &context, const QString &message)
 
 void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    // The default pattern is written straight into the waiting lines; a pattern of the
+    // user's own is parsed outside the lock.
+    const bool direct = g_defaultPattern && type != QtFatalMsg;
+    QByteArray line;
+    if (!direct)
+        appendFormatted(line, type, context, message);
     Writer &w = writer();
     std::unique_lock<std::mutex> lock(w.mutex);
-    if (!w.running || type == QtFatalMsg || !g_defaultPattern) {
+    if (!w.running || type == QtFatalMsg) {
         // Before the writer starts, after it stops, and before the program aborts: at once.
-        // A pattern of the user's own is formatted outside the lock.
-        if (w.running && type != QtFatalMsg) {
-            lock.unlock();
-            QByteArray line;
-            appendFormatted(line, type, context, message);
-            lock.lock();
-            if (w.pending.size() + line.size() > LogOutput::MaxPendingBytes) {
-                ++w.dropped;
-                return;
-            }
-            const bool wasEmpty = w.pending.isEmpty();
-            w.pending += line;
-            ++w.appended;
-            if (wasEmpty)
-                w.wake.notify_one();
-            return;
-        }
         QByteArray out;
         out.swap(w.pending);
         lock.unlock();
-        appendFormatted(out, type, context, message);
+        if (direct)
+            appendFormatted(out, type, context, message);
+        else
+            out += line;
         writeOut(out);
         return;
     }
-    if (w.pending.size() + boundOfLine(context, message) > LogOutput::MaxPendingBytes) {
+    if (w.pending.size() + (direct ? boundOfLine(context, message) : line.size()) > LogOutput::MaxPendingBytes) {
         ++w.dropped;
         return;
     }
     const bool wasEmpty = w.pending.isEmpty();
-    appendFormatted(w.pending, type, context, message);
+    if (direct)
+        appendFormatted(w.pending, type, context, message);
+    else
+        w.pending += line;
     ++w.appended;
     if (wasEmpty)
         w.wake.notify_one();
