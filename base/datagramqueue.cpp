@@ -9,7 +9,7 @@ DatagramQueue::DatagramQueue(qint64 maxDatagramBytes, int maxQueued, qint64 maxB
 {
 }
 
-qint64 DatagramQueue::cost(const QNetworkDatagram &datagram) const
+qint64 DatagramQueue::cost(const ReceivedDatagram &datagram) const
 {
     return qMax<qint64>(datagram.data().size(), m_minimumCost);
 }
@@ -20,10 +20,10 @@ quint64 DatagramQueue::generation() const
     return m_generation;
 }
 
-bool DatagramQueue::put(QNetworkDatagram datagram, quint64 generation)
+bool DatagramQueue::put(ReceivedDatagram datagram, quint64 generation)
 {
     const qint64 bytes = cost(datagram);
-    const quint32 source = datagram.senderAddress().toIPv4Address();
+    const quint32 source = datagram.senderIpv4();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (generation != m_generation)
         return false;
@@ -41,7 +41,7 @@ bool DatagramQueue::put(QNetworkDatagram datagram, quint64 generation)
     return true;
 }
 
-bool DatagramQueue::take(QNetworkDatagram *datagram)
+bool DatagramQueue::take(ReceivedDatagram *datagram)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_queue.empty())
@@ -50,7 +50,7 @@ bool DatagramQueue::take(QNetworkDatagram *datagram)
     m_queue.pop_front();
     const qint64 bytes = cost(*datagram);
     m_queuedBytes -= bytes;
-    const quint32 source = datagram->senderAddress().toIPv4Address();
+    const quint32 source = datagram->senderIpv4();
     Share &share = m_bySource[source];
     share.bytes -= bytes;
     if (--share.datagrams <= 0)

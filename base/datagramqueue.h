@@ -1,10 +1,35 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
-#include <QNetworkDatagram>
+#include <QHostAddress>
 
 #include <deque>
 #include <mutex>
+
+// A datagram as a discovery socket received it: its bytes and its IPv4 sender. Lighter
+// than a ReceivedDatagram (which allocates a private part and three addresses for each
+// datagram): a burst brings a thousand of them in a few milliseconds.
+class ReceivedDatagram
+{
+public:
+    ReceivedDatagram() = default;
+    ReceivedDatagram(QByteArray data, quint32 senderIpv4, quint16 senderPort)
+        : m_data(std::move(data))
+        , m_senderIpv4(senderIpv4)
+        , m_senderPort(senderPort)
+    {
+    }
+    const QByteArray &data() const { return m_data; }
+    quint32 senderIpv4() const { return m_senderIpv4; }
+    QHostAddress senderAddress() const { return QHostAddress(m_senderIpv4); }
+    quint16 senderPort() const { return m_senderPort; }
+
+private:
+    QByteArray m_data;
+    quint32 m_senderIpv4 = 0;
+    quint16 m_senderPort = 0;
+};
 
 // The datagrams a discovery socket has received and its owner has not handled yet. The
 // socket's reader thread puts them in as fast as they arrive; the owner's thread takes
@@ -26,9 +51,9 @@ public:
     // Queues a datagram read while generation() was `generation`. A datagram of an
     // earlier generation (read before a flush, put in after it) is thrown away silently;
     // one that finds no room is dropped and counted. Returns true when it was queued.
-    bool put(QNetworkDatagram datagram, quint64 generation);
+    bool put(ReceivedDatagram datagram, quint64 generation);
     // Takes the oldest datagram; false when there is none.
-    bool take(QNetworkDatagram *datagram);
+    bool take(ReceivedDatagram *datagram);
     // Throws away what is queued: answers to an earlier search are not mixed into a new
     // one. What a reader has read but not put in yet is thrown away when it comes.
     void flush();
@@ -49,12 +74,12 @@ private:
     quint64 m_generation = 0;
     qint64 m_queuedBytes = 0;
     int m_dropped = 0;
-    std::deque<QNetworkDatagram> m_queue;
+    std::deque<ReceivedDatagram> m_queue;
     struct Share
     {
         qint64 bytes = 0; // as charged
         int datagrams = 0;
     };
-    qint64 cost(const QNetworkDatagram &datagram) const;
+    qint64 cost(const ReceivedDatagram &datagram) const;
     QHash<quint32, Share> m_bySource; // IPv4 sender -> what it holds
 };

@@ -2,8 +2,6 @@
 
 #include "base/datagramqueue.h"
 
-#include <QNetworkDatagram>
-
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -294,9 +292,9 @@ bool DatagramReader::readPending(size_t index, int maxBatches, int *error)
                 continue; // the first socket has its copy
             const sockaddr_in &from = m_senders[i];
             const int length = int(qMin<qint64>(m_messages[i].msg_len, m_maxDatagramBytes));
-            QNetworkDatagram datagram(QByteArray(m_buffers[i].constData(), length));
-            datagram.setSender(QHostAddress(ntohl(from.sin_addr.s_addr)), ntohs(from.sin_port));
-            queued |= m_queue.put(std::move(datagram), generation);
+            queued |= m_queue.put(ReceivedDatagram(QByteArray(m_buffers[i].constData(), length),
+                                                   ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)),
+                                  generation);
         }
         if (size_t(count) < batch)
             return queued;

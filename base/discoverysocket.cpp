@@ -103,7 +103,7 @@ void DiscoverySocket::handleSlice()
     QElapsedTimer slice;
     slice.start();
     qint64 lastReadNs = 0;
-    QNetworkDatagram datagram;
+    ReceivedDatagram datagram;
     while (m_queue->take(&datagram)) {
         if (m_handler)
             m_handler(datagram);

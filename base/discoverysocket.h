@@ -4,7 +4,6 @@
 #include <QHostAddress>
 #include <QList>
 #include <QNetworkAddressEntry>
-#include <QNetworkDatagram>
 #include <QObject>
 #include <QString>
 
@@ -16,6 +15,7 @@
 
 class DatagramQueue;
 class DatagramReader;
+class ReceivedDatagram;
 class QLoggingCategory;
 class QTimer;
 
@@ -37,7 +37,7 @@ public:
         int receiveBufferBytes = 4 * 1024 * 1024;
         int sliceMs = 8; // longest stretch of handling before the event loop's turn
     };
-    using Handler = std::function<void(const QNetworkDatagram &)>;
+    using Handler = std::function<void(const ReceivedDatagram &)>;
 
     // logName starts the log lines ("DeviceSearcherUKDCP::readPendingDatagrams").
     DiscoverySocket(quint16 port, const Limits &limits, const QLoggingCategory &category, const QString &logName,

@@ -1,8 +1,11 @@
 #include "base/logoutput.h"
 
+#include "base/logtext.h"
+
 #include <QTextCodec>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,7 @@ struct Writer
     bool flushNow = false;
     bool stopping = false;
     bool running = false;
+    std::atomic<bool> live{false}; // running, read without the lock
     std::thread thread;
 };
 
@@ -50,7 +54,12 @@ void writerLoop()
 {
     Writer &w = writer();
     std::unique_lock<std::mutex> lock(w.mutex);
+    // The two buffers trade places batch after batch and keep their storage: a burst is
+    // gathered into memory already in use, not into pages fresh from the system each time
+    // (a QByteArray emptied without reserved capacity gives its storage back).
     QByteArray batch;
+    batch.reserve(64 * 1024);
+    w.pending.reserve(64 * 1024);
     for (;;) {
         w.wake.wait(lock, [&w] { return w.stopping || !w.pending.isEmpty(); });
         // Let a burst gather, so that it goes out in a few writes.
@@ -83,19 +92,10 @@ bool g_utf8Locale = true;
 // Appends the line as Qt's handler would write it, with its line break. Qt's default
 // pattern, "%{if-category}%{category}: %{endif}%{message}", is written out here without
 // parsing it for every line; a line of ASCII goes in without a conversion of its own.
-void appendFormatted(QByteArray &out, QtMsgType type, const QMessageLogContext &context, const QString &message)
+void appendText(QByteArray &out, const QString &text)
 {
-    if (!g_defaultPattern) {
-        out += qFormatLogMessage(type, context, message).toLocal8Bit();
-        out += '\n';
-        return;
-    }
-    if (context.category && std::strcmp(context.category, "default") != 0) {
-        out += context.category;
-        out += ": ";
-    }
-    const QChar *chars = message.constData();
-    const int length = message.size();
+    const QChar *chars = text.constData();
+    const int length = text.size();
     const bool ascii = std::all_of(chars, chars + length, [](QChar c) { return c.unicode() < 0x80; });
     if (ascii) {
         const int at = out.size();
@@ -104,8 +104,36 @@ void appendFormatted(QByteArray &out, QtMsgType type, const QMessageLogContext &
         for (int i = 0; i < length; ++i)
             bytes[i] = char(chars[i].unicode());
     } else {
-        out += g_utf8Locale ? message.toUtf8() : message.toLocal8Bit();
+        out += g_utf8Locale ? text.toUtf8() : text.toLocal8Bit();
     }
+}
+
+void appendLatin1(QByteArray &out, QLatin1String text)
+{
+    const char *bytes = text.data();
+    if (std::all_of(bytes, bytes + text.size(), [](char c) { return uchar(c) < 0x80; }))
+        out.append(bytes, text.size());
+    else
+        appendText(out, QString(text));
+}
+
+void appendCategory(QByteArray &out, const char *category)
+{
+    if (category && std::strcmp(category, "default") != 0) {
+        out += category;
+        out += ": ";
+    }
+}
+
+void appendFormatted(QByteArray &out, QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!g_defaultPattern) {
+        out += qFormatLogMessage(type, context, message).toLocal8Bit();
+        out += '\n';
+        return;
+    }
+    appendCategory(out, context.category);
+    appendText(out, message);
     out += '\n';
 }
 
@@ -151,6 +179,46 @@ void handler(QtMsgType type, const QMessageLogContext &context, const QString &m
         w.wake.notify_one();
 }
 
+// Whether lines may be formatted here and put straight into the waiting ones: the output
+// is running, Qt's default pattern is in use, and this output's handler is the one
+// installed (a test may have put its own in place since).
+bool takesLinesDirectly()
+{
+    if (!g_defaultPattern || !writer().live.load(std::memory_order_relaxed))
+        return false;
+    // Qt offers no way to read the handler without setting one: setting ours where ours is
+    // already set changes nothing; anything else is put back at once.
+    const QtMessageHandler current = qInstallMessageHandler(handler);
+    if (current == handler)
+        return true;
+    qInstallMessageHandler(current);
+    return false;
+}
+
+// Lines already formatted, handed over in one piece.
+void appendLines(const QByteArray &bytes, int lines)
+{
+    Writer &w = writer();
+    std::unique_lock<std::mutex> lock(w.mutex);
+    if (!w.running) {
+        QByteArray out;
+        out.swap(w.pending);
+        lock.unlock();
+        out += bytes;
+        writeOut(out);
+        return;
+    }
+    if (w.pending.size() + bytes.size() > LogOutput::MaxPendingBytes) {
+        w.dropped += lines;
+        return;
+    }
+    const bool wasEmpty = w.pending.isEmpty();
+    w.pending += bytes;
+    w.appended += quint64(lines);
+    if (wasEmpty)
+        w.wake.notify_one();
+}
+
 void stop()
 {
     Writer &w = writer();
@@ -164,6 +232,7 @@ void stop()
     w.thread.join();
     std::lock_guard<std::mutex> lock(w.mutex);
     w.running = false;
+    w.live = false;
     writeOut(w.pending);
     w.pending.clear();
 }
@@ -180,6 +249,7 @@ void install()
         if (w.running)
             return;
         w.running = true;
+        w.live = true;
         w.stopping = false;
         w.thread = std::thread(writerLoop);
     }
@@ -209,4 +279,66 @@ void logLine(const QLoggingCategory &category, const QString &line)
         return;
     const QMessageLogContext context(nullptr, 0, nullptr, category.categoryName());
     qt_message_output(QtDebugMsg, context, line);
+}
+
+LogLines::LogLines(const QLoggingCategory &category)
+    : m_category(category)
+    , m_enabled(category.isDebugEnabled())
+{
+    m_direct = m_enabled && takesLinesDirectly();
+    if (m_direct) {
+        m_bytes.reserve(1024);
+        appendCategory(m_lineStart, m_category.categoryName());
+    }
+}
+
+LogLines::~LogLines()
+{
+    if (m_direct && m_lines > 0)
+        appendLines(m_bytes, m_lines);
+}
+
+void LogLines::add(QLatin1String prefix, const QString &text)
+{
+    append(prefix, QLatin1String(), text);
+}
+
+void LogLines::addField(QLatin1String name, const QString &value)
+{
+    append(name, QLatin1String(": "), value);
+}
+
+void LogLines::addQuotedBytes(QLatin1String prefix, const QByteArray &bytes)
+{
+    if (!m_enabled)
+        return;
+    if (!m_direct) {
+        logLine(m_category, prefix + quotedBytes(bytes));
+        return;
+    }
+    startLine(prefix, QLatin1String());
+    appendQuotedBytes(m_bytes, bytes);
+    m_bytes += '\n';
+    ++m_lines;
+}
+
+void LogLines::startLine(QLatin1String prefix, QLatin1String separator)
+{
+    m_bytes += m_lineStart;
+    appendLatin1(m_bytes, prefix);
+    appendLatin1(m_bytes, separator);
+}
+
+void LogLines::append(QLatin1String prefix, QLatin1String separator, const QString &text)
+{
+    if (!m_enabled)
+        return;
+    if (!m_direct) {
+        logLine(m_category, prefix + separator + text);
+        return;
+    }
+    startLine(prefix, separator);
+    appendText(m_bytes, text);
+    m_bytes += '\n';
+    ++m_lines;
 }

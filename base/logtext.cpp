@@ -43,50 +43,62 @@ QString printableText(const QString &text, int maxLength)
     return out;
 }
 
-QString quotedBytes(const QByteArray &bytes)
+void appendQuotedBytes(QByteArray &out, const QByteArray &bytes)
 {
     static const char digits[] = "0123456789ABCDEF";
-    QByteArray out;
-    out.reserve(bytes.size() * 2 + 2);
-    out += '"';
+    // A byte takes at most six characters ("" and an escape \xHH); the text is written
+    // into room made once, then cut to its length.
+    const int at = out.size();
+    out.resize(at + 6 * bytes.size() + 2);
+    char *o = out.data() + at;
+    *o++ = '"';
     bool afterHexEscape = false;
     for (const char c : bytes) {
         const uchar u = uchar(c);
-        if (afterHexEscape && std::isxdigit(u))
-            out += "\"\"";
+        if (afterHexEscape && std::isxdigit(u)) {
+            *o++ = '"';
+            *o++ = '"';
+        }
         afterHexEscape = false;
         if (u >= 0x20 && u < 0x7F && c != '\\' && c != '"') {
-            out += c;
+            *o++ = c;
             continue;
         }
-        out += '\\';
+        *o++ = '\\';
         switch (c) {
         case '"':
         case '\\':
-            out += c;
+            *o++ = c;
             break;
         case '\b':
-            out += 'b';
+            *o++ = 'b';
             break;
         case '\f':
-            out += 'f';
+            *o++ = 'f';
             break;
         case '\n':
-            out += 'n';
+            *o++ = 'n';
             break;
         case '\r':
-            out += 'r';
+            *o++ = 'r';
             break;
         case '\t':
-            out += 't';
+            *o++ = 't';
             break;
         default:
-            out += 'x';
-            out += digits[u >> 4];
-            out += digits[u & 0x0F];
+            *o++ = 'x';
+            *o++ = digits[u >> 4];
+            *o++ = digits[u & 0x0F];
             afterHexEscape = true;
         }
     }
-    out += '"';
+    *o++ = '"';
+    out.resize(int(o - out.constData()));
+}
+
+QString quotedBytes(const QByteArray &bytes)
+{
+    QByteArray out;
+    appendQuotedBytes(out, bytes);
     return QString::fromLatin1(out);
 }

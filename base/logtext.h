@@ -13,3 +13,5 @@ QString printableText(const QString &text, int maxLength = 512);
 // character is a hex digit. Written out here because the searchers log every datagram
 // they receive this way, and the stream's own writing costs more than handling the datagram.
 QString quotedBytes(const QByteArray &bytes);
+// The same text appended to `out` (it is ASCII).
+void appendQuotedBytes(QByteArray &out, const QByteArray &bytes);

@@ -23,14 +23,19 @@ void SenderDeviceLimit::reset()
     m_devices.clear();
 }
 
-bool SenderDeviceLimit::admit(const QHostAddress &sender, const QString &device)
+bool SenderDeviceLimit::admit(const QHostAddress &sender, const QByteArray &device)
 {
     const quint32 address = sender.toIPv4Address();
     auto known = m_devices.find(address);
-    if (known == m_devices.end() && m_devices.size() < MaxSenders)
-        known = m_devices.insert(address, {});
-    if (known != m_devices.end() && (known->contains(device) || known->size() < m_maxPerSender)) {
-        known->insert(device);
+    if (known == m_devices.end()) {
+        if (m_devices.size() < MaxSenders && m_maxPerSender > 0) {
+            m_devices.insert(address, Devices{device, {}});
+            return true;
+        }
+    } else if (known->first == device || known->others.contains(device)) {
+        return true;
+    } else if (1 + known->others.size() < m_maxPerSender) {
+        known->others.insert(device);
         return true;
     }
     ++m_refused;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
@@ -30,7 +31,7 @@ public:
     void reset();
     // True when the device (a key that tells devices apart, e.g. the MAC) may be listed
     // from this sender: it was let through before in this search, or the sender has room.
-    bool admit(const QHostAddress &sender, const QString &device);
+    bool admit(const QHostAddress &sender, const QByteArray &device);
     // Answers refused since the last summary line.
     int refusedSinceLog() const { return m_refused; }
 
@@ -41,7 +42,14 @@ private:
     QString m_logName;
     QString m_what;
     int m_maxPerSender;
-    QHash<quint32, QSet<QString>> m_devices; // sender -> devices let through
+    // The devices let through from one sender. Nearly every sender is one device: it is
+    // kept in the entry itself, without a set of its own.
+    struct Devices
+    {
+        QByteArray first;
+        QSet<QByteArray> others;
+    };
+    QHash<quint32, Devices> m_devices;
     QHash<quint32, int> m_refusedBySender;
     int m_refused = 0;
     QTimer *m_logTimer = nullptr;

@@ -1,5 +1,6 @@
 #include "intercom/devicesearcherukdcp.h"
 
+#include "base/datagramqueue.h"
 #include "base/discoverysocket.h"
 #include "base/localnetwork.h"
 #include "base/logoutput.h"
@@ -10,8 +11,6 @@
 #include "base/timings.h"
 #include "intercom/intercomlogging.h"
 #include "intercom/ukdcpframes.h"
-
-#include <QNetworkDatagram>
 
 namespace {
 // Far more than any UKDCP frame (only its fixed layout is read); the rest as the socket's
@@ -33,7 +32,7 @@ DeviceSearcherUKDCP::DeviceSearcherUKDCP(QObject *parent, quint16 port)
     socket = new DiscoverySocket(port, SocketLimits, lcIntercom(),
                                  QStringLiteral("DeviceSearcherUKDCP::readPendingDatagrams"), this);
     socket->setHandler(
-        [this](const QNetworkDatagram &datagram) { handleDatagram(datagram.data(), datagram.senderAddress()); });
+        [this](const ReceivedDatagram &datagram) { handleDatagram(datagram.data(), datagram.senderAddress()); });
 
     m_devicesPerSender =
         new SenderDeviceLimit(lcIntercom(), QStringLiteral("DeviceSearcherUKDCP"), QStringLiteral("WHO_RESP"),
@@ -95,8 +94,10 @@ void DeviceSearcherUKDCP::handleDatagram(const QByteArray &datagram, const QHost
     // A flood of datagrams writes a few lines a second and a count of the others.
     if (const int heldBack = m_logRate.takeSuppressed() + m_traceRate.takeSuppressed())
         qCWarning(lcIntercom) << "DeviceSearcherUKDCP : zalew datagramow, pominiete linie logu:" << heldBack;
-    if (lcIntercom().isDebugEnabled() && m_traceRate.allow())
-        logLine(lcIntercom(), QStringLiteral("datagram : ") + quotedBytes(datagram));
+    // The datagram's line and its fields' lines go out together.
+    LogLines lines(lcIntercom());
+    if (lines.isEnabled() && m_traceRate.allow())
+        lines.addQuotedBytes(QLatin1String("datagram : "), datagram);
     // A bad datagram is logged and skipped; the answers queued behind it are still read.
     switch (Ukdcp::checkHeader(datagram)) {
     case Ukdcp::HeaderCheck::BadTag:
@@ -118,7 +119,7 @@ void DeviceSearcherUKDCP::handleDatagram(const QByteArray &datagram, const QHost
     }
     switch (Ukdcp::frameType(datagram)) {
     case Ukdcp::WhoResp:
-        handleWhoResp(datagram, sender);
+        handleWhoResp(datagram, sender, lines);
         break;
     case Ukdcp::SetConfResp:
         handleSetConfResp(datagram, sender);
@@ -128,7 +129,7 @@ void DeviceSearcherUKDCP::handleDatagram(const QByteArray &datagram, const QHost
     }
 }
 
-void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram, const QHostAddress &sender)
+void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram, const QHostAddress &sender, LogLines &lines)
 {
     // Devices answer a WHO within milliseconds (a thousand of them within 25 ms); the
     // window leaves room for one busy with its own restart, and ends before anyone could
@@ -152,16 +153,15 @@ void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram, const QHostA
         return;
     }
     // A few devices on one address are fresh from the factory; thousands are made up.
-    if (!m_devicesPerSender->admit(sender, QString::fromLatin1(info->mac.toHex())))
+    if (!m_devicesPerSender->admit(sender, info->mac))
         return;
     // Where the answer came from, beside the address the device reports for itself.
     const Ukdcp::DeviceRecord record{*info, QHostAddress(sender.toIPv4Address())};
     // The lines' texts are built only when someone reads them.
-    if (lcIntercom().isDebugEnabled()) {
+    if (lines.isEnabled()) {
         for (const Ukdcp::RecordKeyName &key : Ukdcp::recordKeys())
             if (key.logged)
-                logLine(lcIntercom(), QLatin1String(key.name) + QLatin1String(": ") +
-                                          printableText(Ukdcp::recordText(record, key.key)));
+                lines.addField(QLatin1String(key.name), printableText(Ukdcp::recordText(record, key.key)));
     }
     emit receivedData(record);
 }

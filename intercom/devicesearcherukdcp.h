@@ -16,6 +16,7 @@
 #include <optional>
 
 class DiscoverySocket;
+class LogLines;
 class RepeatedSend;
 class SenderDeviceLimit;
 
@@ -61,7 +62,7 @@ public slots:
 private:
     void sendWhoCopy(const QByteArray &frame);
     void handleDatagram(const QByteArray &datagram, const QHostAddress &sender);
-    void handleWhoResp(const QByteArray &datagram, const QHostAddress &sender);
+    void handleWhoResp(const QByteArray &datagram, const QHostAddress &sender, LogLines &lines);
     void handleSetConfResp(const QByteArray &datagram, const QHostAddress &sender);
 
     DiscoverySocket *socket = nullptr;

@@ -1,4 +1,5 @@
 #include "onvif/devicesearcher.h"
+#include "base/datagramqueue.h"
 #include "base/discoverysocket.h"
 #include "base/logtext.h"
 #include "base/repeatedsend.h"
@@ -8,7 +9,6 @@
 #include "onvif/messageparser.h"
 #include "onvif/onviflogging.h"
 
-#include <QNetworkDatagram>
 #include <QUrl>
 
 namespace ONVIF {
@@ -37,7 +37,7 @@ DeviceSearcher::DeviceSearcher(QObject *parent, quint16 listenPort)
     m_socket = new DiscoverySocket(listenPort, SocketLimits, lcOnvif(),
                                    QStringLiteral("ONVIF::DeviceSearcher::readPendingDatagrams"), this);
     m_socket->setHandler(
-        [this](const QNetworkDatagram &datagram) { handleDatagram(datagram.data(), datagram.senderAddress()); });
+        [this](const ReceivedDatagram &datagram) { handleDatagram(datagram.data(), datagram.senderAddress()); });
     const QString logName = QStringLiteral("ONVIF::DeviceSearcher");
     m_probeMatchesPerSender = new SenderDeviceLimit(lcOnvif(), logName, QStringLiteral("ProbeMatch"),
                                                     SenderDeviceLimit::DefaultMaxPerSender, this);
@@ -209,7 +209,7 @@ bool DeviceSearcher::acceptProbeMatch(ProbeMatch &match, const QString &relatesT
     }
     match.xaddrs = serviceAddress;
     const QString mac = match.mac().toLower();
-    return m_probeMatchesPerSender->admit(sender, mac);
+    return m_probeMatchesPerSender->admit(sender, mac.toUtf8());
 }
 
 void DeviceSearcher::handleSearchAnswer(const QByteArray &datagram, const QHostAddress &sender)
@@ -230,7 +230,7 @@ void DeviceSearcher::handleSearchAnswer(const QByteArray &datagram, const QHostA
         return;
     }
     const QString mac = CameraSearch::macFromSearchAnswer(answer->mac()).toLower();
-    if (m_searchAnswersPerSender->admit(sender, mac))
+    if (m_searchAnswersPerSender->admit(sender, mac.toUtf8()))
         emit receivedDataAllCams(*answer);
 }
 

@@ -4,7 +4,6 @@
 
 #include "base/datagramqueue.h"
 
-#include <QNetworkDatagram>
 #include <QtTest>
 
 #include <atomic>
@@ -12,11 +11,9 @@
 
 namespace {
 
-QNetworkDatagram datagramFrom(const char *from, int size, char fill = 'x')
+ReceivedDatagram datagramFrom(const char *from, int size, char fill = 'x')
 {
-    QNetworkDatagram datagram(QByteArray(size, fill));
-    datagram.setSender(QHostAddress(QString::fromLatin1(from)), 5000);
-    return datagram;
+    return ReceivedDatagram(QByteArray(size, fill), QHostAddress(QString::fromLatin1(from)).toIPv4Address(), 5000);
 }
 
 // Puts count datagrams of size bytes from `from`; returns how many were queued.
@@ -52,7 +49,7 @@ void TestDatagramQueue::oneSenderCannotPushOthersOut()
     putFrom(queue, "127.0.0.3", 5, 1000);
     int fromFlood = 0;
     int fromOther = 0;
-    QNetworkDatagram d;
+    ReceivedDatagram d;
     while (queue.take(&d))
         (d.senderAddress() == QHostAddress(QStringLiteral("127.0.0.2")) ? fromFlood : fromOther)++;
     QCOMPARE(fromFlood, 8); // 8 KiB of 1000-byte datagrams
@@ -134,7 +131,7 @@ void TestDatagramQueue::takenDatagramsFreeTheirRoom()
     DatagramQueue queue(2048, 100000, 64 * 1024);
     QCOMPARE(putFrom(queue, "127.0.0.2", 9, 1000), 8);
     QCOMPARE(queue.takeDropped(), 1);
-    QNetworkDatagram d;
+    ReceivedDatagram d;
     int taken = 0;
     while (queue.take(&d)) {
         QCOMPARE(d.data().size(), 1000);
@@ -155,8 +152,8 @@ void TestDatagramQueue::readerAndOwnerAtOnce()
     std::atomic<int> queued{0};
     std::thread reader([&] {
         for (int i = 0; i < count; ++i) {
-            QNetworkDatagram d(QByteArray::number(i).leftJustified(100, '.'));
-            d.setSender(QHostAddress(QStringLiteral("127.0.0.2")), 5000);
+            ReceivedDatagram d(QByteArray::number(i).leftJustified(100, '.'),
+                               QHostAddress(QStringLiteral("127.0.0.2")).toIPv4Address(), 5000);
             while (!queue.put(d, queue.generation()))
                 std::this_thread::yield(); // full: the owner makes room
             ++queued;
@@ -164,7 +161,7 @@ void TestDatagramQueue::readerAndOwnerAtOnce()
     });
     int next = 0;
     int firstWrong = -1;
-    QNetworkDatagram d;
+    ReceivedDatagram d;
     while (next < count) {
         if (!queue.take(&d))
             continue;

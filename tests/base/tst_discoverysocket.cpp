@@ -149,7 +149,7 @@ void TestDiscoverySocket::burstWhileTheOwnerIsBusy()
     QVERIFY(socket.isBound());
     QVERIFY(socket.receiveBufferSize() <= 512 * 1024);
     QSet<QByteArray> received;
-    socket.setHandler([&](const QNetworkDatagram &d) { received.insert(d.data()); });
+    socket.setHandler([&](const ReceivedDatagram &d) { received.insert(d.data()); });
 
     const int count = 3000;
     const int size = 1000; // 3 MB: six times the buffer, in 0.3 s
@@ -166,7 +166,7 @@ void TestDiscoverySocket::timersRunBetweenSlices()
     limits.maxQueuedBytes = 64 * 1024 * 1024;
     DiscoverySocket socket(0, limits, lcSocketTest(), QStringLiteral("test"));
     int handled = 0;
-    socket.setHandler([&](const QNetworkDatagram &) {
+    socket.setHandler([&](const ReceivedDatagram &) {
         QThread::usleep(500); // a slow parser
         ++handled;
     });
@@ -190,7 +190,7 @@ void TestDiscoverySocket::flushThrowsAwayWhatArrivedBefore()
 {
     DiscoverySocket socket(0, DiscoverySocket::Limits{2048}, lcSocketTest(), QStringLiteral("test"));
     QList<QByteArray> received;
-    socket.setHandler([&](const QNetworkDatagram &d) { received << d.data(); });
+    socket.setHandler([&](const ReceivedDatagram &d) { received << d.data(); });
     sendBurst(socket.localPort(), 10, 100, 0);
     QThread::msleep(100); // read, not handled yet
     socket.flush();
@@ -208,7 +208,7 @@ void TestDiscoverySocket::flushWhileASliceIsDue()
 {
     DiscoverySocket socket(0, DiscoverySocket::Limits{2048}, lcSocketTest(), QStringLiteral("test"));
     QList<QByteArray> received;
-    socket.setHandler([&](const QNetworkDatagram &d) { received << d.data(); });
+    socket.setHandler([&](const ReceivedDatagram &d) { received << d.data(); });
     sendBurst(socket.localPort(), 1, 100, 0);
     QThread::msleep(100);                           // read, its wake-up posted
     QCoreApplication::sendPostedEvents(nullptr, 0); // the slice is due, not run
@@ -226,7 +226,7 @@ void TestDiscoverySocket::dropsAreSummedUpOnceASecond()
     limits.maxQueued = 80; // one sender: 10
     DiscoverySocket socket(0, limits, lcSocketTest(), QStringLiteral("test"));
     int handled = 0;
-    socket.setHandler([&](const QNetworkDatagram &) { ++handled; });
+    socket.setHandler([&](const ReceivedDatagram &) { ++handled; });
     logLines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collect);
     const int count = 500;
@@ -403,7 +403,7 @@ void TestDiscoverySocket::burstIsSpreadOverTheGroup()
     }
     // Each sender's datagrams came in the order they were sent.
     QHash<quint16, int> next;
-    QNetworkDatagram datagram;
+    ReceivedDatagram datagram;
     while (queue.take(&datagram)) {
         const int n = datagram.data().split('.').value(1).toInt();
         int &expected = next[quint16(datagram.senderPort())];
@@ -437,7 +437,7 @@ void TestDiscoverySocket::broadcastIsKeptOnce()
     QTRY_COMPARE(queue.size(), 2);
     QTest::qWait(100);
     QCOMPARE(queue.size(), 2);
-    QNetworkDatagram datagram;
+    ReceivedDatagram datagram;
     QStringList received;
     while (queue.take(&datagram))
         received << QString::fromLatin1(datagram.data());
@@ -461,7 +461,7 @@ void TestDiscoverySocket::flushEmptiesEverySocket()
     QTRY_COMPARE(queue.size(), 1);
     QTest::qWait(100);
     QCOMPARE(queue.size(), 1);
-    QNetworkDatagram datagram;
+    ReceivedDatagram datagram;
     QVERIFY(queue.take(&datagram));
     QCOMPARE(datagram.data().size(), 50);
 }
@@ -500,7 +500,7 @@ void TestDiscoverySocket::groupFallsBackToOneSocket()
         logLines.first(),
         QStringLiteral("test : receiving on one socket only: %1").arg(QString::fromLocal8Bit(std::strerror(EMFILE))));
     QList<QByteArray> received;
-    socket->setHandler([&](const QNetworkDatagram &d) { received << d.data(); });
+    socket->setHandler([&](const ReceivedDatagram &d) { received << d.data(); });
     sendFromMany(socket->localPort(), 8, 2, 100);
     QTRY_COMPARE(received.size(), 16);
 }

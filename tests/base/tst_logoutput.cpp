@@ -2,6 +2,7 @@
 // thread, never holding up the program on a stream that does not take them.
 
 #include "base/logoutput.h"
+#include "base/logtext.h"
 
 #include <QTemporaryFile>
 #include <QtTest>
@@ -62,6 +63,10 @@ private slots:
     void logLineQuietCategory();
     void linesReachStderrWhole();
     void streamThatTakesNothing();
+    void linesTogetherAsOneByOne_data();
+    void linesTogetherAsOneByOne();
+    void linesTogetherReachAnotherHandler();
+    void linesTogetherQuietCategory();
 };
 
 void TestLogOutput::logLineAsQDebug_data()
@@ -177,6 +182,98 @@ void TestLogOutput::streamThatTakesNothing()
     QVERIFY(drained.contains(" log lines dropped: stderr did not take them\n"));
     QVERIFY(drained.endsWith("kdc.test: after the drain\n"));
     QVERIFY(drained.size() < lines * (line.size() + 11));
+}
+
+void TestLogOutput::linesTogetherAsOneByOne_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("Qt's default pattern") << QString();
+    QTest::newRow("a pattern of the user's own") << QStringLiteral("[%{type}] %{category}: %{message}");
+}
+
+// The lines of one answer, handed over together, read byte for byte as the same lines
+// written one by one: the category in front, the text as UTF-8, the datagram quoted.
+void TestLogOutput::linesTogetherAsOneByOne()
+{
+    QFETCH(QString, pattern);
+    const QByteArray datagram = QByteArray("UKDCP\x01P") + QByteArray::fromHex("00c5ff0a") + "2B\"q";
+    const QString polish = QStringLiteral("Zażółć gęślą jaźń");
+    const QLatin1String latin1Prefix("pr\xf3g: "); // a Latin-1 letter beyond ASCII
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    {
+        const StderrTo redirect(file.handle());
+        LogOutput::install();
+        if (!pattern.isEmpty())
+            qSetMessagePattern(pattern);
+        auto restorePattern = qScopeGuard([] { qSetMessagePattern(QString()); });
+        logLine(lcTestOn(), QStringLiteral("datagram : ") + quotedBytes(datagram));
+        logLine(lcTestOn(), QStringLiteral("device_model: ") + polish);
+        logLine(lcTestOn(), QStringLiteral("device_serverPBX: "));
+        logLine(lcTestOn(), latin1Prefix + QStringLiteral("x"));
+        qDebug("-- together --");
+        {
+            LogLines lines(lcTestOn());
+            QVERIFY(lines.isEnabled());
+            lines.addQuotedBytes(QLatin1String("datagram : "), datagram);
+            lines.addField(QLatin1String("device_model"), polish);
+            lines.addField(QLatin1String("device_serverPBX"), QString());
+            lines.add(latin1Prefix, QStringLiteral("x"));
+        }
+        LogOutput::flush();
+    }
+    file.seek(0);
+    const QByteArray written = file.readAll();
+    const int cut = written.indexOf("-- together --\n");
+    QVERIFY(cut > 0);
+    const QByteArray oneByOne = written.left(cut);
+    const QByteArray together = written.mid(cut + int(qstrlen("-- together --\n")));
+    QCOMPARE(together, oneByOne);
+    QCOMPARE(oneByOne.count('\n'), 4);
+    QVERIFY(oneByOne.contains(polish.toUtf8()));
+    if (pattern.isEmpty())
+        QVERIFY(oneByOne.startsWith("kdc.test: datagram : \"UKDCP\\x01P\\x00\\xC5\\xFF\\n2B\\\"q\"\n"));
+}
+
+// A handler set after the program's own (a test's, say) still gets every line, one by
+// one, and stays set.
+void TestLogOutput::linesTogetherReachAnotherHandler()
+{
+    LogOutput::install();
+    g_captured.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    {
+        LogLines lines(lcTestOn());
+        lines.addField(QLatin1String("device_ip"), QStringLiteral("192.0.2.17"));
+        lines.addQuotedBytes(QLatin1String("datagram : "), QByteArray("a\nb"));
+    }
+    qCDebug(lcTestOn, "after");
+    qInstallMessageHandler(previous);
+    QCOMPARE(g_captured.size(), 3);
+    QCOMPARE(g_captured.at(0).text, QStringLiteral("device_ip: 192.0.2.17"));
+    QCOMPARE(g_captured.at(0).category, QStringLiteral("kdc.test"));
+    QCOMPARE(g_captured.at(0).type, QtDebugMsg);
+    QCOMPARE(g_captured.at(1).text, QStringLiteral("datagram : \"a\\nb\""));
+    QCOMPARE(g_captured.at(2).text, QStringLiteral("after"));
+}
+
+void TestLogOutput::linesTogetherQuietCategory()
+{
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    {
+        const StderrTo redirect(file.handle());
+        LogOutput::install();
+        {
+            LogLines lines(lcTestOff());
+            QVERIFY(!lines.isEnabled());
+            lines.addField(QLatin1String("device_ip"), QStringLiteral("192.0.2.17"));
+            lines.addQuotedBytes(QLatin1String("datagram : "), QByteArray("x"));
+        }
+        LogOutput::flush();
+    }
+    file.seek(0);
+    QCOMPARE(file.readAll(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestLogOutput)

@@ -59,6 +59,10 @@ void TestLogText::quotedBytes_data()
         << QByteArray::fromHex("01") + "2B" << QStringLiteral("\"\\x01\"\"2B\"");
     QTest::newRow("other letter after a hex escape") << QByteArray::fromHex("01") + "G" << QStringLiteral("\"\\x01G\"");
     QTest::newRow("named escape then a digit") << QByteArray("\n1") << QStringLiteral("\"\\n1\"");
+    // Every byte at its longest, over and over: the room made for the text must hold it.
+    QTest::newRow("long, escapes and breaks throughout")
+        << QByteArray::fromHex("01").append('A').repeated(2000)
+        << QStringLiteral("\"") + QStringLiteral("\\x01\"\"A").repeated(2000) + QStringLiteral("\"");
 }
 
 void TestLogText::quotedBytes()
@@ -66,6 +70,10 @@ void TestLogText::quotedBytes()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
     QCOMPARE(::quotedBytes(bytes), expected);
+    // Appended after what a line already holds, which stays as it was.
+    QByteArray line("datagram : ");
+    appendQuotedBytes(line, bytes);
+    QCOMPARE(line, QByteArray("datagram : ") + expected.toLatin1());
 }
 
 // The datagram lines must read exactly as the debug stream wrote them: random bytes, rich

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <unistd.h>
 #include <vector>
 
@@ -141,6 +142,14 @@ inline double stolenMs()
     return fields == 8 && ticksPerSecond > 0 ? double(steal) * 1000.0 / double(ticksPerSecond) : 0;
 }
 
+// CPU time this process has used so far, all its threads together.
+inline double processCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The first figure of /proc/loadavg (runnable threads over the last minute), to print
 // beside a measurement taken on a machine others use too.
 inline QString loadAverage()
@@ -208,21 +217,49 @@ public:
     };
 
     // rcvbuf: SO_RCVBUF request (0: the system's default); as the searchers do, beyond
-    // the system's limit where the process may.
-    explicit RawReceiver(int rcvbuf)
+    // the system's limit where the process may. sockets: how many sockets read the port
+    // (SO_REUSEPORT), each with that buffer, as the searchers' readers do: a receiver with
+    // fewer buffers than the searcher loses the tail of a burst the searcher keeps, and
+    // its last datagram would then be earlier than the burst's last answer.
+    explicit RawReceiver(int rcvbuf, int sockets = 1)
     {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        const int one = 1;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
-        sockaddr_in any{};
-        any.sin_family = AF_INET;
-        ::bind(m_fd, reinterpret_cast<sockaddr *>(&any), sizeof any);
-        if (rcvbuf > 0 && ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUFFORCE, &rcvbuf, sizeof rcvbuf) != 0)
-            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+        quint16 port = 0;
+        for (int i = 0; i < qMax(1, sockets); ++i) {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                break;
+            const int one = 1;
+            ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+            if (sockets > 1)
+                ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
+            sockaddr_in any{};
+            any.sin_family = AF_INET;
+            any.sin_port = htons(port);
+            if (::bind(fd, reinterpret_cast<sockaddr *>(&any), sizeof any) != 0) {
+                ::close(fd);
+                break;
+            }
+            if (rcvbuf > 0 && ::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &rcvbuf, sizeof rcvbuf) != 0)
+                ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+            if (port == 0) {
+                sockaddr_in bound{};
+                socklen_t length = sizeof bound;
+                ::getsockname(fd, reinterpret_cast<sockaddr *>(&bound), &length);
+                port = ntohs(bound.sin_port);
+            }
+            m_fds.push_back(fd);
+        }
+        m_fd = m_fds.empty() ? -1 : m_fds.front();
     }
-    ~RawReceiver() { ::close(m_fd); }
+    ~RawReceiver()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+    }
     RawReceiver(const RawReceiver &) = delete;
     RawReceiver &operator=(const RawReceiver &) = delete;
+
+    int socketCount() const { return int(m_fds.size()); }
 
     int receiveBufferSize() const
     {
@@ -257,29 +294,35 @@ public:
         Result result;
         if (!m_clock.isValid())
             m_clock.start();
+        std::vector<pollfd> polled(m_fds.size());
         while (heard.size() < senders && m_clock.elapsed() < limitMs) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, idleMs) <= 0)
+            for (size_t s = 0; s < m_fds.size(); ++s)
+                polled[s] = {m_fds[s], POLLIN, 0};
+            if (::poll(polled.data(), nfds_t(polled.size()), idleMs) <= 0)
                 break;
-            for (unsigned i = 0; i < Batch; ++i) {
-                vectors[i] = {buffers[i], sizeof buffers[i]};
-                messages[i] = {};
-                messages[i].msg_hdr.msg_name = &from[i];
-                messages[i].msg_hdr.msg_namelen = sizeof from[i];
-                messages[i].msg_hdr.msg_iov = &vectors[i];
-                messages[i].msg_hdr.msg_iovlen = 1;
-            }
-            const int count = ::recvmmsg(m_fd, messages, Batch, MSG_DONTWAIT, nullptr);
-            if (count <= 0)
-                continue;
-            result.lastMs = double(m_clock.nsecsElapsed()) / 1e6;
-            if (result.datagrams == 0)
-                result.firstMs = result.lastMs;
-            result.datagrams += count;
-            for (int i = 0; i < count; ++i) {
-                heard.insert(ntohl(from[i].sin_addr.s_addr));
-                if (messages[i].msg_len > 0 && buffers[i][0] == '<')
-                    heardXml.insert(ntohl(from[i].sin_addr.s_addr));
+            for (const pollfd &p : polled) {
+                if (!(p.revents & POLLIN))
+                    continue;
+                for (unsigned i = 0; i < Batch; ++i) {
+                    vectors[i] = {buffers[i], sizeof buffers[i]};
+                    messages[i] = {};
+                    messages[i].msg_hdr.msg_name = &from[i];
+                    messages[i].msg_hdr.msg_namelen = sizeof from[i];
+                    messages[i].msg_hdr.msg_iov = &vectors[i];
+                    messages[i].msg_hdr.msg_iovlen = 1;
+                }
+                const int count = ::recvmmsg(p.fd, messages, Batch, MSG_DONTWAIT, nullptr);
+                if (count <= 0)
+                    continue;
+                result.lastMs = double(m_clock.nsecsElapsed()) / 1e6;
+                if (result.datagrams == 0)
+                    result.firstMs = result.lastMs;
+                result.datagrams += count;
+                for (int i = 0; i < count; ++i) {
+                    heard.insert(ntohl(from[i].sin_addr.s_addr));
+                    if (messages[i].msg_len > 0 && buffers[i][0] == '<')
+                        heardXml.insert(ntohl(from[i].sin_addr.s_addr));
+                }
             }
         }
         result.senders = heard.size();
@@ -288,7 +331,8 @@ public:
     }
 
 private:
-    int m_fd = -1;
+    std::vector<int> m_fds;
+    int m_fd = -1; // the first: sends and reports the buffer
     QElapsedTimer m_clock;
 };
 

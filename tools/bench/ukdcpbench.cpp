@@ -94,8 +94,10 @@ struct Run
     double firstMs = 0;
     double whoMs = 0;
     double stallMs = 0;
+    double cpuMs = 0;       // the process's CPU time, all threads, during the search
     double stolenMs = 0;    // during the searcher's run
     double rawStolenMs = 0; // during the raw receiver's
+    double rawCpuMs = 0;    // the process's CPU time while the raw receiver reads
     qint64 rcvbufErrors = 0;
     int sent = -1;
     Bench::RawReceiver::Result raw;
@@ -141,13 +143,18 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
         }
         if (rcvbuf > 0)
             socket->setReceiveBufferSize(rcvbuf);
-        out(QStringLiteral("N=%1: searcher socket SO_RCVBUF=%2 bytes").arg(count).arg(socket->receiveBufferSize()));
+        out(QStringLiteral(
+                "N=%1: searcher socket SO_RCVBUF=%2 bytes, %3 sockets on the port; the raw receiver the same")
+                .arg(count)
+                .arg(socket->receiveBufferSize())
+                .arg(DatagramReader::groupSize()));
 
         const int lastCopyMs = RepeatedSend::offsetsMs(timings().searchCopies, timings().searchGapMs).last();
-        QSet<QString> macs;
+        QSet<QByteArray> macs;
         int records = 0;
         qint64 lastNs = 0;
         qint64 firstNs = 0;
+        double cpuAtStart = 0;
         QElapsedTimer clock;
         QEventLoop loop;
         QTimer idle;
@@ -167,7 +174,7 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
             if (records == 0)
                 firstNs = lastNs;
             ++records;
-            macs.insert(Ukdcp::recordText(r, Ukdcp::RecordKey::Mac));
+            macs.insert(r.info.mac);
             if (macs.size() == count)
                 loop.quit();
             else
@@ -182,6 +189,7 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
             const auto before = appCounters();
             const double stolenBefore = Bench::stolenMs();
             measuring = true;
+            cpuAtStart = Bench::processCpuMs();
             clock.start();
             searcher.sendWhoBroadcast(Ukdcp::AllDeviceTypes);
             const qint64 whoNs = clock.nsecsElapsed();
@@ -189,6 +197,9 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
             idle.start();
             limit.start();
             loop.exec();
+            // The loop ends at the last record when every intercom came, else a second
+            // after the last one, when little more is used.
+            const double cpuAtEnd = Bench::processCpuMs();
             idle.stop();
             limit.stop();
             stalls.stop();
@@ -210,6 +221,7 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
             run.firstMs = firstNs / 1e6;
             run.whoMs = whoNs / 1e6;
             run.stallMs = stalls.longestMs();
+            run.cpuMs = cpuAtEnd - cpuAtStart;
             run.stolenMs = Bench::stolenMs() - stolenBefore;
             const auto after = appCounters();
             run.rcvbufErrors =
@@ -219,14 +231,17 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
             if (m.hasMatch())
                 run.sent = m.captured(1).toInt();
 
-            // The same burst into a socket that only counts, with the searcher's buffer.
+            // The same burst into sockets that only count: as many as the searcher reads
+            // the port with, each with the searcher's buffer.
             {
-                Bench::RawReceiver raw(socket->receiveBufferSize() / 2);
+                Bench::RawReceiver raw(socket->receiveBufferSize() / 2, DatagramReader::groupSize());
                 const double rawStolenBefore = Bench::stolenMs();
                 const QByteArray who = Ukdcp::encodeWho(Ukdcp::AllDeviceTypes);
                 for (const QHostAddress &target : searcher.whoTargets())
                     raw.send(who, target, Ukdcp::Port);
+                const double rawCpuBefore = Bench::processCpuMs();
                 run.raw = raw.receive(count);
+                run.rawCpuMs = Bench::processCpuMs() - rawCpuBefore;
                 run.rawStolenMs = Bench::stolenMs() - rawStolenBefore;
                 site.waitForEvent(QStringLiteral("who"), {}, 2000);
             }
@@ -234,8 +249,8 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
             // and the last record's times; the raw receiver's clock starts at its send.
             out(QStringLiteral(
                     "N=%1 run=%2 sent=%3 records=%4 unique=%5 who_call_ms=%6 first_record_ms=%7 "
-                    "last_record_ms=%8 stall_ms=%9 rcvbuf_errors=%10 stolen_ms=%11 | raw receiver: senders=%12 "
-                    "first_datagram_ms=%13 last_datagram_ms=%14 stolen_ms=%15")
+                    "last_record_ms=%8 stall_ms=%9 rcvbuf_errors=%10 stolen_ms=%11 cpu_ms=%16 | raw receiver: senders=%12 "
+                    "first_datagram_ms=%13 last_datagram_ms=%14 stolen_ms=%15 cpu_ms=%17")
                     .arg(count)
                     .arg(i)
                     .arg(run.sent)
@@ -250,7 +265,9 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
                     .arg(run.raw.senders)
                     .arg(run.raw.firstMs, 0, 'f', 1)
                     .arg(run.raw.lastMs, 0, 'f', 1)
-                    .arg(run.rawStolenMs, 0, 'f', 0));
+                    .arg(run.rawStolenMs, 0, 'f', 0)
+                    .arg(run.cpuMs, 0, 'f', 1)
+                    .arg(run.rawCpuMs, 0, 'f', 1));
             results->append(run);
         }
     }
@@ -355,14 +372,17 @@ int main(int argc, char *argv[])
             benchCount(count, runs, configuration.second, parser.isSet(asUserOpt), parser.value(wireRateOpt), &results);
             allRan = allRan && results.size() == runs;
             QList<int> unique;
-            QList<double> times, stalls, rawTimes;
-            int full = 0, asManyAsRaw = 0, withinTwiceRaw = 0;
+            QList<double> times, stalls, rawTimes, cpu, rawCpu;
+            int full = 0, asManyAsRaw = 0, withinTwiceRaw = 0, rawFull = 0;
             for (const Run &r : qAsConst(results)) {
                 unique << r.unique;
                 times << r.lastMs;
                 stalls << r.stallMs;
                 rawTimes << r.raw.lastMs;
+                cpu << r.cpuMs;
+                rawCpu << r.rawCpuMs;
                 full += r.unique == count ? 1 : 0;
+                rawFull += r.raw.senders == count ? 1 : 0;
                 asManyAsRaw += r.unique >= r.raw.senders ? 1 : 0;
                 withinTwiceRaw += r.lastMs <= 2 * r.raw.lastMs ? 1 : 0;
             }
@@ -370,29 +390,34 @@ int main(int argc, char *argv[])
                 summary << QStringLiteral("%1, N=%2: no result").arg(configuration.first).arg(count);
                 continue;
             }
-            summary << QStringLiteral("%1%13, N=%2: complete in %3 of %4 runs; records min %5 median %6 max %7; "
-                                      "WHO to last record min %8 ms median %9 ms max %10 ms; longest stall %11 ms; "
-                                      "raw receiver's last datagram median %12 ms; as many as the raw receiver in "
-                                      "%14 of %4 runs; last record within twice the raw receiver's last datagram "
-                                      "in %15 of %4 runs")
-                           .arg(configuration.first)
-                           .arg(count)
-                           .arg(full)
-                           .arg(results.size())
-                           .arg(*std::min_element(unique.begin(), unique.end()))
-                           .arg(median(unique))
-                           .arg(*std::max_element(unique.begin(), unique.end()))
-                           .arg(*std::min_element(times.begin(), times.end()), 0, 'f', 1)
-                           .arg(median(times), 0, 'f', 1)
-                           .arg(*std::max_element(times.begin(), times.end()), 0, 'f', 1)
-                           .arg(*std::max_element(stalls.begin(), stalls.end()), 0, 'f', 1)
-                           .arg(median(rawTimes), 0, 'f', 1)
-                           .arg((parser.isSet(asUserOpt) ? QStringLiteral(", ordinary user") : QString()) +
-                                (parser.value(wireRateOpt) != QLatin1String("0")
-                                     ? QStringLiteral(", paced at ") + parser.value(wireRateOpt)
-                                     : QStringLiteral(", unpaced")))
-                           .arg(asManyAsRaw)
-                           .arg(withinTwiceRaw);
+            summary
+                << QStringLiteral(
+                       "%1%13, N=%2: complete in %3 of %4 runs; records min %5 median %6 max %7; "
+                       "WHO to last record min %8 ms median %9 ms max %10 ms; longest stall %11 ms; "
+                       "raw receiver's last datagram median %12 ms; as many as the raw receiver in "
+                       "%14 of %4 runs; last record within twice the raw receiver's last datagram "
+                       "in %15 of %4 runs; the raw receiver heard every intercom in %16 of %4 runs; the process's CPU time from the WHO to the end of the search median %17 ms, the raw receiver's %18 ms")
+                       .arg(configuration.first)
+                       .arg(count)
+                       .arg(full)
+                       .arg(results.size())
+                       .arg(*std::min_element(unique.begin(), unique.end()))
+                       .arg(median(unique))
+                       .arg(*std::max_element(unique.begin(), unique.end()))
+                       .arg(*std::min_element(times.begin(), times.end()), 0, 'f', 1)
+                       .arg(median(times), 0, 'f', 1)
+                       .arg(*std::max_element(times.begin(), times.end()), 0, 'f', 1)
+                       .arg(*std::max_element(stalls.begin(), stalls.end()), 0, 'f', 1)
+                       .arg(median(rawTimes), 0, 'f', 1)
+                       .arg((parser.isSet(asUserOpt) ? QStringLiteral(", ordinary user") : QString()) +
+                            (parser.value(wireRateOpt) != QLatin1String("0")
+                                 ? QStringLiteral(", paced at ") + parser.value(wireRateOpt)
+                                 : QStringLiteral(", unpaced")))
+                       .arg(asManyAsRaw)
+                       .arg(withinTwiceRaw)
+                       .arg(rawFull)
+                       .arg(median(cpu), 0, 'f', 1)
+                       .arg(median(rawCpu), 0, 'f', 1);
         }
     }
     for (const QString &s : qAsConst(summary))
