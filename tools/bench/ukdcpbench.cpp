@@ -6,6 +6,7 @@
 //   kvarel-bench-ukdcp [--counts 250,1000] [--runs 5] [--limits machine|stock|both]
 //                      [--rcvbuf BYTES] [--as-user] [--wire-rate 0|100M|1G]
 //                      [--diagnostics /dev/null|FILE|/dev/stderr|off] [--line-by-line]
+//                      [--raw-sockets N]
 //
 // The searcher asks for a large receive buffer; the kernel grants at most twice
 // net.core.rmem_max. "machine" measures with this machine's limit as it is; "stock" caps
@@ -15,9 +16,12 @@
 // default rmem_default, as if the searcher asked for nothing). --as-user drops
 // CAP_NET_ADMIN first, as an ordinary desktop user runs the program.
 //
-// Every run is followed by the same WHO from a raw receiver (a socket that only counts
-// what arrives, with the same receive buffer), so that losses can be told apart: those
-// of the searcher, and those of the system and the simulator.
+// Every run is followed by the same WHO from a raw receiver (sockets that only count what
+// arrives: as many as the searcher reads the port with, each with the same receive
+// buffer), so that losses can be told apart: those of the searcher, and those of the
+// system and the simulator. Its last datagram is the yardstick of the searcher's last
+// record; a receiver with fewer buffers than the searcher would lose the tail of a burst
+// that the searcher keeps, and end earlier than the burst (--raw-sockets 1 shows it).
 
 #include "base/datagramreader.h"
 #include "base/discoverysocket.h"
@@ -112,7 +116,8 @@ template <typename T> T median(QList<T> v)
     return v.isEmpty() ? T() : v.at(v.size() / 2);
 }
 
-void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wireRate, QList<Run> *results)
+void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wireRate, int rawSockets,
+                QList<Run> *results)
 {
     NetnsSite site({QStringLiteral("198.18.0.0/15")});
     if (!site.up()) {
@@ -234,7 +239,7 @@ void benchCount(int count, int runs, int rcvbuf, bool asUser, const QString &wir
             // The same burst into sockets that only count: as many as the searcher reads
             // the port with, each with the searcher's buffer.
             {
-                Bench::RawReceiver raw(socket->receiveBufferSize() / 2, DatagramReader::groupSize());
+                Bench::RawReceiver raw(socket->receiveBufferSize() / 2, rawSockets);
                 const double rawStolenBefore = Bench::stolenMs();
                 const QByteArray who = Ukdcp::encodeWho(Ukdcp::AllDeviceTypes);
                 for (const QHostAddress &target : searcher.whoTargets())
@@ -311,8 +316,15 @@ int main(int argc, char *argv[])
                                        QStringLiteral("The reader thread as a batch thread or an ordinary one: batch, "
                                                       "other (default: the program's)."),
                                        QStringLiteral("policy"));
-    parser.addOptions(
-        {countsOpt, runsOpt, limitsOpt, rcvbufOpt, diagnosticsOpt, lineByLineOpt, asUserOpt, wireRateOpt, policyOpt});
+    const QCommandLineOption rawSocketsOpt(
+        QStringLiteral("raw-sockets"),
+        QStringLiteral(
+            "Sockets the raw receiver reads the port with, each with the searcher's buffer (default: as many "
+            "as the searcher; 1 was the benchmark's yardstick before, and loses a burst's tail the "
+            "searcher keeps)."),
+        QStringLiteral("n"));
+    parser.addOptions({countsOpt, runsOpt, limitsOpt, rcvbufOpt, diagnosticsOpt, lineByLineOpt, asUserOpt, wireRateOpt,
+                       policyOpt, rawSocketsOpt});
     parser.process(app);
     if (parser.isSet(policyOpt))
         DatagramReader::setThreadPolicy(parser.value(policyOpt) == QLatin1String("batch")
@@ -369,7 +381,10 @@ int main(int argc, char *argv[])
             if (count <= 0)
                 continue;
             QList<Run> results;
-            benchCount(count, runs, configuration.second, parser.isSet(asUserOpt), parser.value(wireRateOpt), &results);
+            const int rawSockets = parser.isSet(rawSocketsOpt) ? qMax(1, parser.value(rawSocketsOpt).toInt())
+                                                               : DatagramReader::groupSize();
+            benchCount(count, runs, configuration.second, parser.isSet(asUserOpt), parser.value(wireRateOpt),
+                       rawSockets, &results);
             allRan = allRan && results.size() == runs;
             QList<int> unique;
             QList<double> times, stalls, rawTimes, cpu, rawCpu;
