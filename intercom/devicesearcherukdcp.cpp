@@ -94,10 +94,8 @@ void DeviceSearcherUKDCP::handleDatagram(const QByteArray &datagram, const QHost
     // A flood of datagrams writes a few lines a second and a count of the others.
     if (const int heldBack = m_logRate.takeSuppressed() + m_traceRate.takeSuppressed())
         qCWarning(lcIntercom) << "DeviceSearcherUKDCP : zalew datagramow, pominiete linie logu:" << heldBack;
-    // The datagram's line and its fields' lines go out together.
-    LogLines lines(lcIntercom());
-    if (lines.isEnabled() && m_traceRate.allow())
-        lines.addQuotedBytes(QLatin1String("datagram : "), datagram);
+    if (lcIntercom().isDebugEnabled() && m_traceRate.allow())
+        LogLines(lcIntercom()).addQuotedBytes(QLatin1String("datagram : "), datagram);
     // A bad datagram is logged and skipped; the answers queued behind it are still read.
     switch (Ukdcp::checkHeader(datagram)) {
     case Ukdcp::HeaderCheck::BadTag:
@@ -119,7 +117,7 @@ void DeviceSearcherUKDCP::handleDatagram(const QByteArray &datagram, const QHost
     }
     switch (Ukdcp::frameType(datagram)) {
     case Ukdcp::WhoResp:
-        handleWhoResp(datagram, sender, lines);
+        handleWhoResp(datagram, sender);
         break;
     case Ukdcp::SetConfResp:
         handleSetConfResp(datagram, sender);
@@ -129,7 +127,7 @@ void DeviceSearcherUKDCP::handleDatagram(const QByteArray &datagram, const QHost
     }
 }
 
-void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram, const QHostAddress &sender, LogLines &lines)
+void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram, const QHostAddress &sender)
 {
     // Devices answer a WHO within milliseconds (a thousand of them within 25 ms); the
     // window leaves room for one busy with its own restart, and ends before anyone could
@@ -157,8 +155,10 @@ void DeviceSearcherUKDCP::handleWhoResp(const QByteArray &datagram, const QHostA
         return;
     // Where the answer came from, beside the address the device reports for itself.
     const Ukdcp::DeviceRecord record{*info, QHostAddress(sender.toIPv4Address())};
-    // The lines' texts are built only when someone reads them.
-    if (lines.isEnabled()) {
+    // The fields' lines go out together, before anything the record's receivers write; their
+    // texts are built only when someone reads them.
+    if (lcIntercom().isDebugEnabled()) {
+        LogLines lines(lcIntercom());
         for (const Ukdcp::RecordKeyName &key : Ukdcp::recordKeys())
             if (key.logged)
                 lines.addField(QLatin1String(key.name), printableText(Ukdcp::recordText(record, key.key)));

@@ -16,7 +16,6 @@
 #include <optional>
 
 class DiscoverySocket;
-class LogLines;
 class RepeatedSend;
 class SenderDeviceLimit;
 
@@ -62,7 +61,7 @@ public slots:
 private:
     void sendWhoCopy(const QByteArray &frame);
     void handleDatagram(const QByteArray &datagram, const QHostAddress &sender);
-    void handleWhoResp(const QByteArray &datagram, const QHostAddress &sender, LogLines &lines);
+    void handleWhoResp(const QByteArray &datagram, const QHostAddress &sender);
     void handleSetConfResp(const QByteArray &datagram, const QHostAddress &sender);
 
     DiscoverySocket *socket = nullptr;

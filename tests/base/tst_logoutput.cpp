@@ -3,6 +3,7 @@
 
 #include "base/logoutput.h"
 #include "base/logtext.h"
+#include "support/stderrto.h"
 
 #include <QTemporaryFile>
 #include <QtTest>
@@ -30,27 +31,6 @@ void capture(QtMsgType type, const QMessageLogContext &context, const QString &t
 {
     g_captured.append({type, QString::fromLatin1(context.category), text});
 }
-
-// Points the process's stderr at another file while it lives.
-class StderrTo
-{
-public:
-    explicit StderrTo(int fd)
-        : m_saved(::dup(STDERR_FILENO))
-    {
-        std::fflush(stderr);
-        ::dup2(fd, STDERR_FILENO);
-    }
-    ~StderrTo()
-    {
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-    }
-
-private:
-    int m_saved;
-};
 
 } // namespace
 

@@ -1,10 +1,13 @@
+#include "base/logoutput.h"
 #include "base/senderdevicelimit.h"
 #include "base/timings.h"
 #include "intercom/devicesearcherukdcp.h"
 #include "intercom/ukdcpframes.h"
+#include "support/stderrto.h"
 #include "support/ukdcpsample.h"
 
 #include <QNetworkDatagram>
+#include <QTemporaryFile>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -90,6 +93,8 @@ private slots:
     void writeAnswerHandedOn();
     void whoCopiesAreSpacedOut();
     void answersFromOtherSendersAreIgnored();
+    // Last: it leaves the program's log output installed.
+    void linesInOrderThroughTheProgramsOutput();
 
 private:
     void makeSearcher();
@@ -442,6 +447,43 @@ void TestDeviceSearcherUKDCP::answersFromOtherSendersAreIgnored()
     answer(Ukdcp::encodeSetConfResp(1), QStringLiteral("127.0.0.2"));
     QTest::qWait(100);
     QCOMPARE(m_rec->log, QStringList{QStringLiteral("answer(3)")});
+}
+
+// Through the program's own log output, which takes an answer's lines together: the
+// datagram's line comes before what its handling writes, and the fields before anything
+// the record's receivers write.
+void TestDeviceSearcherUKDCP::linesInOrderThroughTheProgramsOutput()
+{
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    {
+        const StderrTo redirect(file.handle());
+        LogOutput::install();
+        makeSearcher();
+        connect(m_searcher.get(), &DeviceSearcherUKDCP::receivedData, this, [] { qDebug("receiver: record taken"); });
+        answer("XXXXX bad tag", QStringLiteral("127.0.0.2"));
+        answer(Ukdcp::encodeWhoResp(sampleIntercom()), QStringLiteral("127.0.0.2"));
+        QTRY_COMPARE(m_rec->records.size(), 1);
+        LogOutput::flush();
+    }
+    file.seek(0);
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const auto at = [&lines](const char *start) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines.at(i).startsWith(QLatin1String(start)))
+                return i;
+        return -1;
+    };
+    const int badDatagram = at("kdc.intercom: datagram : \"XXXXX");
+    const int badTag = at("kdc.intercom: ERROR - bledna ramka UKDCP");
+    const int answerDatagram = at("kdc.intercom: datagram : \"UKDCP");
+    const int firstField = at("kdc.intercom: device_model: ");
+    const int lastField = at("kdc.intercom: device_serverPBX: ");
+    const int receiver = at("receiver: record taken");
+    QVERIFY2(badDatagram >= 0 && badTag > badDatagram, qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY2(answerDatagram > badTag && firstField > answerDatagram, qPrintable(lines.join(QLatin1Char('\n'))));
+    QCOMPARE(lastField, firstField + 12);
+    QVERIFY2(receiver > lastField, qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceSearcherUKDCP)
