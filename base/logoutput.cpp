@@ -89,9 +89,8 @@ void writerLoop()
 bool g_defaultPattern = true;
 bool g_utf8Locale = true;
 
-// Appends the line as Qt's handler would write it, with its line break. Qt's default
-// pattern, "%{if-category}%{category}: %{endif}%{message}", is written out here without
-// parsing it for every line; a line of ASCII goes in without a conversion of its own.
+// Text as the handler writes it: in the locale's encoding (UTF-8 nearly always); ASCII
+// goes in without a conversion of its own.
 void appendText(QByteArray &out, const QString &text)
 {
     const QChar *chars = text.constData();
@@ -125,6 +124,9 @@ void appendCategory(QByteArray &out, const char *category)
     }
 }
 
+// Appends the line as Qt's handler would write it, with its line break. Qt's default
+// pattern, "%{if-category}%{category}: %{endif}%{message}", is written out here without
+// parsing it for every line.
 void appendFormatted(QByteArray &out, QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (!g_defaultPattern) {
